@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <ctime>
+#include <set>
+
+#include "document/quipster_doc.h"
+#include "testing/cp932.h"
+#include "testing/fakes.h"
+
+namespace {
+
+using testing_cp932::Sjis;
+
+CMode ModeWithoutRules() {
+  CMode mode;
+  mode.ClearRules();
+  return mode;
+}
+
+TEST(TransformText, LevelsMapToPercentagesAndUndefinedLevelsRunAtTheDefault) {
+  const struct {
+    int level;
+    int percentage;
+  } cases[] = {{0, 5}, {1, 25}, {2, 50}, {3, 75}, {4, 100}, {-1, 50}, {5, 50}, {9, 50}, {INT_MIN, 50}, {INT_MAX, 50}};
+  for (const auto& c : cases) EXPECT_EQ(CQuipsterDoc::PercentageOfLevel(c.level), c.percentage) << c.level;
+}
+
+TEST(TransformText, ProgressFillsTheBarForEveryTextThatIsNotEmpty) {
+  const CMode none = ModeWithoutRules();
+  CMode deleteAll = ModeWithoutRules();
+  ASSERT_TRUE(deleteAll.ParseLine("d x "));
+  const struct {
+    std::size_t length;
+    const CMode* mode;
+    int steps;
+  } cases[] = {{0, &none, 0},   {1, &none, 20},     {10, &none, 20},     {100, &none, 20},
+               {1000, &none, 20}, {7, &deleteAll, 20}, {12345, &deleteAll, 20}};
+  for (const auto& c : cases) {
+    std::string text(c.length, 'x');
+    CRecordedProgress progress;
+    CQuipsterDoc::TransformText(text, *c.mode, 4, false, false, progress, 1);
+    EXPECT_EQ(progress.steps, c.steps) << "length " << c.length;
+    ASSERT_GE(progress.calls.size(), 2u);
+    EXPECT_EQ(progress.calls[0], "SetStep 5");
+    EXPECT_EQ(progress.calls[1], "SetPos 0");
+  }
+}
+
+TEST(TransformText, TheByteAfterAChangeIsNotOffered) {
+  // The first "ます。" becomes "ません。" and the walk goes on past the byte
+  // after it, so the second "ます" stays and only its "。" is offered.
+  std::set<std::string> seen;
+  for (std::uint32_t seed = 0; seed < 64; ++seed) {
+    std::string text = Sjis("ます。ます。");
+    CNoProgress progress;
+    CQuipsterDoc::TransformText(text, CMode(), 4, false, false, progress, seed);
+    seen.insert(text);
+  }
+  const std::set<std::string> expected = {Sjis("ません。ます（笑）。"), Sjis("ません。ます、やっほー。"),
+                                          Sjis("ません。ます......。"), Sjis("ません。ますね？")};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(TransformText, AfterADeletionTheSamePositionIsOfferedAgain) {
+  CMode mode = ModeWithoutRules();
+  ASSERT_TRUE(mode.ParseLine("d " + Sjis("ます") + " "));
+  std::string text = Sjis("ますます。");
+  CNoProgress progress;
+  CQuipsterDoc::TransformText(text, mode, 4, false, false, progress, 7);
+  EXPECT_EQ(text, Sjis("。"));
+}
+
+TEST(TransformText, ASeedReproducesAPassAndTheDefaultSeedIsTheTime) {
+  std::string sample;
+  for (int i = 0; i < 50; ++i) sample += Sjis("今日は晴れです。明日も晴れます。なので、散歩します。だから、");
+  CNoProgress progress;
+  std::string first = sample;
+  std::string second = sample;
+  CQuipsterDoc::TransformText(first, CMode(), 2, false, false, progress, 42);
+  CQuipsterDoc::TransformText(second, CMode(), 2, false, false, progress, 42);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first, sample);
+
+  std::string timed;
+  std::string seeded;
+  std::time_t before;
+  std::time_t after;
+  do {
+    before = std::time(nullptr);
+    timed = sample;
+    CQuipsterDoc::TransformText(timed, CMode(), 2, false, false, progress);
+    after = std::time(nullptr);
+  } while (before != after);
+  seeded = sample;
+  CQuipsterDoc::TransformText(seeded, CMode(), 2, false, false, progress, static_cast<std::uint32_t>(before));
+  EXPECT_EQ(timed, seeded);
+}
+
+TEST(TransformText, StripsRunAfterTheWalkTagsFirst) {
+  const struct {
+    bool tags;
+    bool comments;
+    const char* result;
+  } cases[] = {{false, false, "<a // b>c // d\n"},
+               {true, false, "c // d\n"},
+               {false, true, "<a \n"},
+               {true, true, "c \n"}};
+  for (const auto& c : cases) {
+    std::string text = "<a // b>c // d\n";
+    CNoProgress progress;
+    CQuipsterDoc::TransformText(text, CMode(), 4, c.tags, c.comments, progress, 3);
+    EXPECT_EQ(text, c.result) << c.tags << c.comments;
+  }
+}
+
+TEST(TransformText, TheStripsSeeTextTheRulesInserted) {
+  CMode mode = ModeWithoutRules();
+  ASSERT_TRUE(mode.ParseLine("a x <tag>"));
+  std::string text = "x";
+  CNoProgress progress;
+  CQuipsterDoc::TransformText(text, mode, 4, false, false, progress, 1);
+  EXPECT_EQ(text, "x<tag>");
+  CQuipsterDoc::TransformText(text, mode, 4, true, false, progress, 1);
+  EXPECT_EQ(text, "x");
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The transformation pass.
+//
+// The walk offers position e to the rules and moves on to e + result + 1.
+// Whatever a rule does, it changes the text only at or after e, and the next
+// position lies past everything it inserted, so every position the walk visits
+// is the start of an unvisited suffix of the original text. That lets the pass
+// read the original text once and build the result as it goes, instead of
+// rebuilding the whole text at every change: with out the finished bytes and
+// s the original offset of the position,
+//
+//   text = out + source[copied, s) + source[s, n)   (source[copied, s) unchanged)
+//   e = out.size() + (s - copied),   L = out.size() + (n - copied).
+
+#include <climits>
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+
+#include "document/quipster_doc.h"
+#include "engine/pattern_filter.h"
+
+namespace {
+
+// Reports the bar's twenty steps: one for each threshold 5, 10, ..., 100 per
+// cent that the walk reaches or jumps over, the rest when the walk ends, so
+// that the bar always ends full. An empty text gets none.
+class CProgressSteps {
+ public:
+  explicit CProgressSteps(CProgressSink& sink) : m_sink(sink) {}
+
+  // The walk is at position e of a text of length L.
+  void Reach(std::int64_t e, std::int64_t length) {
+    if (length <= 0) return;
+    while (m_nThreshold <= 100 && e * 100 >= m_nThreshold * length) Step();
+  }
+
+  // The smallest position at which Reach steps for a text of length L.
+  std::int64_t NextStepAt(std::int64_t length) const {
+    if (m_nThreshold > 100 || length <= 0) return INT64_MAX;
+    return (m_nThreshold * length + 99) / 100;
+  }
+
+  void Finish(bool textWasEmpty) {
+    if (textWasEmpty) return;
+    while (m_nThreshold <= 100) Step();
+  }
+
+ private:
+  void Step() {
+    m_sink.StepIt();
+    m_nThreshold += 5;
+  }
+
+  CProgressSink& m_sink;
+  std::int64_t m_nThreshold = 5;
+};
+
+std::string Walk(std::string_view source, const CMode& mode, int percentage, CLcgRandom& random,
+                 CProgressSteps& steps) {
+  const CPatternFilter filter(mode);
+  const std::size_t n = source.size();
+  std::string out;
+  out.reserve(n + n / 8);
+  std::size_t s = 0;
+  std::size_t copied = 0;
+
+  // e - s and L, which change only when a rule changes the text.
+  std::int64_t shift = 0;
+  std::int64_t length = static_cast<std::int64_t>(n);
+  std::int64_t stepAt = 0;  // the next step is due when s reaches it
+  const auto retarget = [&] {
+    const std::int64_t next = steps.NextStepAt(length);
+    stepAt = next == INT64_MAX ? INT64_MAX : next - shift;
+  };
+  retarget();
+
+  while (s <= n) {
+    if (static_cast<std::int64_t>(s) >= stepAt) {
+      steps.Reach(static_cast<std::int64_t>(s) + shift, length);
+      retarget();
+    }
+    if (random.Draw() % 100 >= percentage) {
+      ++s;
+      continue;
+    }
+    const std::string_view rest = source.substr(s);
+    if (!filter.MayApplyAt(rest)) {
+      ++s;
+      continue;
+    }
+    const CRuleOutcome outcome = mode.ApplyRules(rest, random);
+    if (!outcome.ChangesText()) {
+      ++s;
+      continue;
+    }
+
+    out.append(source.data() + copied, s - copied);
+    s += outcome.dropped;
+    const std::size_t pattern = outcome.patternLength;
+    switch (outcome.action) {
+      case CModeRule::actionReplace:
+        out.append(outcome.text);
+        s += pattern;
+        copied = s;
+        ++s;  // the byte after the replacement is passed over
+        break;
+      case CModeRule::actionInsertBefore:
+        out.append(outcome.text);
+        copied = s;
+        s += pattern + 1;
+        break;
+      case CModeRule::actionInsertAfter:
+        out.append(source.data() + s, pattern);
+        out.append(outcome.text);
+        s += pattern;
+        copied = s;
+        ++s;
+        break;
+      case CModeRule::actionDelete:
+        s += pattern;
+        copied = s;  // what followed is offered at once, at the same position
+        break;
+      default:  // only patterns replaced by empty texts
+        copied = s;
+        ++s;
+        break;
+    }
+    shift = static_cast<std::int64_t>(out.size()) - static_cast<std::int64_t>(copied);
+    length = shift + static_cast<std::int64_t>(n);
+    retarget();
+  }
+  out.append(source.data() + copied, n - copied);
+  return out;
+}
+
+}  // namespace
+
+int CQuipsterDoc::PercentageOfLevel(int level) {
+  static constexpr int kPercentages[] = {5, 25, 50, 75, 100};
+  constexpr int kDefaultLevel = 2;
+  const bool defined = level >= 0 && level < static_cast<int>(std::size(kPercentages));
+  return kPercentages[defined ? level : kDefaultLevel];
+}
+
+void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
+                                 bool stripComments, CProgressSink& progress) {
+  TransformText(text, mode, level, stripTags, stripComments, progress,
+                static_cast<std::uint32_t>(std::time(nullptr)));
+}
+
+void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
+                                 bool stripComments, CProgressSink& progress, std::uint32_t seed) {
+  CLcgRandom random(seed);
+  const int percentage = PercentageOfLevel(level);
+  progress.SetStep(5);
+  progress.SetPos(0);
+
+  CProgressSteps steps(progress);
+  std::string result = Walk(text, mode, percentage, random, steps);
+  steps.Finish(text.empty());
+  text.swap(result);
+
+  if (stripTags) StripTags(text);
+  if (stripComments) StripComments(text);
+}

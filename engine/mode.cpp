@@ -1,0 +1,129 @@
+#include "engine/mode.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+struct BuiltInAlternative {
+  int action;
+  std::string_view text;
+};
+
+struct BuiltInRule {
+  std::string_view pattern;
+  std::initializer_list<BuiltInAlternative> alternatives;
+};
+
+constexpr int R = CModeRule::actionReplace;
+constexpr int B = CModeRule::actionInsertBefore;
+constexpr int A = CModeRule::actionInsertAfter;
+
+// The built-in mode, as CP932 bytes. One literal per character, so that a hex
+// escape never swallows the next byte.
+constexpr std::string_view kBuiltInName =
+    "\x95\xCF" "\x82\xED" "\x82\xE7" "\x82\xCA" "\x8F\xCE" "\x8A\xE7";  // 変わらぬ笑顔
+
+const BuiltInRule kBuiltInRules[] = {
+    {"\x82\xDC" "\x82\xB7" "\x81\x42",  // ます。
+     {{R, "\x82\xDC" "\x82\xB9" "\x82\xF1" "\x81\x42"}}},  // ません。
+    {"\x82\xC5" "\x82\xB7" "\x81\x42",  // です。
+     {{R, "\x82\xC5" "\x82\xCD" "\x82\xA0" "\x82\xE8" "\x82\xDC" "\x82\xB9" "\x82\xF1"
+          "\x81\x42"}}},  // ではありません。
+    {"\x81\x42",  // 。
+     {{B, "\x81\x69" "\x8F\xCE" "\x81\x6A"},                        // （笑）
+      {B, "\x81\x41" "\x82\xE2" "\x82\xC1" "\x82\xD9" "\x81\x5B"},  // 、やっほー
+      {B, "......"},
+      {R, "\x82\xCB" "\x81\x48"}}},  // ね？
+    {"\x81\x41",  // 、
+     {{B, "\x81\x69" "\x97\xDC" "\x81\x6A"},  // （涙）
+      {B, "(^_^;)"},
+      {A, "\x82\xC8" "\x82\xF1" "\x82\xC6"},  // なんと
+      {B, "\x82\xBE" "\x82\xCB"}}},           // だね
+    {"\x82\xC8" "\x82\xCC" "\x82\xC5" "\x81\x41",  // なので、
+     {{B, "\x82\xC6" "\x82\xA2" "\x82\xA4" "\x82\xCC" "\x82\xCD" "\x89\x52"}}},  // というのは嘘
+    {"\x82\xBE" "\x82\xA9" "\x82\xE7" "\x81\x41",  // だから、
+     {{R, "\x82\xE4" "\x82\xA6" "\x82\xC9" "\x81\x41"}}},  // ゆえに、
+};
+
+}  // namespace
+
+int CRuleOutcome::Result() const {
+  const int textLength = static_cast<int>(text.size());
+  const int pattern = static_cast<int>(patternLength);
+  switch (action) {
+    case CModeRule::actionReplace:
+      return textLength;
+    case CModeRule::actionInsertBefore:
+    case CModeRule::actionInsertAfter:
+      return textLength + pattern;
+    case CModeRule::actionDelete:
+      return -1;
+    default:
+      return 0;
+  }
+}
+
+CMode::CMode() { LoadBuiltIn(); }
+
+int CMode::FindRule(std::string_view pattern) const {
+  const auto found = std::find_if(m_rules.begin(), m_rules.end(), [pattern](const CModeRule& rule) {
+    return rule.GetPattern() == pattern;
+  });
+  return found == m_rules.end() ? -1 : static_cast<int>(found - m_rules.begin());
+}
+
+void CMode::LoadBuiltIn() {
+  std::vector<CModeRule> rules;
+  for (const BuiltInRule& builtIn : kBuiltInRules) {
+    CModeRule rule;
+    rule.SetPattern(std::string(builtIn.pattern));
+    for (const BuiltInAlternative& alternative : builtIn.alternatives) {
+      rule.AddAlternative(alternative.action, std::string(alternative.text));
+    }
+    rules.push_back(std::move(rule));
+  }
+  m_rules = std::move(rules);
+  m_strPath = kBuiltInPath;
+  m_strName = kBuiltInName;
+}
+
+int CMode::ApplyAt(std::string& text, int pos, int percentage, CRandomSource& random) const {
+  if (random.Draw() % 100 >= percentage) return 0;
+  const bool inside = pos >= 0 && static_cast<std::size_t>(pos) <= text.size();
+  const std::string_view rest =
+      inside ? std::string_view(text).substr(static_cast<std::size_t>(pos)) : std::string_view();
+  const CRuleOutcome outcome = ApplyRules(rest, random);
+  if (!outcome.ChangesText()) return 0;
+
+  // Build the new text whole before it replaces the old one, so that running
+  // out of memory leaves the text as it was.
+  const std::size_t start = static_cast<std::size_t>(pos);
+  std::size_t tail = start + outcome.dropped;
+  std::string changed;
+  changed.reserve(text.size() + outcome.text.size());
+  changed.append(text, 0, start);
+  switch (outcome.action) {
+    case CModeRule::actionReplace:
+      changed += outcome.text;
+      tail += outcome.patternLength;
+      break;
+    case CModeRule::actionInsertBefore:
+      changed += outcome.text;
+      break;
+    case CModeRule::actionInsertAfter:
+      changed.append(text, tail, outcome.patternLength);
+      changed += outcome.text;
+      tail += outcome.patternLength;
+      break;
+    case CModeRule::actionDelete:
+      tail += outcome.patternLength;
+      break;
+    default:
+      break;
+  }
+  changed.append(text, tail, std::string::npos);
+  text.swap(changed);
+  return outcome.Result();
+}

@@ -1,0 +1,124 @@
+#ifndef QUIPSTER_ENGINE_MODE_H_
+#define QUIPSTER_ENGINE_MODE_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "engine/message_sink.h"
+#include "engine/mode_rule.h"
+#include "engine/random_source.h"
+
+// What the rules of a mode do at one position of a text, decided without
+// touching the text. First `dropped` bytes vanish (patterns that were replaced
+// by an empty text, after which the later rules were tried on what followed);
+// then `action` is carried out on the `patternLength` bytes that follow, with
+// `text`, which points into the mode's storage.
+struct CRuleOutcome {
+  static constexpr int kNoAction = -1;
+
+  std::size_t dropped = 0;
+  int action = kNoAction;
+  std::size_t patternLength = 0;
+  std::string_view text;
+
+  bool ChangesText() const { return dropped != 0 || action != kNoAction; }
+
+  // How far the walk moves on, less one: 0 for no action, the text's length
+  // for a replacement, text plus pattern for an insertion, -1 for a deletion.
+  int Result() const;
+};
+
+// A mode: a display name, the path of the mode file it came from ("????" for
+// the built-in mode) and an ordered list of rules. Rule order is precedence:
+// at a position the first rule whose pattern stands there applies. Names and
+// patterns are CP932 bytes; the path is the platform's own file name.
+//
+// A new mode holds the built-in mode "変わらぬ笑顔". Copies are deep.
+class CMode {
+ public:
+  static constexpr std::string_view kBuiltInPath = "????";
+
+  CMode();
+
+  const std::string& GetName() const { return m_strName; }
+  void SetName(std::string_view name) { m_strName = name; }
+  const std::string& GetPath() const { return m_strPath; }
+  void SetPath(std::string_view path) { m_strPath = path; }
+
+  const std::vector<CModeRule>& GetRules() const { return m_rules; }
+  // The index of the first rule whose pattern equals `pattern` byte for byte,
+  // or -1.
+  int FindRule(std::string_view pattern) const;
+  void AppendRule(const CModeRule& rule) { m_rules.push_back(rule); }
+  void ClearRules() { m_rules.clear(); }
+
+  // Replaces the whole mode by the built-in mode: six rules, path "????".
+  void LoadBuiltIn();
+
+  // Loads the mode file at `path`, or the built-in mode for "????".
+  // - The file cannot be opened: returns false, the mode is unchanged, nothing
+  //   is shown; `openError` (when given) receives the reason.
+  // - Line n cannot be parsed: ReportLineError(n) shows its message, and the
+  //   result is false; the mode keeps the path, the rules of lines 1 to n-1
+  //   and the last name read before line n (else "権兵衛").
+  // - Otherwise true.
+  // A read error after the file was opened throws std::system_error; the mode
+  // then holds the lines parsed so far.
+  bool LoadFile(const std::string& path, CMessageSink& messages,
+                std::error_code* openError = nullptr);
+
+  // Adds what one line of a mode file (without its line end) defines; false
+  // when the line is not valid.
+  bool ParseLine(const std::string& line);
+
+  // Shows "第%d行で読み込みエラーが起きました。" for `lineNumber`.
+  static void ReportLineError(int lineNumber, CMessageSink& messages);
+
+  // Offers position `pos` of `text` to the rules: one draw decides, by its
+  // value modulo 100 against `percentage`, whether the position is considered
+  // at all; then the first matching rule draws its alternative, which changes
+  // the text in place. Returns how far the caller moves on, less one (see
+  // CRuleOutcome::Result). A position outside 0..text.size() matches nothing.
+  int ApplyAt(std::string& text, int pos, int percentage, CRandomSource& random) const;
+
+  // The rule part of ApplyAt, for the text `rest` that starts at the position,
+  // after the percentage draw let the position through. Draws once for each
+  // rule that applies. `Random` is any type with `int Draw()`.
+  template <typename Random>
+  CRuleOutcome ApplyRules(std::string_view rest, Random& random) const;
+
+ private:
+  std::string m_strPath;
+  std::string m_strName;
+  std::vector<CModeRule> m_rules;
+};
+
+template <typename Random>
+CRuleOutcome CMode::ApplyRules(std::string_view rest, Random& random) const {
+  CRuleOutcome outcome;
+  for (const CModeRule& rule : m_rules) {
+    const std::string& pattern = rule.GetPattern();
+    if (!rest.starts_with(pattern)) continue;
+    const std::vector<std::string>& texts = rule.GetTexts();
+    if (texts.empty()) continue;  // no draw for a rule without alternatives
+    const std::size_t k = static_cast<std::size_t>(random.Draw()) % texts.size();
+    const int action = rule.GetActions()[k];
+    if (action == CModeRule::actionReplace && texts[k].empty()) {
+      // The pattern is gone and nothing moves the walk on, so the later rules
+      // get their turn at the same position, on the bytes that followed it.
+      outcome.dropped += pattern.size();
+      rest.remove_prefix(pattern.size());
+      continue;
+    }
+    outcome.action = action;
+    outcome.patternLength = pattern.size();
+    outcome.text = texts[k];
+    return outcome;
+  }
+  return outcome;
+}
+
+#endif  // QUIPSTER_ENGINE_MODE_H_

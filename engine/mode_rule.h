@@ -1,0 +1,38 @@
+#ifndef QUIPSTER_ENGINE_MODE_RULE_H_
+#define QUIPSTER_ENGINE_MODE_RULE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One joke rule: a pattern (CP932 bytes) and its ordered alternatives. An
+// alternative is an action code and a text; alternative k is entry k of both
+// arrays, which always have the same length. Order matters: a random draw
+// picks an alternative by its index. Copies are deep (plain value semantics).
+class CModeRule {
+ public:
+  enum Action : std::int32_t {
+    actionReplace = 0,       // the pattern is replaced by the text
+    actionInsertBefore = 1,  // the text goes in front of the pattern
+    actionInsertAfter = 2,   // the text goes behind the pattern
+    actionDelete = 3,        // the pattern is removed; the text is unused
+  };
+
+  void SetPattern(const std::string& pattern) { m_strPattern = pattern; }
+  const std::string& GetPattern() const { return m_strPattern; }
+
+  // Appends an alternative. The action is clamped into 0..3 first, so only
+  // the four codes above are ever stored.
+  void AddAlternative(int action, const std::string& text);
+
+  const std::vector<std::int32_t>& GetActions() const { return m_actions; }
+  // Its size is the number of alternatives.
+  const std::vector<std::string>& GetTexts() const { return m_texts; }
+
+ private:
+  std::vector<std::int32_t> m_actions;
+  std::string m_strPattern;
+  std::vector<std::string> m_texts;
+};
+
+#endif  // QUIPSTER_ENGINE_MODE_RULE_H_

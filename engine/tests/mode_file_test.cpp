@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "engine/mode.h"
+#include "testing/cp932.h"
+#include "testing/fakes.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using testing_cp932::Sjis;
+
+const std::string kNameless = Sjis("権兵衛");
+
+CMode EmptyMode() {
+  CMode mode;
+  mode.ClearRules();
+  return mode;
+}
+
+struct ParseCase {
+  std::string line;
+  bool valid;
+  std::string pattern;  // of the one rule a valid rule line makes
+  std::string text;
+  int action;
+};
+
+TEST(ParseLine, RuleLinesSplitAtTheFirstSpace) {
+  const ParseCase cases[] = {
+      {"r abc def", true, "abc", "def", 0},
+      {"b abc def", true, "abc", "def", 1},
+      {"a abc def", true, "abc", "def", 2},
+      {"d abc def", true, "abc", "def", 3},
+      {"r abc ", true, "abc", "", 0},             // ends with its first space: empty text
+      {"r a b c", true, "a", "b c", 0},           // later spaces belong to the text
+      {"r  abc", true, " ", "bc", 0},             // one-space pattern, then a separator
+      {"r   abc", true, " ", "abc", 0},
+      {"rXabc def", true, "abc", "def", 0},       // the second byte is never looked at
+      {"d " + Sjis("ね") + " ", true, Sjis("ね"), "", 3},
+      {"r \x82\x20x y", true, "\x82\x20x", "y", 0},  // a space as a trail byte is no space
+      {"r ab\rc d\r", true, "ab\rc", "d\r", 0},     // a CR that ends no line stays
+      {"d " + Sjis("ね"), false, "", "", 0},       // no space after the pattern
+      {"r " + Sjis("ます。"), false, "", "", 0},
+      {"r", false, "", "", 0},
+      {"r ", false, "", "", 0},
+      {"R " + Sjis("ます。 ません。"), false, "", "", 0},
+      {" r x y", false, "", "", 0},
+      {"\tr x y", false, "", "", 0},
+      {"x y z", false, "", "", 0},
+      {Sjis("あ") + " x y", false, "", "", 0},
+      {"\xEF\xBB\xBFr x y", false, "", "", 0},  // a byte-order mark
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    CMode mode = EmptyMode();
+    ASSERT_EQ(mode.ParseLine(c.line), c.valid);
+    if (!c.valid) {
+      EXPECT_TRUE(mode.GetRules().empty());
+      continue;
+    }
+    ASSERT_EQ(mode.GetRules().size(), 1u);
+    const CModeRule& rule = mode.GetRules()[0];
+    EXPECT_EQ(rule.GetPattern(), c.pattern);
+    ASSERT_EQ(rule.GetTexts().size(), 1u);
+    EXPECT_EQ(rule.GetTexts()[0], c.text);
+    EXPECT_EQ(rule.GetActions()[0], c.action);
+  }
+}
+
+TEST(ParseLine, EmptyCommentAndNameLines) {
+  CMode mode = EmptyMode();
+  EXPECT_TRUE(mode.ParseLine(""));
+  EXPECT_TRUE(mode.ParseLine("c"));
+  EXPECT_TRUE(mode.ParseLine("cwhatever, even r x y"));
+  EXPECT_TRUE(mode.GetRules().empty());
+  EXPECT_TRUE(mode.ParseLine("n " + Sjis("名前 は")));
+  EXPECT_EQ(mode.GetName(), Sjis("名前 は"));
+  EXPECT_TRUE(mode.ParseLine("n"));
+  EXPECT_EQ(mode.GetName(), "");
+  EXPECT_TRUE(mode.ParseLine("nX"));
+  EXPECT_EQ(mode.GetName(), "");
+}
+
+TEST(ParseLine, LinesWithTheSamePatternAddAlternativesToOneRule) {
+  CMode mode = EmptyMode();
+  ASSERT_TRUE(mode.ParseLine("r " + Sjis("ます。 ません。")));
+  ASSERT_TRUE(mode.ParseLine("r X y"));
+  ASSERT_TRUE(mode.ParseLine("b " + Sjis("ます。 （笑）")));
+  ASSERT_TRUE(mode.ParseLine("r x y"));  // differs in case: a rule of its own
+  ASSERT_EQ(mode.GetRules().size(), 3u);
+  const CModeRule& first = mode.GetRules()[0];
+  EXPECT_EQ(first.GetActions(), (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(first.GetTexts(), (std::vector<std::string>{Sjis("ません。"), Sjis("（笑）")}));
+  EXPECT_EQ(mode.GetRules()[2].GetPattern(), "x");
+}
+
+class LoadFile : public ::testing::Test {
+ protected:
+  CTempDir dir;
+  CRecordedMessages messages;
+  CMode mode;
+};
+
+// The example mode file of the README, line by line.
+std::string SampleFile(const std::string& lineEnd, const std::string& line8) {
+  const char* lines[] = {"c sample", "n サンプル", "r ます。 ません。", "r ます。 ますよ。", "",
+                         "b 。 （笑）", "a なので、 というのは嘘"};
+  std::string file;
+  for (const char* line : lines) file += Sjis(line) + lineEnd;
+  file += Sjis(line8) + lineEnd;
+  file += "r   _";  // the last line needs no line end
+  return file;
+}
+
+TEST_F(LoadFile, ReadsTheExampleWithEitherLineEnd) {
+  for (const std::string lineEnd : {"\n", "\r\n"}) {
+    const std::string path = dir.Write("sample.mode", SampleFile(lineEnd, "d ね "));
+    ASSERT_TRUE(mode.LoadFile(path, messages));
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(mode.GetPath(), path);
+    EXPECT_EQ(mode.GetName(), Sjis("サンプル"));
+    const std::vector<CModeRule>& rules = mode.GetRules();
+    ASSERT_EQ(rules.size(), 5u);
+    EXPECT_EQ(rules[0].GetTexts(), (std::vector<std::string>{Sjis("ません。"), Sjis("ますよ。")}));
+    EXPECT_EQ(rules[1].GetPattern(), Sjis("。"));
+    EXPECT_EQ(rules[1].GetActions()[0], 1);
+    EXPECT_EQ(rules[2].GetTexts()[0], Sjis("というのは嘘"));
+    EXPECT_EQ(rules[3].GetPattern(), Sjis("ね"));
+    EXPECT_EQ(rules[3].GetTexts()[0], "");
+    EXPECT_EQ(rules[4].GetPattern(), " ");
+    EXPECT_EQ(rules[4].GetTexts()[0], "_");
+  }
+}
+
+TEST_F(LoadFile, ABadLineStopsTheLoadWithItsNumberAndKeepsWhatCameBefore) {
+  const std::string path = dir.Write("bad.mode", SampleFile("\r\n", "d ね"));
+  EXPECT_FALSE(mode.LoadFile(path, messages));
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"第8行で読み込みエラーが起きました。"});
+  EXPECT_EQ(mode.GetPath(), path);
+  EXPECT_EQ(mode.GetName(), Sjis("サンプル"));
+  EXPECT_EQ(mode.GetRules().size(), 3u);
+}
+
+TEST_F(LoadFile, AByteOrderMarkIsAnErrorInLine1) {
+  EXPECT_FALSE(mode.LoadFile(dir.Write("bom.mode", "\xEF\xBB\xBFn x\nr a b\n"), messages));
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"第1行で読み込みエラーが起きました。"});
+  EXPECT_EQ(mode.GetName(), kNameless);
+  EXPECT_TRUE(mode.GetRules().empty());
+}
+
+TEST_F(LoadFile, FilesWithoutRulesGiveAnEmptyNamelessMode) {
+  for (const char* content : {"", "\n\n", "c one\r\n\r\nc two", "\x1Ar x y"}) {
+    const std::string path = dir.Write("empty.mode", content);
+    mode.LoadBuiltIn();
+    EXPECT_TRUE(mode.LoadFile(path, messages)) << content;
+    EXPECT_TRUE(mode.GetRules().empty());
+    EXPECT_EQ(mode.GetName(), kNameless);
+    EXPECT_EQ(mode.GetPath(), path);
+  }
+  EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(LoadFile, CtrlZEndsTheFileAndLinesAreCountedFromOne) {
+  // Lines 1 to 3 are fine, line 4 is bad; after the Ctrl-Z nothing counts.
+  EXPECT_TRUE(mode.LoadFile(dir.Write("z.mode", "r a b\r\n\r\nc\nr c d\x1A\nBAD\n"), messages));
+  ASSERT_EQ(mode.GetRules().size(), 2u);
+  EXPECT_EQ(mode.GetRules()[1].GetTexts()[0], "d");
+  EXPECT_FALSE(mode.LoadFile(dir.Write("n.mode", "r a b\r\n\r\nc\nBAD\x1A"), messages));
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"第4行で読み込みエラーが起きました。"});
+}
+
+TEST_F(LoadFile, LongLinesAreReadWhole) {
+  const std::string text(200000, 'x');
+  ASSERT_TRUE(mode.LoadFile(dir.Write("long.mode", "r y " + text + "\r\nr z w"), messages));
+  ASSERT_EQ(mode.GetRules().size(), 2u);
+  EXPECT_EQ(mode.GetRules()[0].GetTexts()[0], text);
+}
+
+TEST_F(LoadFile, AFileThatCannotBeOpenedChangesNothingAndShowsNothing) {
+  ASSERT_TRUE(mode.LoadFile(dir.Write("ok.mode", "n kept\nr a b\n"), messages));
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {{(dir.Path() / "missing.mode").string(), ENOENT},
+               {dir.Path().string(), EISDIR},
+               {"", ENOENT}};
+  for (const auto& c : cases) {
+    std::error_code why;
+    EXPECT_FALSE(mode.LoadFile(c.path, messages, &why)) << c.path;
+    EXPECT_EQ(why.value(), c.error) << c.path;
+    EXPECT_EQ(mode.GetName(), "kept");
+    EXPECT_EQ(mode.GetRules().size(), 1u);
+  }
+  EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(LoadFile, FourQuestionMarksLoadTheBuiltInModeWithoutAFile) {
+  ASSERT_TRUE(mode.LoadFile(dir.Write("ok.mode", "r a b\n"), messages));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  dir.Write("????", "not a mode\n");  // must not be read
+  const bool loaded = mode.LoadFile("????", messages);
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(mode.GetPath(), "????");
+  EXPECT_EQ(mode.GetRules().size(), 6u);
+  EXPECT_TRUE(messages.texts.empty());
+}
+
+}  // namespace
