@@ -1,0 +1,139 @@
+#include "cli/options.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <limits>
+
+namespace {
+
+const option kLongOptions[] = {
+    {"level", required_argument, nullptr, 'l'},
+    {"mode", required_argument, nullptr, 'm'},
+    {"strip-tags", no_argument, nullptr, 't'},
+    {"strip-comments", no_argument, nullptr, 'c'},
+    {"seed", required_argument, nullptr, 's'},
+    {"output", required_argument, nullptr, 'o'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+constexpr const char* kShortOptions = ":l:m:tcs:o:hV";
+
+// A whole decimal number within [low, high]; no sign, no spaces, no suffix.
+template <typename Number>
+std::optional<Number> ParseNumber(const char* text, Number low, Number high) {
+  const std::string_view digits(text);
+  if (digits.empty() || digits[0] < '0' || digits[0] > '9') return std::nullopt;
+  unsigned long long value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  if (value < static_cast<unsigned long long>(low) || value > static_cast<unsigned long long>(high)) {
+    return std::nullopt;
+  }
+  return static_cast<Number>(value);
+}
+
+// The long option named by `written` ("--name" or "--name=value"), if it is
+// one of ours (or an abbreviation of one, as getopt_long accepts) with the
+// short name `shortName`.
+bool IsLongFormOf(std::string_view written, int shortName) {
+  if (!written.starts_with("--")) return false;
+  const std::string_view name = written.substr(2, written.find('=') - 2);
+  for (const option& longOption : kLongOptions) {
+    if (longOption.name != nullptr && !name.empty() && std::string_view(longOption.name).starts_with(name) &&
+        longOption.val == shortName) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The option that getopt_long just refused, as the user wrote it: "-x" for
+// a short option (also inside a cluster such as "-tx"), "--name" without its
+// value for a long one. getopt_long sets optopt to 0 for an unknown long
+// option and to the short name for a known one it refused (a value missing,
+// or given to an option that takes none); then the option was the last
+// argument it read.
+std::string RefusedOption(char** argv) {
+  const std::string_view last = argv[optind - 1];
+  if (optopt == 0 || IsLongFormOf(last, optopt)) return std::string(last.substr(0, last.find('=')));
+  return std::string("-") + static_cast<char>(optopt);
+}
+
+}  // namespace
+
+std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string& error) {
+  CQuipOptions options;
+  opterr = 0;  // the messages are ours
+  optind = 1;
+  for (;;) {
+    const int option = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+    if (option == -1) break;
+    switch (option) {
+      case 'l':
+        if (const auto level = ParseNumber<int>(optarg, 0, 4)) {
+          options.level = *level;
+        } else {
+          error = "頻度レベル '" + std::string(optarg) + "' は 0 から 4 の整数で指定してください。";
+          return std::nullopt;
+        }
+        break;
+      case 's':
+        if (const auto seed = ParseNumber<std::uint32_t>(optarg, 0, std::numeric_limits<std::uint32_t>::max())) {
+          options.seed = *seed;
+        } else {
+          error = "乱数の種 '" + std::string(optarg) + "' は 0 から 4294967295 の整数で指定してください。";
+          return std::nullopt;
+        }
+        break;
+      case 'm': options.modePath = optarg; break;
+      case 't': options.stripTags = true; break;
+      case 'c': options.stripComments = true; break;
+      case 'o': options.output = optarg; break;
+      case 'h': options.action = CQuipOptions::Action::kHelp; return options;
+      case 'V': options.action = CQuipOptions::Action::kVersion; return options;
+      case ':':
+        error = "オプション '" + RefusedOption(argv) + "' には値が必要です。";
+        return std::nullopt;
+      default:
+        if (optopt != 0 && IsLongFormOf(argv[optind - 1], optopt)) {
+          error = "オプション '" + RefusedOption(argv) + "' には値を付けられません。";
+        } else {
+          error = "不明なオプション '" + RefusedOption(argv) + "' です。";
+        }
+        return std::nullopt;
+    }
+  }
+  if (optind < argc) {
+    const std::string operand = argv[optind++];
+    if (operand != "-") options.input = operand;
+  }
+  if (optind < argc) {
+    error = "入力ファイルは一つだけ指定できます: '" + std::string(argv[optind]) + "'";
+    return std::nullopt;
+  }
+  return options;
+}
+
+const char* QuipUsage() {
+  return "使い方: quip [オプション] [ファイル]\n"
+         "ファイル（省略したとき、または \"-\" のときは標準入力）の文章をモードの規則で\n"
+         "書き換えて、標準出力に書き出します。文章は CP932 (Shift_JIS) のバイト列のまま\n"
+         "読み書きし、文字コードも改行も変えません。\n"
+         "\n"
+         "  -l, --level N          頻度レベル 0～4 (0: 5%, 1: 25%, 2: 50%, 3: 75%, 4: 100%)。\n"
+         "                         既定は 2\n"
+         "  -m, --mode FILE        モードファイルを読み込む。\"????\" は組み込みモード\n"
+         "                         「変わらぬ笑顔」で、これが既定\n"
+         "  -t, --strip-tags       書き換えた後で HTML のタグを取り除く\n"
+         "  -c, --strip-comments   書き換えた後で C/C++ のコメントを取り除く (タグの後)\n"
+         "  -s, --seed N           乱数の種 (0～4294967295)。同じ種なら同じ結果になる。\n"
+         "                         既定は現在時刻 (秒)\n"
+         "  -o, --output FILE      標準出力の代わりに FILE に書き出す。FILE は書き終えて\n"
+         "                         から置き換えるので、途中で失敗しても元のまま残る\n"
+         "  -h, --help             この説明を表示して終了する\n"
+         "  -V, --version          版を表示して終了する\n"
+         "\n"
+         "終了コード: 0 成功、1 入力または出力のエラー、2 使い方またはモードファイルの誤り\n";
+}

@@ -1,0 +1,31 @@
+#ifndef QUIPSTER_CLI_OPTIONS_H_
+#define QUIPSTER_CLI_OPTIONS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the command line of `quip` asks for.
+struct CQuipOptions {
+  enum class Action { kTransform, kHelp, kVersion };
+
+  Action action = Action::kTransform;
+  int level = 2;
+  std::string modePath = "????";       // "????" is the built-in mode
+  bool stripTags = false;
+  bool stripComments = false;
+  std::optional<std::uint32_t> seed;   // none: the current time
+  std::optional<std::string> output;   // none: standard output
+  std::optional<std::string> input;    // none: standard input
+};
+
+// Parses argv in the GNU style (short and long options, "--opt=value",
+// "--" ending the options, options and the operand in any order). On a usage
+// error returns nothing and sets `error` to the message, without the program
+// name.
+std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string& error);
+
+// The text of `quip --help`.
+const char* QuipUsage();
+
+#endif  // QUIPSTER_CLI_OPTIONS_H_

@@ -1,0 +1,97 @@
+// quip: the transformation as a filter. Reads a text, rewrites it once with a
+// mode and writes the raw result bytes. Nothing is written when anything
+// fails.
+
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <new>
+#include <string>
+
+#include "cli/file_io.h"
+#include "cli/options.h"
+#include "cli/reasons.h"
+#include "document/quipster_doc.h"
+#include "engine/mode.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;  // input or output
+constexpr int kExitUsage = 2;    // the command line or the mode file
+
+int Fail(int status, const std::string& message) {
+  std::cerr << "quip: " << message << '\n';
+  return status;
+}
+
+// The loader's messages, told with the mode file they are about.
+class CModeFileMessages final : public CMessageSink {
+ public:
+  explicit CModeFileMessages(const std::string& path) : m_strPath(path) {}
+  void ShowMessage(const std::string& text) override { std::cerr << "quip: " << m_strPath << ": " << text << '\n'; }
+
+ private:
+  std::string m_strPath;
+};
+
+// Loads the mode; on failure prints why and returns false.
+bool LoadMode(const std::string& path, CMode& mode) {
+  CModeFileMessages messages(path);
+  std::error_code openError;
+  try {
+    if (mode.LoadFile(path, messages, &openError)) return true;
+  } catch (const std::system_error& error) {
+    Fail(kExitUsage, "モードファイル '" + path + "' を読み込めません: " + ReasonText(error.code()));
+    return false;
+  }
+  if (openError) Fail(kExitUsage, "モードファイル '" + path + "' を開けません: " + ReasonText(openError));
+  return false;  // a bad line: the loader has told which
+}
+
+std::string InputName(const CQuipOptions& options) { return options.input ? "'" + *options.input + "'" : "標準入力"; }
+
+std::string OutputName(const CQuipOptions& options) { return options.output ? "'" + *options.output + "'" : "標準出力"; }
+
+int Transform(const CQuipOptions& options) {
+  CMode mode;
+  if (!LoadMode(options.modePath, mode)) return kExitUsage;
+
+  std::string text;
+  if (const std::error_code error = ReadWhole(options.input, text)) {
+    return Fail(kExitFailure, InputName(options) + " を読み込めません: " + ReasonText(error));
+  }
+  const std::uint32_t seed = options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr));
+  CNoProgress progress;
+  CQuipsterDoc::TransformText(text, mode, options.level, options.stripTags, options.stripComments, progress, seed);
+
+  const std::error_code error = options.output ? WriteFileSafely(*options.output, text) : WriteToStandardOutput(text);
+  if (error) return Fail(kExitFailure, OutputName(options) + " に書き込めません: " + ReasonText(error));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string usageError;
+  const std::optional<CQuipOptions> options = ParseQuipOptions(argc, argv, usageError);
+  if (!options) {
+    Fail(kExitUsage, usageError);
+    std::cerr << "詳しくは 'quip --help' を実行してください。\n";
+    return kExitUsage;
+  }
+  switch (options->action) {
+    case CQuipOptions::Action::kHelp:
+      std::cout << QuipUsage() << std::flush;
+      return std::cout ? 0 : kExitFailure;
+    case CQuipOptions::Action::kVersion:
+      std::cout << "quip " QUIPSTER_VERSION "\n" << std::flush;
+      return std::cout ? 0 : kExitFailure;
+    case CQuipOptions::Action::kTransform:
+      break;
+  }
+  try {
+    return Transform(*options);
+  } catch (const std::bad_alloc&) {
+    return Fail(kExitFailure, "メモリが足りません。");
+  }
+}

@@ -1,0 +1,230 @@
+// quip run as a person runs it: a real process, its exit status, what it
+// writes to standard output and standard error, and the files it leaves.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "document/quipster_doc.h"
+#include "testing/cp932.h"
+#include "testing/fakes.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_cp932::Sjis;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class QuipCli : public ::testing::Test {
+ protected:
+  // Runs `quip ARGS` through the shell, in the test's directory, with
+  // `input` on its standard input; `prelude` runs in the shell first. ARGS
+  // may redirect standard output elsewhere.
+  Outcome RunQuip(const std::string& args, const std::string& input = "", const std::string& prelude = "") {
+    dir.Write(".stdin", input);
+    const std::string command = "cd '" + dir.Path().string() + "' && " + prelude + " '" QUIP_PROGRAM "' <.stdin >.stdout 2>.stderr " + args;
+    const int raw = std::system(("sh -c \"" + command + "\"").c_str());
+    Outcome run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = CTempDir::Read(dir.Path() / ".stdout");
+    run.err = CTempDir::Read(dir.Path() / ".stderr");
+    return run;
+  }
+
+  static std::string Expected(std::string text, std::uint32_t seed, int level = 2, bool tags = false,
+                              bool comments = false, const CMode& mode = CMode()) {
+    CNoProgress progress;
+    CQuipsterDoc::TransformText(text, mode, level, tags, comments, progress, seed);
+    return text;
+  }
+
+  static std::string Sample() { return CTempDir::Read(fs::path(QUIPSTER_SAMPLES) / "sample.txt"); }
+
+  CTempDir dir;
+};
+
+TEST_F(QuipCli, UsageErrorsExitWith2AndWriteNothing) {
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"-x", "quip: 不明なオプション '-x' です。\n"},
+      {"--bogus", "quip: 不明なオプション '--bogus' です。\n"},
+      {"-tx", "quip: 不明なオプション '-x' です。\n"},
+      {"--strip-tags=1", "quip: オプション '--strip-tags' には値を付けられません。\n"},
+      {"--level", "quip: オプション '--level' には値が必要です。\n"},
+      {"-l", "quip: オプション '-l' には値が必要です。\n"},
+      {"-l 5", "quip: 頻度レベル '5' は 0 から 4 の整数で指定してください。\n"},
+      {"-l -1", "quip: 頻度レベル '-1' は 0 から 4 の整数で指定してください。\n"},
+      {"--level=two", "quip: 頻度レベル 'two' は 0 から 4 の整数で指定してください。\n"},
+      {"-l ''", "quip: 頻度レベル '' は 0 から 4 の整数で指定してください。\n"},
+      {"-l ' 1'", "quip: 頻度レベル ' 1' は 0 から 4 の整数で指定してください。\n"},
+      {"-s 4294967296", "quip: 乱数の種 '4294967296' は 0 から 4294967295 の整数で指定してください。\n"},
+      {"-s -1", "quip: 乱数の種 '-1' は 0 から 4294967295 の整数で指定してください。\n"},
+      {"-s 12x", "quip: 乱数の種 '12x' は 0 から 4294967295 の整数で指定してください。\n"},
+      {"a b", "quip: 入力ファイルは一つだけ指定できます: 'b'\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunQuip("-o out.txt " + c.args, "text");
+    EXPECT_EQ(run.status, 2) << c.args;
+    EXPECT_EQ(run.err, c.message + "詳しくは 'quip --help' を実行してください。\n") << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
+    EXPECT_FALSE(fs::exists(dir.Path() / "out.txt")) << c.args;
+  }
+}
+
+TEST_F(QuipCli, HelpAndVersion) {
+  for (const char* args : {"-h", "--help", "-t --help -l 9"}) {
+    const Outcome run = RunQuip(args);
+    EXPECT_EQ(run.status, 0) << args;
+    EXPECT_TRUE(run.out.starts_with("使い方: quip [オプション] [ファイル]\n")) << args;
+    EXPECT_NE(run.out.find("--strip-comments"), std::string::npos);
+  }
+  for (const char* args : {"-V", "--version"}) {
+    const Outcome run = RunQuip(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "quip 3.14\n");
+  }
+}
+
+TEST_F(QuipCli, TransformsAFileOrStandardInputOnceLikeThePass) {
+  const std::string sample = Sample();
+  dir.Write("in.txt", sample);
+  const std::string expected = Expected(sample, 1234, 3);
+  ASSERT_NE(expected, sample);
+  for (const char* args : {"-s 1234 -l 3 in.txt", "--seed=1234 --level=3 -", "in.txt -l3 -s1234", "-l 3 -s 1234"}) {
+    const Outcome run = RunQuip(args, sample);
+    EXPECT_EQ(run.status, 0) << args;
+    EXPECT_EQ(run.err, "") << args;
+    EXPECT_EQ(run.out, expected) << args;
+  }
+}
+
+TEST_F(QuipCli, EveryByteIsTransformedZeroBytesIncluded) {
+  const std::string text = Sjis("です。") + std::string("\0\0", 2) + Sjis("ます。") + std::string(1, '\0');
+  const Outcome run = RunQuip("-l 4 -s 5", text);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Expected(text, 5, 4));
+  EXPECT_EQ(run.out.substr(0, 16), Sjis("ではありません。"));
+  EXPECT_NE(run.out.find(std::string("\0\0", 2)), std::string::npos);
+}
+
+TEST_F(QuipCli, StripsAndModeFiles) {
+  const std::string text = "<b>" + Sjis("ます。") + "</b> // note\r\n/* x */y";
+  EXPECT_EQ(RunQuip("-t -c -l 0 -s 9", text).out, Expected(text, 9, 0, true, true));
+  EXPECT_EQ(RunQuip("--strip-tags -s 9", text).out, Expected(text, 9, 2, true, false));
+
+  const std::string modePath = dir.Write("m.mode", Sjis("n テスト\r\nr ます。 まっせ。\r\n"));
+  CMode mode;
+  CRecordedMessages messages;
+  ASSERT_TRUE(mode.LoadFile(modePath, messages));
+  const Outcome run = RunQuip("-m m.mode -l 4 -s 1", text);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Expected(text, 1, 4, false, false, mode));
+  EXPECT_NE(run.out.find(Sjis("まっせ。")), std::string::npos);
+  EXPECT_EQ(RunQuip("-m '?\?\?\?' -l 4 -s 1", text).out, Expected(text, 1, 4));
+}
+
+TEST_F(QuipCli, ModeFileErrorsExitWith2NamingTheFile) {
+  dir.Write("bad.mode", "n fine\r\nr ok yes\r\nR bad line\r\n");
+  fs::create_directory(dir.Path() / "folder");
+  const struct {
+    std::string mode;
+    std::string message;
+  } cases[] = {
+      {"missing.mode", "quip: モードファイル 'missing.mode' を開けません: そのようなファイルやディレクトリはありません\n"},
+      {"folder", "quip: モードファイル 'folder' を開けません: ディレクトリです\n"},
+      {"bad.mode", "quip: bad.mode: 第3行で読み込みエラーが起きました。\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunQuip("-m " + c.mode + " -o out.txt", "text");
+    EXPECT_EQ(run.status, 2) << c.mode;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_FALSE(fs::exists(dir.Path() / "out.txt"));
+  }
+}
+
+TEST_F(QuipCli, InputAndOutputErrorsExitWith1) {
+  fs::create_directory(dir.Path() / "folder");
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"missing.txt", "quip: 'missing.txt' を読み込めません: そのようなファイルやディレクトリはありません\n"},
+      {"folder", "quip: 'folder' を読み込めません: ディレクトリです\n"},
+      {"-o /dev/full", "quip: '/dev/full' に書き込めません: ディスクに空きがありません\n"},
+      {"-o folder", "quip: 'folder' に書き込めません: ディレクトリです\n"},
+      {"-o nowhere/out.txt", "quip: 'nowhere/out.txt' に書き込めません: そのようなファイルやディレクトリはありません\n"},
+      {"> /dev/full", "quip: 標準出力 に書き込めません: ディスクに空きがありません\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunQuip(c.args, "text");
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, c.message) << c.args;
+  }
+}
+
+TEST_F(QuipCli, OutputReplacesAFileOnlyWhenTheResultIsWhole) {
+  const std::string text(300000, 'x');
+  const std::string old = "the old file, kept whole";
+  const std::string out = dir.Write("out.txt", old);
+  ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+
+  // A file size limit makes the write fail halfway.
+  const Outcome failed = RunQuip("-s 1 -o out.txt", text, "ulimit -f 16; trap '' XFSZ;");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "quip: 'out.txt' に書き込めません: ファイルが大きすぎます\n");
+  EXPECT_EQ(CTempDir::Read(out), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 4)
+      << "no temporary file is left (out.txt and the three of the runner)";
+
+  const Outcome run = RunQuip("-s 1 -o out.txt", text);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(CTempDir::Read(out), text);
+  EXPECT_EQ(fs::status(out).permissions(), static_cast<fs::perms>(0640));
+}
+
+TEST_F(QuipCli, OutputThroughLinksDevicesAndOverTheInput) {
+  const std::string sample = Sample();
+  const std::string expected = Expected(sample, 77);
+  const std::string target = dir.Write("target.txt", "old");
+  fs::create_symlink("target.txt", dir.Path() / "link.txt");
+  EXPECT_EQ(RunQuip("-s 77 -o link.txt", sample).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.txt"));
+  EXPECT_EQ(CTempDir::Read(target), expected);
+
+  EXPECT_EQ(RunQuip("-s 77 -o /dev/null", sample).status, 0);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  const std::string same = dir.Write("same.txt", sample);
+  EXPECT_EQ(RunQuip("-s 77 -o same.txt same.txt").status, 0);
+  EXPECT_EQ(CTempDir::Read(same), expected);
+
+  EXPECT_EQ(RunQuip("-s 77 -o new.txt", sample, "umask 022;").status, 0);
+  EXPECT_EQ(fs::status(dir.Path() / "new.txt").permissions(), static_cast<fs::perms>(0644));
+}
+
+TEST_F(QuipCli, WithoutASeedThePassIsSeededWithTheTime) {
+  const std::string sample = Sample();
+  Outcome run;
+  std::time_t before;
+  do {
+    before = std::time(nullptr);
+    run = RunQuip("", sample);
+  } while (std::time(nullptr) != before);
+  EXPECT_EQ(run.out, Expected(sample, static_cast<std::uint32_t>(before)));
+}
+
+}  // namespace
