@@ -1,0 +1,38 @@
+// The transformation pass with the built-in mode at levels 0, 2 and 4 over
+// 1 MiB of CP932 prose (the bundled sample repeated), neither strip asked
+// for, a fixed seed. Each iteration transforms a fresh copy; only the pass is
+// timed, so read the Time column and bytes_per_second (the CPU column also
+// counts the copy). Run, pinned to one core:
+//   taskset -c 2 build-bench/bench/quipster_bench --benchmark_filter=Transform
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// (one command line; build-bench as in bench/CMakeLists.txt).
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_support.h"
+#include "document/progress_sink.h"
+#include "document/quipster_doc.h"
+#include "engine/mode.h"
+
+namespace {
+
+void BM_TransformBuiltInMode(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const CMode mode;
+  CNoProgress progress;
+  TimeOnFreshCopies(state, JapaneseProse(), [&](std::string& text) {
+    CQuipsterDoc::TransformText(text, mode, level, false, false, progress, 20240501u);
+  });
+}
+
+BENCHMARK(BM_TransformBuiltInMode)
+    ->ArgName("level")
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,888 @@
+// Differential tests: the pass, ApplyAt and the strips against a plain model
+// written here. The model does everything the slow, literal way: every change
+// rebuilds the whole text, the walk re-reads the length after every visit and
+// every search runs from its opener to the end of the text. Random modes and
+// texts are built from a small alphabet around the patterns' bytes, so rules
+// fire often, overlap and chain. A mismatch is shrunk and printed with
+// everything needed to replay it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/quipster_doc.h"
+#include "testing/cp932.h"
+#include "testing/fakes.h"
+
+namespace {
+
+using testing_cp932::Sjis;
+
+constexpr std::uint64_t kMasterSeed = 0x51A7E5C0FFEEull;
+
+// ---------------------------------------------------------------------------
+// Case generation
+
+// splitmix64: the same cases on every platform and library.
+class CCaseRandom {
+ public:
+  explicit CCaseRandom(std::uint64_t seed) : m_nState(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (m_nState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // 0 .. n-1
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+  int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
+  bool OneIn(int n) { return Below(n) == 0; }
+  template <typename T>
+  const T& Pick(const std::vector<T>& items) {
+    return items[static_cast<std::size_t>(Below(static_cast<int>(items.size())))];
+  }
+
+ private:
+  std::uint64_t m_nState;
+};
+
+struct ModelAlternative {
+  int action;  // as handed to AddAlternative, possibly outside 0..3
+  std::string text;
+};
+
+struct ModelRule {
+  std::string pattern;
+  std::vector<ModelAlternative> alternatives;
+};
+
+using ModelRules = std::vector<ModelRule>;
+
+CMode BuildMode(const ModelRules& rules) {
+  CMode mode;
+  mode.ClearRules();
+  for (const ModelRule& r : rules) {
+    CModeRule rule;
+    rule.SetPattern(r.pattern);
+    for (const ModelAlternative& a : r.alternatives) rule.AddAlternative(a.action, a.text);
+    mode.AppendRule(rule);
+  }
+  return mode;
+}
+
+ModelRules RulesOf(const CMode& mode) {
+  ModelRules rules;
+  for (const CModeRule& rule : mode.GetRules()) {
+    ModelRule r{rule.GetPattern(), {}};
+    for (std::size_t k = 0; k < rule.GetTexts().size(); ++k)
+      r.alternatives.push_back({rule.GetActions()[k], rule.GetTexts()[k]});
+    rules.push_back(r);
+  }
+  return rules;
+}
+
+// The bytes one case draws its patterns, alternatives and texts from: a few
+// of ASCII, CP932 lead and trail bytes, the strip delimiters and zero.
+std::vector<char> PickByteSet(CCaseRandom& rng) {
+  static const std::string pool = std::string("ab x", 4) + "\x81\x42\x41\x82\xA0" + "<>/*\r\n" +
+                                  std::string(1, '\0');
+  std::vector<char> bytes;
+  const int count = rng.Between(2, 6);
+  for (int i = 0; i < count; ++i) bytes.push_back(pool[static_cast<std::size_t>(rng.Below(static_cast<int>(pool.size())))]);
+  return bytes;
+}
+
+std::string RandomBytes(CCaseRandom& rng, const std::vector<char>& bytes, int length) {
+  std::string s;
+  for (int i = 0; i < length; ++i) s += rng.Pick(bytes);
+  return s;
+}
+
+ModelRules RandomRules(CCaseRandom& rng, const std::vector<char>& bytes) {
+  ModelRules rules;
+  const int count = rng.Between(0, 6);
+  for (int r = 0; r < count; ++r) {
+    ModelRule rule;
+    const int shape = rng.Below(10);
+    if (shape == 0) {
+      rule.pattern = " ";
+    } else if (shape <= 2 && !rules.empty()) {
+      // A prefix of an earlier pattern, or an earlier pattern extended: the
+      // shorter one shadows the longer one when it comes first.
+      const std::string& earlier = rng.Pick(rules).pattern;
+      if (rng.OneIn(2) && earlier.size() > 1)
+        rule.pattern = earlier.substr(0, static_cast<std::size_t>(rng.Between(1, static_cast<int>(earlier.size()) - 1)));
+      else
+        rule.pattern = earlier.substr(0, 3) + RandomBytes(rng, bytes, 1);
+    } else if (shape == 3 && !rules.empty()) {
+      // Overlaps an earlier pattern: begins with its last byte.
+      rule.pattern = rng.Pick(rules).pattern.back() + RandomBytes(rng, bytes, rng.Between(0, 2));
+    } else if (shape == 4 && !rules.empty()) {
+      rule.pattern = rng.Pick(rules).pattern;  // the same pattern twice
+    } else {
+      rule.pattern = RandomBytes(rng, bytes, rng.Between(1, 4));
+    }
+    if (!rng.OneIn(12)) {
+      const int alternatives = rng.Between(1, 4);
+      for (int k = 0; k < alternatives; ++k) {
+        int action = rng.Below(4);
+        if (rng.OneIn(40)) action = rng.OneIn(2) ? -rng.Between(1, 9) : rng.Between(4, 9);
+        std::string text;
+        const int kind = rng.Below(6);
+        if (kind <= 1) {
+          // empty: a replacement by it lets the later rules try the same position
+        } else if (kind == 2 && !rules.empty()) {
+          text = rng.Pick(rules).pattern;
+        } else if (kind == 3) {
+          text = rule.pattern + RandomBytes(rng, bytes, rng.Between(0, 2));
+        } else {
+          text = RandomBytes(rng, bytes, rng.Between(1, 6));
+        }
+        rule.alternatives.push_back({action, text});
+      }
+    }
+    rules.push_back(rule);
+  }
+  return rules;
+}
+
+int RandomLength(CCaseRandom& rng) {
+  const int kind = rng.Below(40);
+  if (kind == 0) return 0;
+  if (kind == 1) return rng.Between(1000, 6000);
+  if (kind <= 8) return rng.Between(1, 12);
+  return rng.Between(1, 300);
+}
+
+// A text of about `length` bytes, pieced together from the case's bytes, the
+// mode's patterns and texts, CP932 characters, ASCII and delimiters.
+std::string RandomText(CCaseRandom& rng, const std::vector<char>& bytes, const ModelRules& rules,
+                       int length) {
+  static const std::vector<std::string> common = {
+      "\x81\x42", "\x81\x41", "\x82\xA0", "\x82\xDC", "\x82\xB7", "a", "b", " ", "<", ">", "/", "*",
+      "\r\n", "\n", "\r", "/*", "*/", "//", "<b>", std::string(1, '\0')};
+  std::vector<std::string> pieces;
+  for (const ModelRule& rule : rules) {
+    pieces.push_back(rule.pattern);
+    for (const ModelAlternative& a : rule.alternatives)
+      if (!a.text.empty()) pieces.push_back(a.text);
+  }
+  std::string text;
+  while (static_cast<int>(text.size()) < length) {
+    const int kind = rng.Below(10);
+    if (kind < 4 && !pieces.empty())
+      text += rng.Pick(pieces);
+    else if (kind < 8)
+      text += rng.Pick(bytes);
+    else
+      text += rng.Pick(common);
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// The model
+
+// state := state * 214013 + 2531011 mod 2^32; draw := (state >> 16) & 0x7FFF.
+class CModelRandom final : public CRandomSource {
+ public:
+  explicit CModelRandom(std::uint32_t seed) : m_nState(seed) {}
+  int Draw() override {
+    m_nState = static_cast<std::uint32_t>((static_cast<std::uint64_t>(m_nState) * 214013u + 2531011u) & 0xFFFFFFFFu);
+    ++m_nDrawn;
+    return static_cast<int>((m_nState >> 16) & 0x7FFF);
+  }
+  int Drawn() const { return m_nDrawn; }
+
+ private:
+  std::uint32_t m_nState;
+  int m_nDrawn = 0;
+};
+
+// Counts the draws the real code makes from a real generator.
+class CCountedLcg final : public CRandomSource {
+ public:
+  explicit CCountedLcg(std::uint32_t seed) : m_random(seed) {}
+  int Draw() override {
+    ++m_nDrawn;
+    return m_random.Draw();
+  }
+  int Drawn() const { return m_nDrawn; }
+
+ private:
+  CLcgRandom m_random;
+  int m_nDrawn = 0;
+};
+
+// How often the generated cases reached each path of the model; the tests
+// require every path to be reached, so a generator that drifts off them fails.
+struct Coverage {
+  long refused = 0;
+  long actions[4] = {};
+  long emptyReplacementThenRule = 0;  // a later rule applied after an empty replacement
+  long emptyReplacementAlone = 0;
+  long ruleWithoutAlternativesMatched = 0;
+  long clampedActions = 0;
+  long walkEmptiedText = 0;
+  long severalStepsAtOneVisit = 0;
+  long stepsAfterTheWalk = 0;
+  long tagAgainAtSamePlace = 0;
+  long unclosedTag = 0;
+  long blockAgainAtSamePlace = 0;
+  long unclosedBlock = 0;
+  long lineAfterBlockAtSamePlace = 0;
+  long lineEndCrLf = 0;
+  long lineEndLf = 0;
+  long lineWithoutEnd = 0;
+};
+
+// CString-like clamped substrings.
+std::string Left(const std::string& s, long n) {
+  if (n <= 0) return std::string();
+  return s.substr(0, std::min<std::size_t>(static_cast<std::size_t>(n), s.size()));
+}
+std::string Mid(const std::string& s, long from) {
+  if (from < 0) from = 0;
+  if (static_cast<std::size_t>(from) >= s.size()) return std::string();
+  return s.substr(static_cast<std::size_t>(from));
+}
+
+bool StandsAt(const std::string& text, long pos, const std::string& pattern) {
+  const long length = static_cast<long>(text.size());
+  const long patternLength = static_cast<long>(pattern.size());
+  if (pos < 0 || length - pos < patternLength) return false;
+  for (long i = 0; i < patternLength; ++i)
+    if (text[static_cast<std::size_t>(pos + i)] != pattern[static_cast<std::size_t>(i)]) return false;
+  return true;
+}
+
+int ClampAction(int action) { return action < 0 ? 0 : action > 3 ? 3 : action; }
+
+int ModelApplyAt(std::string& text, int pos, int percentage, const ModelRules& rules,
+                 CRandomSource& random, Coverage* coverage) {
+  if (random.Draw() % 100 >= percentage) {
+    if (coverage) ++coverage->refused;
+    return 0;
+  }
+  int result = 0;
+  bool replacedByEmpty = false;
+  for (const ModelRule& rule : rules) {
+    if (!StandsAt(text, pos, rule.pattern)) continue;
+    if (rule.alternatives.empty()) {
+      if (coverage) ++coverage->ruleWithoutAlternativesMatched;
+      continue;
+    }
+    const int k = random.Draw() % static_cast<int>(rule.alternatives.size());
+    const ModelAlternative& alternative = rule.alternatives[static_cast<std::size_t>(k)];
+    const int action = ClampAction(alternative.action);
+    const int P = static_cast<int>(rule.pattern.size());
+    const int T = static_cast<int>(alternative.text.size());
+    std::string rebuilt;
+    switch (action) {
+      case 0:
+        rebuilt = Left(text, pos) + alternative.text + Mid(text, pos + P);
+        result = T;
+        break;
+      case 1:
+        rebuilt = Left(text, pos) + alternative.text + Mid(text, pos);
+        result = T + P;
+        break;
+      case 2:
+        rebuilt = Left(text, pos + P) + alternative.text + Mid(text, pos + P);
+        result = T + P;
+        break;
+      default:
+        rebuilt = Left(text, pos) + Mid(text, pos + P);
+        result = -1;
+        break;
+    }
+    text = rebuilt;
+    if (coverage) {
+      ++coverage->actions[action];
+      if (action != alternative.action) ++coverage->clampedActions;
+      if (replacedByEmpty) ++coverage->emptyReplacementThenRule;
+    }
+    if (result != 0) return result;
+    replacedByEmpty = true;
+  }
+  if (coverage && replacedByEmpty) ++coverage->emptyReplacementAlone;
+  return result;
+}
+
+int ModelPercentage(int level) {
+  static const int table[5] = {5, 25, 50, 75, 100};
+  return level >= 0 && level <= 4 ? table[level] : 50;
+}
+
+void ModelStripTags(std::string& text, Coverage* coverage) {
+  long i = 0;
+  long length = static_cast<long>(text.size());
+  while (i <= length) {
+    if (i < length && text[static_cast<std::size_t>(i)] == '<') {
+      for (int round = 0;; ++round) {
+        long j = -1;
+        for (long k = i; k < length; ++k)
+          if (text[static_cast<std::size_t>(k)] == '>') {
+            j = k;
+            break;
+          }
+        if (j < 0) {
+          if (coverage) ++coverage->unclosedTag;
+          break;
+        }
+        text = Left(text, i) + Mid(text, j + 1);
+        length = static_cast<long>(text.size());
+        if (coverage && round > 0) ++coverage->tagAgainAtSamePlace;
+        if (!(i < length && text[static_cast<std::size_t>(i)] == '<')) break;
+      }
+    }
+    ++i;
+  }
+}
+
+bool TwoBytesAt(const std::string& text, long i, char first, char second) {
+  return i >= 0 && i + 1 < static_cast<long>(text.size()) && text[static_cast<std::size_t>(i)] == first &&
+         text[static_cast<std::size_t>(i + 1)] == second;
+}
+
+void ModelStripComments(std::string& text, Coverage* coverage) {
+  long i = 0;
+  long length = static_cast<long>(text.size());
+  while (i <= length) {
+    bool removedBlock = false;
+    if (TwoBytesAt(text, i, '/', '*')) {
+      for (int round = 0;; ++round) {
+        long j = -1;
+        for (long k = i + 2; k + 1 < length; ++k)
+          if (TwoBytesAt(text, k, '*', '/')) {
+            j = k;
+            break;
+          }
+        if (j < 0) {
+          if (coverage) ++coverage->unclosedBlock;
+          break;
+        }
+        text = Left(text, i) + Mid(text, j + 2);
+        length = static_cast<long>(text.size());
+        removedBlock = true;
+        if (coverage && round > 0) ++coverage->blockAgainAtSamePlace;
+        if (!TwoBytesAt(text, i, '/', '*')) break;
+      }
+    }
+    if (TwoBytesAt(text, i, '/', '/')) {
+      if (coverage && removedBlock) ++coverage->lineAfterBlockAtSamePlace;
+      for (;;) {
+        long j = -1;
+        for (long k = i; k < length; ++k)
+          if (text[static_cast<std::size_t>(k)] == '\n') {
+            j = k;
+            break;
+          }
+        if (j < 0) {
+          if (coverage) ++coverage->lineWithoutEnd;
+          break;
+        }
+        // The line end stays whole: the CR of a CR LF, or the bare LF.
+        const bool crLf = text[static_cast<std::size_t>(j - 1)] == '\r';
+        const long end = crLf ? j - 1 : j;
+        if (coverage) ++(crLf ? coverage->lineEndCrLf : coverage->lineEndLf);
+        text = Left(text, i) + Mid(text, end);
+        length = static_cast<long>(text.size());
+        if (!TwoBytesAt(text, i, '/', '/')) break;
+      }
+    }
+    ++i;
+  }
+}
+
+void ModelTransformText(std::string& text, const ModelRules& rules, int level, bool stripTags,
+                        bool stripComments, CProgressSink& progress, std::uint32_t seed,
+                        Coverage* coverage) {
+  CModelRandom random(seed);
+  const int percentage = ModelPercentage(level);
+  progress.SetStep(5);
+  progress.SetPos(0);
+  long length = static_cast<long>(text.size());
+  const bool startedEmpty = length == 0;
+  long e = 0;
+  int t = 5;  // the next threshold, in per cent of the walk
+  while (e <= length) {
+    // Every threshold reached or jumped over gets its step now, so the bar
+    // never stops short; what the walk leaves over comes after it.
+    int steps = 0;
+    while (length > 0 && t <= 100 && static_cast<std::int64_t>(e) * 100 / length >= t) {
+      progress.StepIt();
+      t += 5;
+      ++steps;
+    }
+    if (coverage && steps > 1) ++coverage->severalStepsAtOneVisit;
+    const int d = ModelApplyAt(text, static_cast<int>(e), percentage, rules, random, coverage);
+    e = e + d + 1;
+    length = static_cast<long>(text.size());
+  }
+  if (!startedEmpty) {
+    if (coverage && t <= 100) ++coverage->stepsAfterTheWalk;
+    if (coverage && length == 0) ++coverage->walkEmptiedText;
+    for (; t <= 100; t += 5) progress.StepIt();
+  }
+  if (stripTags) ModelStripTags(text, coverage);
+  if (stripComments) ModelStripComments(text, coverage);
+}
+
+// ---------------------------------------------------------------------------
+// Reporting and shrinking
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out = "[";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i) out += ' ';
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out + "] (" + std::to_string(bytes.size()) + " bytes)";
+}
+
+std::string Describe(const ModelRules& rules) {
+  std::ostringstream out;
+  out << rules.size() << " rule(s)\n";
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    out << "  rule " << r << ": pattern " << Hex(rules[r].pattern);
+    if (rules[r].alternatives.empty()) out << ", no alternatives";
+    out << "\n";
+    for (std::size_t k = 0; k < rules[r].alternatives.size(); ++k)
+      out << "    alternative " << k << ": action " << rules[r].alternatives[k].action << ", text "
+          << Hex(rules[r].alternatives[k].text) << "\n";
+  }
+  return out.str();
+}
+
+std::string Join(const std::vector<std::string>& calls) {
+  std::string out;
+  for (const std::string& c : calls) out += (out.empty() ? "" : ", ") + c;
+  return out;
+}
+
+// Removes ever smaller runs of bytes from `text` while `fails` still holds;
+// `fails` gets the start and length of the run it would lose.
+void ShrinkText(std::string& text, const std::function<bool(const std::string&, std::size_t, std::size_t)>& fails) {
+  for (std::size_t run = std::max<std::size_t>(text.size() / 2, 1); run >= 1; run /= 2) {
+    for (std::size_t start = 0; start + run <= text.size();) {
+      std::string shorter = text.substr(0, start) + text.substr(start + run);
+      if (fails(shorter, start, run))
+        text = shorter;
+      else
+        start += run;
+    }
+    if (run == 1) break;
+  }
+}
+
+// Drops whole rules, then alternatives, then shortens texts and patterns,
+// while `fails` still holds.
+void ShrinkRules(ModelRules& rules, const std::function<bool(const ModelRules&)>& fails) {
+  for (std::size_t r = 0; r < rules.size();) {
+    ModelRules fewer = rules;
+    fewer.erase(fewer.begin() + static_cast<long>(r));
+    if (fails(fewer))
+      rules = fewer;
+    else
+      ++r;
+  }
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    for (std::size_t k = 0; k < rules[r].alternatives.size();) {
+      ModelRules fewer = rules;
+      fewer[r].alternatives.erase(fewer[r].alternatives.begin() + static_cast<long>(k));
+      if (fails(fewer))
+        rules = fewer;
+      else
+        ++k;
+    }
+    for (std::size_t k = 0; k < rules[r].alternatives.size(); ++k) {
+      ShrinkText(rules[r].alternatives[k].text, [&](const std::string& shorter, std::size_t, std::size_t) {
+        ModelRules changed = rules;
+        changed[r].alternatives[k].text = shorter;
+        return fails(changed);
+      });
+    }
+    ShrinkText(rules[r].pattern, [&](const std::string& shorter, std::size_t, std::size_t) {
+      if (shorter.empty()) return false;  // patterns have at least one byte
+      ModelRules changed = rules;
+      changed[r].pattern = shorter;
+      return fails(changed);
+    });
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The pass
+
+struct PassCase {
+  ModelRules rules;
+  std::string text;
+  std::uint32_t seed = 0;
+  int level = 2;
+  bool stripTags = false;
+  bool stripComments = false;
+};
+
+struct PassResult {
+  std::string text;
+  std::vector<std::string> calls;
+};
+
+PassResult RunModel(const PassCase& c, Coverage* coverage) {
+  PassResult result{c.text, {}};
+  CRecordedProgress progress;
+  ModelTransformText(result.text, c.rules, c.level, c.stripTags, c.stripComments, progress, c.seed, coverage);
+  result.calls = progress.calls;
+  return result;
+}
+
+PassResult RunReal(const PassCase& c, const CMode& mode) {
+  PassResult result{c.text, {}};
+  CRecordedProgress progress;
+  CQuipsterDoc::TransformText(result.text, mode, c.level, c.stripTags, c.stripComments, progress, c.seed);
+  result.calls = progress.calls;
+  return result;
+}
+
+bool PassDiffers(const PassCase& c) {
+  const PassResult model = RunModel(c, nullptr);
+  const PassResult real = RunReal(c, BuildMode(c.rules));
+  return model.text != real.text || model.calls != real.calls;
+}
+
+std::string ReportPass(PassCase c) {
+  {
+    PassCase trial = c;
+    trial.stripTags = false;
+    if (c.stripTags && PassDiffers(trial)) c = trial;
+    trial = c;
+    trial.stripComments = false;
+    if (c.stripComments && PassDiffers(trial)) c = trial;
+    ShrinkRules(c.rules, [&](const ModelRules& rules) {
+      PassCase smaller = c;
+      smaller.rules = rules;
+      return PassDiffers(smaller);
+    });
+    ShrinkText(c.text, [&](const std::string& shorter, std::size_t, std::size_t) {
+      PassCase smaller = c;
+      smaller.text = shorter;
+      return PassDiffers(smaller);
+    });
+  }
+  const PassResult model = RunModel(c, nullptr);
+  const PassResult real = RunReal(c, BuildMode(c.rules));
+  std::ostringstream out;
+  out << "TransformText differs from the model (shrunk)\n"
+      << "seed " << c.seed << ", level " << c.level << ", strip tags " << c.stripTags << ", strip comments "
+      << c.stripComments << "\n"
+      << Describe(c.rules) << "text  " << Hex(c.text) << "\n"
+      << "model " << Hex(model.text) << "\n"
+      << "real  " << Hex(real.text) << "\n"
+      << "model progress: " << Join(model.calls) << "\n"
+      << "real progress:  " << Join(real.calls) << "\n";
+  return out.str();
+}
+
+// Runs `count` random pass cases from `make`, each against the model; reports
+// the first mismatch, shrunk, and how many cases differed.
+void ComparePasses(int count, std::uint64_t salt, const std::function<PassCase(CCaseRandom&)>& make,
+                   Coverage& coverage) {
+  CCaseRandom rng(kMasterSeed ^ salt);
+  int mismatches = 0;
+  for (int i = 0; i < count; ++i) {
+    const PassCase c = make(rng);
+    const PassResult model = RunModel(c, &coverage);
+    const PassResult real = RunReal(c, BuildMode(c.rules));
+    if (model.text == real.text && model.calls == real.calls) continue;
+    if (mismatches++ == 0)
+      ADD_FAILURE() << "case " << i << " (before shrinking: " << c.rules.size() << " rule(s), text of "
+                    << c.text.size() << " bytes)\n"
+                    << ReportPass(c);
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << count << " cases";
+}
+
+PassCase RandomPassCase(CCaseRandom& rng) {
+  PassCase c;
+  const std::vector<char> bytes = PickByteSet(rng);
+  c.rules = RandomRules(rng, bytes);
+  c.text = RandomText(rng, bytes, c.rules, RandomLength(rng));
+  c.seed = static_cast<std::uint32_t>(rng.Next());
+  c.level = rng.Between(-1, 5);
+  c.stripTags = rng.OneIn(3);
+  c.stripComments = rng.OneIn(3);
+  return c;
+}
+
+TEST(PassModel, TransformTextMatchesTheModelOnRandomModes) {
+  Coverage coverage;
+  ComparePasses(12000, 1, RandomPassCase, coverage);
+  EXPECT_GT(coverage.refused, 0);
+  for (int action = 0; action < 4; ++action) EXPECT_GT(coverage.actions[action], 0) << "action " << action;
+  EXPECT_GT(coverage.emptyReplacementThenRule, 0);
+  EXPECT_GT(coverage.emptyReplacementAlone, 0);
+  EXPECT_GT(coverage.ruleWithoutAlternativesMatched, 0);
+  EXPECT_GT(coverage.clampedActions, 0);
+  EXPECT_GT(coverage.walkEmptiedText, 0);
+  EXPECT_GT(coverage.severalStepsAtOneVisit, 0);
+  EXPECT_GT(coverage.stepsAfterTheWalk, 0);
+}
+
+TEST(PassModel, TransformTextMatchesTheModelWithTheBuiltInModeOnJapaneseProse) {
+  const ModelRules builtIn = RulesOf(CMode());
+  ASSERT_FALSE(builtIn.empty());
+  const std::vector<std::string> prose = {
+      Sjis("吾輩は猫であります。"), Sjis("名前はまだ無いです。"), Sjis("ます。"), Sjis("です。"),
+      Sjis("ますか。"),             Sjis("、"),                   Sjis("。"),     Sjis("ません"),
+      Sjis("どこで生れたか"),       Sjis("とんと見当がつかぬ"),   "\r\n",         "\n",
+      "<p>",                        "</p>",                       "// ",          "/* x */",
+      " ",                          "a",                          "\x81",         "\x42"};
+  Coverage coverage;
+  ComparePasses(3000, 2, [&](CCaseRandom& rng) {
+    PassCase c;
+    c.rules = builtIn;
+    const int length = rng.OneIn(30) ? rng.Between(2000, 8000) : rng.Between(0, 400);
+    while (static_cast<int>(c.text.size()) < length) c.text += rng.Pick(prose);
+    c.seed = static_cast<std::uint32_t>(rng.Next());
+    c.level = rng.Between(-1, 5);
+    c.stripTags = rng.OneIn(3);
+    c.stripComments = rng.OneIn(3);
+    return c;
+  }, coverage);
+  for (int action = 0; action < 3; ++action) EXPECT_GT(coverage.actions[action], 0) << "action " << action;
+}
+
+// ---------------------------------------------------------------------------
+// ApplyAt on its own
+
+struct ApplyCase {
+  ModelRules rules;
+  std::string text;
+  int pos = 0;
+  int percentage = 100;
+  std::uint32_t seed = 0;
+};
+
+struct ApplyResult {
+  std::string text;
+  int result = 0;
+  int drawn = 0;
+  int nextDraw = 0;
+};
+
+ApplyResult ApplyModel(const ApplyCase& c, Coverage* coverage) {
+  ApplyResult r{c.text};
+  CModelRandom random(c.seed);
+  r.result = ModelApplyAt(r.text, c.pos, c.percentage, c.rules, random, coverage);
+  r.drawn = random.Drawn();
+  r.nextDraw = random.Draw();
+  return r;
+}
+
+ApplyResult ApplyReal(const ApplyCase& c, const CMode& mode) {
+  ApplyResult r{c.text};
+  CCountedLcg random(c.seed);
+  r.result = mode.ApplyAt(r.text, c.pos, c.percentage, random);
+  r.drawn = random.Drawn();
+  r.nextDraw = random.Draw();
+  return r;
+}
+
+bool Same(const ApplyResult& a, const ApplyResult& b) {
+  return a.text == b.text && a.result == b.result && a.drawn == b.drawn && a.nextDraw == b.nextDraw;
+}
+
+bool ApplyDiffers(const ApplyCase& c) { return !Same(ApplyModel(c, nullptr), ApplyReal(c, BuildMode(c.rules))); }
+
+std::string ReportApply(ApplyCase c) {
+  ShrinkRules(c.rules, [&](const ModelRules& rules) {
+    ApplyCase smaller = c;
+    smaller.rules = rules;
+    return ApplyDiffers(smaller);
+  });
+  ShrinkText(c.text, [&](const std::string& shorter, std::size_t start, std::size_t run) {
+    ApplyCase smaller = c;
+    smaller.text = shorter;
+    if (start + run <= static_cast<std::size_t>(c.pos))
+      smaller.pos -= static_cast<int>(run);
+    else if (start < static_cast<std::size_t>(c.pos))
+      return false;  // the run holds bytes on both sides of the position
+    if (!ApplyDiffers(smaller)) return false;
+    c.pos = smaller.pos;
+    return true;
+  });
+  const ApplyResult model = ApplyModel(c, nullptr);
+  const ApplyResult real = ApplyReal(c, BuildMode(c.rules));
+  std::ostringstream out;
+  out << "ApplyAt differs from the model (shrunk)\n"
+      << "seed " << c.seed << ", position " << c.pos << ", percentage " << c.percentage << "\n"
+      << Describe(c.rules) << "text  " << Hex(c.text) << "\n"
+      << "model " << Hex(model.text) << ", result " << model.result << ", draws " << model.drawn
+      << ", next draw " << model.nextDraw << "\n"
+      << "real  " << Hex(real.text) << ", result " << real.result << ", draws " << real.drawn << ", next draw "
+      << real.nextDraw << "\n";
+  return out.str();
+}
+
+TEST(PassModel, ApplyAtMatchesTheModelDrawForDraw) {
+  CCaseRandom rng(kMasterSeed ^ 3);
+  const ModelRules builtIn = RulesOf(CMode());
+  const std::vector<int> percentages = {100, 100, 100, 75, 50, 25, 5, 1, 0, 99, 150, -3};
+  Coverage coverage;
+  int mismatches = 0;
+  const int count = 40000;
+  for (int i = 0; i < count; ++i) {
+    ApplyCase c;
+    const std::vector<char> bytes = PickByteSet(rng);
+    c.rules = rng.OneIn(8) ? builtIn : RandomRules(rng, bytes);
+    c.text = RandomText(rng, bytes, c.rules, rng.OneIn(20) ? 0 : rng.Between(1, 40));
+    // Mostly where some pattern stands, so that rules apply and chain.
+    std::vector<int> matching;
+    for (int p = 0; p <= static_cast<int>(c.text.size()); ++p)
+      for (const ModelRule& rule : c.rules)
+        if (StandsAt(c.text, p, rule.pattern)) matching.push_back(p);
+    c.pos = !matching.empty() && !rng.OneIn(4) ? rng.Pick(matching) : rng.Between(0, static_cast<int>(c.text.size()));
+    c.percentage = rng.Pick(percentages);
+    c.seed = static_cast<std::uint32_t>(rng.Next());
+    const ApplyResult model = ApplyModel(c, &coverage);
+    const ApplyResult real = ApplyReal(c, BuildMode(c.rules));
+    if (Same(model, real)) continue;
+    if (mismatches++ == 0) ADD_FAILURE() << "case " << i << "\n" << ReportApply(c);
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << count << " cases";
+  EXPECT_GT(coverage.refused, 0);
+  for (int action = 0; action < 4; ++action) EXPECT_GT(coverage.actions[action], 0) << "action " << action;
+  EXPECT_GT(coverage.emptyReplacementThenRule, 0);
+  EXPECT_GT(coverage.emptyReplacementAlone, 0);
+  EXPECT_GT(coverage.ruleWithoutAlternativesMatched, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The strips on their own
+
+TEST(PassModel, StripsMatchTheModelOnTextsRichInDelimiters) {
+  static const std::vector<std::string> pieces = {
+      "<", ">", "/", "*", "/*", "*/", "//", "\r\n", "\n", "\r", "a", " ", "\x81\x42", "\x82\xA0",
+      std::string(1, '\0'), "<!--", "-->", "/*/", "**", "//\r\n"};
+  CCaseRandom rng(kMasterSeed ^ 4);
+  Coverage coverage;
+  const int count = 30000;
+  struct {
+    const char* name;
+    void (*real)(std::string&);
+    void (*model)(std::string&, Coverage*);
+    int mismatches;
+  } strips[] = {{"StripTags", CQuipsterDoc::StripTags, ModelStripTags, 0},
+                {"StripComments", CQuipsterDoc::StripComments, ModelStripComments, 0}};
+  for (int i = 0; i < count; ++i) {
+    // A few pieces make each text, so that one delimiter or another dominates.
+    std::vector<std::string> alphabet;
+    const int size = rng.Between(2, 6);
+    for (int k = 0; k < size; ++k) alphabet.push_back(rng.Pick(pieces));
+    const int length = rng.OneIn(50) ? rng.Between(1000, 5000) : rng.Between(0, 120);
+    std::string text;
+    while (static_cast<int>(text.size()) < length) text += rng.Pick(alphabet);
+    for (auto& strip : strips) {
+      std::string model = text;
+      strip.model(model, &coverage);
+      std::string real = text;
+      strip.real(real);
+      if (model == real) continue;
+      if (strip.mismatches++ > 0) continue;
+      std::string small = text;
+      ShrinkText(small, [&](const std::string& shorter, std::size_t, std::size_t) {
+        std::string m = shorter, r = shorter;
+        strip.model(m, nullptr);
+        strip.real(r);
+        return m != r;
+      });
+      std::string m = small, r = small;
+      strip.model(m, nullptr);
+      strip.real(r);
+      ADD_FAILURE() << strip.name << " differs from the model, case " << i << "\ntext  " << Hex(small)
+                    << "\nmodel " << Hex(m) << "\nreal  " << Hex(r) << "\n";
+    }
+  }
+  for (const auto& strip : strips) EXPECT_EQ(strip.mismatches, 0) << strip.name << ", of " << count << " texts";
+  EXPECT_GT(coverage.tagAgainAtSamePlace, 0);
+  EXPECT_GT(coverage.unclosedTag, 0);
+  EXPECT_GT(coverage.blockAgainAtSamePlace, 0);
+  EXPECT_GT(coverage.unclosedBlock, 0);
+  EXPECT_GT(coverage.lineAfterBlockAtSamePlace, 0);
+  EXPECT_GT(coverage.lineEndCrLf, 0);
+  EXPECT_GT(coverage.lineEndLf, 0);
+  EXPECT_GT(coverage.lineWithoutEnd, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The model itself, on cases whose outcome is known, so that a mismatch above
+// points at the real code and not at the model.
+
+TEST(PassModel, TheModelGivesTheKnownResults) {
+  const struct {
+    std::string text;
+    std::string stripped;
+  } comments[] = {
+      {"// note\n", "\n"},
+      {"//\n", "\n"},
+      {"//\r\n", "\r\n"},
+      {"x; // note\r\ny", "x; \r\ny"},
+      {"/* a */// b\r\n", "\r\n"},
+      {"a /* b // c */ d", "a  d"},
+      {"/*/ x */", ""},
+      {"x; // note", "x; // note"},
+      {"/* unclosed // x\n", "/* unclosed \n"},  // line comments after it still go
+  };
+  for (const auto& c : comments) {
+    std::string text = c.text;
+    ModelStripComments(text, nullptr);
+    EXPECT_EQ(text, c.stripped) << Hex(c.text);
+  }
+  std::string tags = "<a><b>c<d>e>f<g";
+  ModelStripTags(tags, nullptr);
+  EXPECT_EQ(tags, "ce>f<g");
+
+  // Progress: 10 bytes, whose quotients go 0, 10, 20, ..., give two steps at
+  // each of ten visits; a replacement at position 3 that carries the walk to
+  // 24 of 117 bytes gives the steps for 5 to 20 at that one visit, and single
+  // steps after it; an empty text gives none.
+  const ModelRules jump = {{"abc", {{0, std::string(20, 'y')}}}};
+  const struct {
+    std::string text;
+    ModelRules rules;
+    long severalAtOnce;
+  } walks[] = {{std::string(10, 'x'), {}, 10}, {"xxxabc" + std::string(94, 'x'), jump, 1}};
+  for (const auto& w : walks) {
+    std::string t = w.text;
+    CRecordedProgress progress;
+    Coverage coverage;
+    ModelTransformText(t, w.rules, 4, false, false, progress, 1, &coverage);
+    EXPECT_EQ(progress.steps, 20);
+    EXPECT_EQ(progress.calls.size(), 22u);
+    EXPECT_EQ(progress.calls.front(), "SetStep 5");
+    EXPECT_EQ(progress.calls[1], "SetPos 0");
+    EXPECT_EQ(coverage.severalStepsAtOneVisit, w.severalAtOnce) << Hex(w.text);
+  }
+  std::string empty;
+  CRecordedProgress progress;
+  ModelTransformText(empty, {}, 4, false, false, progress, 1, nullptr);
+  EXPECT_EQ(progress.calls, (std::vector<std::string>{"SetStep 5", "SetPos 0"}));
+
+  // Two "ます" deleted in turn at position 0, leaving "。".
+  std::string masu = Sjis("ますます。");
+  CRecordedProgress ignored;
+  ModelTransformText(masu, {{Sjis("ます"), {{3, ""}}}}, 4, false, false, ignored, 7, nullptr);
+  EXPECT_EQ(masu, Sjis("。"));
+}
+
+}  // namespace
