@@ -58,6 +58,7 @@ class CProgressSteps {
 std::string Walk(std::string_view source, const CMode& mode, int percentage, CLcgRandom& random,
                  CProgressSteps& steps) {
   const CPatternFilter filter(mode);
+  CCandidateScanner candidates(filter, source);
   const std::size_t n = source.size();
   std::string out;
   out.reserve(n + n / 8);
@@ -79,15 +80,19 @@ std::string Walk(std::string_view source, const CMode& mode, int percentage, CLc
       steps.Reach(static_cast<std::int64_t>(s) + shift, length);
       retarget();
     }
+    // A position where no rule can apply draws once, and that draw decides
+    // nothing: pass over such positions in one go, up to the next step.
+    const std::size_t limit = stepAt <= static_cast<std::int64_t>(n) ? static_cast<std::size_t>(stepAt) : n + 1;
+    const std::size_t candidate = candidates.Next(s, limit);
+    random.Skip(candidate - s);
+    s = candidate;
+    if (s == limit) continue;
+
     if (random.Draw() % 100 >= percentage) {
       ++s;
       continue;
     }
     const std::string_view rest = source.substr(s);
-    if (!filter.MayApplyAt(rest)) {
-      ++s;
-      continue;
-    }
     const CRuleOutcome outcome = mode.ApplyRules(rest, random);
     if (!outcome.ChangesText()) {
       ++s;

@@ -91,6 +91,16 @@ class CMode {
   CRuleOutcome ApplyRules(std::string_view rest, Random& random) const;
 
  private:
+  // Whether `rest` begins with `pattern`. Patterns are short: comparing byte
+  // by byte beats calling memcmp, and the first byte rules out most.
+  static bool StandsAt(const std::string& pattern, std::string_view rest) {
+    if (pattern.size() > rest.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      if (pattern[i] != rest[i]) return false;
+    }
+    return true;
+  }
+
   std::string m_strPath;
   std::string m_strName;
   std::vector<CModeRule> m_rules;
@@ -100,8 +110,8 @@ template <typename Random>
 CRuleOutcome CMode::ApplyRules(std::string_view rest, Random& random) const {
   CRuleOutcome outcome;
   for (const CModeRule& rule : m_rules) {
+    if (!StandsAt(rule.GetPattern(), rest)) continue;
     const std::string& pattern = rule.GetPattern();
-    if (!rest.starts_with(pattern)) continue;
     const std::vector<std::string>& texts = rule.GetTexts();
     if (texts.empty()) continue;  // no draw for a rule without alternatives
     const std::size_t k = static_cast<std::size_t>(random.Draw()) % texts.size();

@@ -2,19 +2,24 @@
 #define QUIPSTER_ENGINE_PATTERN_FILTER_H_
 
 #include <bitset>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/mode.h"
 
-// Tells, from the first two bytes at a position, that no rule of a mode can
-// apply there, so that a walk over a long text skips most positions with one
-// table look-up instead of comparing every pattern. It only ever rules a
-// position out: where it says "maybe", CMode::ApplyRules decides. Built from
-// the mode's rules as they stand; rebuild it when they change.
+// Finds the positions of a text at which a rule of a mode may apply, so that
+// a walk over a long text passes over all others without comparing any
+// pattern. It only ever rules positions out: where it says "maybe",
+// CMode::ApplyRules decides. Built from the mode's rules as they stand; build
+// a new one when they change.
 class CPatternFilter {
  public:
   explicit CPatternFilter(const CMode& mode);
 
+  // Whether a rule may apply to the text `rest` that starts at a position,
+  // judged by its first two bytes.
   bool MayApplyAt(std::string_view rest) const {
     if (m_bEverywhere) return true;
     if (rest.size() >= 2) return m_pairs.test(PairIndex(rest[0], rest[1]));
@@ -23,31 +28,62 @@ class CPatternFilter {
   }
 
  private:
+  friend class CCandidateScanner;
+
+  static constexpr std::size_t kPrefixLength = 4;
+
   static std::size_t PairIndex(char first, char second) {
     return static_cast<std::size_t>(static_cast<unsigned char>(first)) << 8 |
            static_cast<unsigned char>(second);
   }
 
-  std::bitset<256 * 256> m_pairs;  // two leading bytes of some pattern
+  std::bitset<256 * 256> m_pairs;  // the two leading bytes of some pattern
   std::bitset<256> m_singles;      // one-byte patterns
   bool m_bEverywhere = false;      // an empty pattern stands everywhere
+
+  // The patterns' distinct first kPrefixLength bytes (all of a shorter
+  // one), each byte repeated 32 times, for comparing 16 or 32 positions at
+  // a time.
+  struct VectorPrefix {
+    alignas(32) std::uint8_t bytes[kPrefixLength][32];
+    std::size_t length;
+  };
+  std::vector<VectorPrefix> m_prefixes;
 };
 
-inline CPatternFilter::CPatternFilter(const CMode& mode) {
-  for (const CModeRule& rule : mode.GetRules()) {
-    if (rule.GetTexts().empty()) continue;  // never applies
-    const std::string& pattern = rule.GetPattern();
-    if (pattern.empty()) {
-      m_bEverywhere = true;
-    } else if (pattern.size() == 1) {
-      m_singles.set(static_cast<unsigned char>(pattern[0]));
-      for (int second = 0; second < 256; ++second) {
-        m_pairs.set(PairIndex(pattern[0], static_cast<char>(second)));
+// Walks one text from left to right with a CPatternFilter, remembering what
+// it learnt about the block of positions (16, or 32 where the processor has
+// 256-bit vectors) it looked at last, so that asking for the next candidate
+// again and again costs little.
+class CCandidateScanner {
+ public:
+  CCandidateScanner(const CPatternFilter& filter, std::string_view text);
+
+  // The first position p in [from, to) at which a rule may apply, or `to`
+  // when there is none. `to` is at most the text's size plus one.
+  std::size_t Next(std::size_t from, std::size_t to) {
+    if (from >= m_nBlock && from - m_nBlock < m_nBlockSize && from < to) {
+      if (const std::uint32_t ahead = m_nHits >> (from - m_nBlock)) {
+        const std::size_t hit = from + static_cast<std::size_t>(__builtin_ctz(ahead));
+        return hit < to ? hit : to;
       }
-    } else {
-      m_pairs.set(PairIndex(pattern[0], pattern[1]));
     }
+    return NextAfterBlock(from, to);
   }
-}
+
+ private:
+  std::size_t NextAfterBlock(std::size_t from, std::size_t to);
+  // Looks at the block of positions from `from` on; false when too few
+  // bytes remain for that, or when the filter has too many prefixes.
+  bool LoadBlock(std::size_t from);
+  std::size_t ScanOneByOne(std::size_t from, std::size_t to) const;
+
+  const CPatternFilter& m_filter;
+  std::string_view m_text;
+  std::size_t m_nBlockSize;         // positions per block: 16 or 32
+  bool m_bWide;                     // 32 positions with 256-bit vectors
+  std::size_t m_nBlock = SIZE_MAX;  // first position of the block looked at last
+  std::uint32_t m_nHits = 0;        // bit i: a rule may apply at m_nBlock + i
+};
 
 #endif  // QUIPSTER_ENGINE_PATTERN_FILTER_H_
