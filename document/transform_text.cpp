@@ -11,7 +11,9 @@
 //   text = out + source[copied, s) + source[s, n)   (source[copied, s) unchanged)
 //   e = out.size() + (s - copied),   L = out.size() + (n - copied).
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <string_view>
@@ -55,13 +57,60 @@ class CProgressSteps {
   std::int64_t m_nThreshold = 5;
 };
 
+// The walk's result. Most pieces are short (an alternative's text, a run of a
+// few dozen bytes between two changes), so short copies are made inline
+// instead of through a call each.
+class COutput {
+ public:
+  explicit COutput(std::size_t expected) { m_buffer.resize(expected); }
+
+  std::size_t Size() const { return m_nUsed; }
+
+  void Append(const char* bytes, std::size_t count) {
+    if (m_buffer.size() - m_nUsed < count) m_buffer.resize(std::max(2 * m_buffer.size(), m_nUsed + count));
+    char* to = m_buffer.data() + m_nUsed;
+    m_nUsed += count;
+    // Two copies of a fixed size that may overlap cover any count between
+    // that size and twice it.
+    if (count >= 16) {
+      std::memcpy(to, bytes, count);
+    } else if (count >= 8) {
+      CopyFixed<8>(to, bytes);
+      CopyFixed<8>(to + count - 8, bytes + count - 8);
+    } else if (count >= 4) {
+      CopyFixed<4>(to, bytes);
+      CopyFixed<4>(to + count - 4, bytes + count - 4);
+    } else if (count > 0) {
+      to[0] = bytes[0];
+      to[count / 2] = bytes[count / 2];
+      to[count - 1] = bytes[count - 1];
+    }
+  }
+  void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
+
+  std::string Finish() {
+    m_buffer.resize(m_nUsed);
+    return std::move(m_buffer);
+  }
+
+ private:
+  template <std::size_t kSize>
+  static void CopyFixed(char* to, const char* from) {
+    char piece[kSize];
+    std::memcpy(piece, from, kSize);
+    std::memcpy(to, piece, kSize);
+  }
+
+  std::string m_buffer;
+  std::size_t m_nUsed = 0;
+};
+
 std::string Walk(std::string_view source, const CMode& mode, int percentage, CLcgRandom& random,
                  CProgressSteps& steps) {
   const CPatternFilter filter(mode);
   CCandidateScanner candidates(filter, source);
   const std::size_t n = source.size();
-  std::string out;
-  out.reserve(n + n / 8);
+  COutput out(n + n / 4 + 64);
   std::size_t s = 0;
   std::size_t copied = 0;
 
@@ -99,24 +148,24 @@ std::string Walk(std::string_view source, const CMode& mode, int percentage, CLc
       continue;
     }
 
-    out.append(source.data() + copied, s - copied);
+    out.Append(source.data() + copied, s - copied);
     s += outcome.dropped;
     const std::size_t pattern = outcome.patternLength;
     switch (outcome.action) {
       case CModeRule::actionReplace:
-        out.append(outcome.text);
+        out.Append(outcome.text);
         s += pattern;
         copied = s;
         ++s;  // the byte after the replacement is passed over
         break;
       case CModeRule::actionInsertBefore:
-        out.append(outcome.text);
+        out.Append(outcome.text);
         copied = s;
         s += pattern + 1;
         break;
       case CModeRule::actionInsertAfter:
-        out.append(source.data() + s, pattern);
-        out.append(outcome.text);
+        out.Append(source.data() + s, pattern);
+        out.Append(outcome.text);
         s += pattern;
         copied = s;
         ++s;
@@ -130,12 +179,12 @@ std::string Walk(std::string_view source, const CMode& mode, int percentage, CLc
         ++s;
         break;
     }
-    shift = static_cast<std::int64_t>(out.size()) - static_cast<std::int64_t>(copied);
+    shift = static_cast<std::int64_t>(out.Size()) - static_cast<std::int64_t>(copied);
     length = shift + static_cast<std::int64_t>(n);
     retarget();
   }
-  out.append(source.data() + copied, n - copied);
-  return out;
+  out.Append(source.data() + copied, n - copied);
+  return out.Finish();
 }
 
 }  // namespace

@@ -106,7 +106,9 @@ std::string RandomBytes(CCaseRandom& rng, const std::vector<char>& bytes, int le
 
 ModelRules RandomRules(CCaseRandom& rng, const std::vector<char>& bytes) {
   ModelRules rules;
-  const int count = rng.Between(0, 6);
+  // Now and then more rules than the walk compares side by side, so that it
+  // falls back to looking at positions one by one.
+  const int count = rng.OneIn(10) ? rng.Between(7, 24) : rng.Between(0, 6);
   for (int r = 0; r < count; ++r) {
     ModelRule rule;
     const int shape = rng.Below(10);
@@ -126,7 +128,8 @@ ModelRules RandomRules(CCaseRandom& rng, const std::vector<char>& bytes) {
     } else if (shape == 4 && !rules.empty()) {
       rule.pattern = rng.Pick(rules).pattern;  // the same pattern twice
     } else {
-      rule.pattern = RandomBytes(rng, bytes, rng.Between(1, 4));
+      // Up to six bytes: longer than the prefix the walk looks for first.
+      rule.pattern = RandomBytes(rng, bytes, rng.Between(1, 6));
     }
     if (!rng.OneIn(12)) {
       const int alternatives = rng.Between(1, 4);
