@@ -144,5 +144,8 @@ std::error_code WriteFileSafely(const std::string& path, std::string_view bytes)
   }
   if (S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::is_a_directory);
   if (!S_ISREG(info.st_mode)) return WriteDirectly(target, bytes);
+  // Replacing goes through the directory; a file the user may not write to
+  // stays as it is all the same.
+  if (::access(target.c_str(), W_OK) != 0) return LastError();
   return ReplaceFile(target, &info, bytes);
 }

@@ -16,7 +16,8 @@ std::error_code WriteToStandardOutput(std::string_view bytes);
 // Writes `bytes` to the file at `path` so that a failure never leaves a
 // half-written file there: a regular file (or a new one) is replaced only
 // once the whole text is written and flushed to disk, keeping the old file's
-// permissions; through a symbolic link, the file it points to is replaced.
+// permissions (a file the user may not write to is refused); through a
+// symbolic link, the file it points to is replaced.
 // Something that exists and is not a regular file (a device, a pipe) is
 // written to directly.
 std::error_code WriteFileSafely(const std::string& path, std::string_view bytes);
