@@ -105,8 +105,11 @@ class COutput {
   std::size_t m_nUsed = 0;
 };
 
-std::string Walk(std::string_view source, const CMode& mode, int percentage, CLcgRandom& random,
+std::string Walk(std::string_view source, const CMode& mode, int percentage, std::uint32_t seed,
                  CProgressSteps& steps) {
+  // Only this copy of the generator ever has its address taken, so that the
+  // one the walk draws from can live in a register.
+  CLcgRandom random(seed);
   const CPatternFilter filter(mode);
   CCandidateScanner candidates(filter, source);
   const std::size_t n = source.size();
@@ -142,7 +145,9 @@ std::string Walk(std::string_view source, const CMode& mode, int percentage, CLc
       continue;
     }
     const std::string_view rest = source.substr(s);
-    const CRuleOutcome outcome = mode.ApplyRules(rest, random);
+    CLcgRandom forRules = random;
+    const CRuleOutcome outcome = mode.ApplyRules(rest, forRules);
+    random = forRules;
     if (!outcome.ChangesText()) {
       ++s;
       continue;
@@ -204,13 +209,12 @@ void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level
 
 void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
                                  bool stripComments, CProgressSink& progress, std::uint32_t seed) {
-  CLcgRandom random(seed);
   const int percentage = PercentageOfLevel(level);
   progress.SetStep(5);
   progress.SetPos(0);
 
   CProgressSteps steps(progress);
-  std::string result = Walk(text, mode, percentage, random, steps);
+  std::string result = Walk(text, mode, percentage, seed, steps);
   steps.Finish(text.empty());
   text.swap(result);
 
