@@ -11,6 +11,7 @@
 #include "cli/file_io.h"
 #include "cli/options.h"
 #include "cli/reasons.h"
+#include "document/file_access.h"
 #include "document/quipster_doc.h"
 #include "engine/mode.h"
 
@@ -48,6 +49,13 @@ bool LoadMode(const std::string& path, CMode& mode) {
   return false;  // a bad line: the loader has told which
 }
 
+std::error_code ReadInput(const std::optional<std::string>& path, std::string& text) {
+  if (!path) return ReadStandardInput(text);
+  CReadableFile file;
+  if (const std::error_code error = file.Open(*path)) return error;
+  return file.ReadAll(text);
+}
+
 std::string InputName(const CQuipOptions& options) { return options.input ? "'" + *options.input + "'" : "標準入力"; }
 
 std::string OutputName(const CQuipOptions& options) { return options.output ? "'" + *options.output + "'" : "標準出力"; }
@@ -57,7 +65,7 @@ int Transform(const CQuipOptions& options) {
   if (!LoadMode(options.modePath, mode)) return kExitUsage;
 
   std::string text;
-  if (const std::error_code error = ReadWhole(options.input, text)) {
+  if (const std::error_code error = ReadInput(options.input, text)) {
     return Fail(kExitFailure, InputName(options) + " を読み込めません: " + ReasonText(error));
   }
   const std::uint32_t seed = options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr));

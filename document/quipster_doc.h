@@ -1,17 +1,109 @@
 #ifndef QUIPSTER_DOCUMENT_QUIPSTER_DOC_H_
 #define QUIPSTER_DOCUMENT_QUIPSTER_DOC_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "document/document_window.h"
+#include "document/file_access.h"
 #include "document/progress_sink.h"
+#include "document/settings_store.h"
+#include "engine/message_sink.h"
 #include "engine/mode.h"
 
-// The document: the mode, the settings and the operations that rewrite the
-// text. The text operations below use no member of the document, so the
+// A file being loaded into the document or its text being stored.
+class CDocumentArchive {
+ public:
+  static CDocumentArchive Loading(CReadableFile& file, const std::string& path) { return {&file, nullptr, path}; }
+  static CDocumentArchive Storing(std::string& bytes, const std::string& path) { return {nullptr, &bytes, path}; }
+
+  bool IsStoring() const { return m_pStored != nullptr; }
+  CReadableFile& File() const { return *m_pFile; }
+  std::string& Stored() const { return *m_pStored; }
+  const std::string& Path() const { return m_strPath; }
+
+ private:
+  CDocumentArchive(CReadableFile* file, std::string* stored, std::string path)
+      : m_pFile(file), m_pStored(stored), m_strPath(std::move(path)) {}
+
+  CReadableFile* m_pFile;
+  std::string* m_pStored;
+  std::string m_strPath;
+};
+
+// The one document of the program. It owns the mode and the settings for the
+// whole run: they are read from the profile when it is constructed and
+// written back when it is destroyed, and change in between only through the
+// settings command. The text itself lives in the view; opening a file reads
+// it into the view and, once the view is ready, rewrites it there with the
+// transformation pass. The document is reused for every New and Open.
+//
+// The text operations (TransformText and the strips) use no member, so the
 // filter and the tests run them on their own.
 class CQuipsterDoc {
  public:
+  // The longest text the view holds; a longer file is refused.
+  static constexpr std::size_t kMaxTextLength = 1048575;
+
+  // Reads the settings from the profile section "Settings" and loads the
+  // mode they name; a mode file with a bad line shows the loader's message
+  // through `messages` and stays partly loaded. Changes the working
+  // directory when "CurrentDirectory" names one.
+  CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages);
+  // Writes the four settings back.
+  ~CQuipsterDoc();
+  CQuipsterDoc(const CQuipsterDoc&) = delete;
+  CQuipsterDoc& operator=(const CQuipsterDoc&) = delete;
+
+  // The view and the main window, once they exist. Nothing is transformed
+  // before, since the view is not ready.
+  void Attach(CTextView& view, CDocumentWindow& window);
+
+  // The path of the open file (absolute), empty while none is open.
+  const std::string& GetPathName() const { return m_strPathName; }
+  // Sets the path, and the title to the file's name without folders.
+  void SetPathName(const std::string& path);
+  const std::string& GetTitle() const { return m_strTitle; }
+  void SetTitle(const std::string& title);
+  // Set only while a file is being read into the view.
+  bool IsModified() const { return m_bModified; }
+
+  // A new, untitled document: clears the path. Once the view is ready,
+  // announces a virus, waits five seconds, and admits the joke. The text
+  // stays. Always true.
+  bool OnNewDocument();
+  // Reads the file at `path` into the view; once the view is ready,
+  // rewrites the text there with the pass, showing progress. On failure the
+  // user is told why, and nothing changes. True when the file was read.
+  bool OnOpenDocument(const std::string& path);
+  // Opens the document's own file again, if it has one, whatever the result;
+  // path and title stay.
+  void Reprocess();
+  // The reload command.
+  void OnReload() { Reprocess(); }
+  // Writes the view's text as it stands to `path`, replacing an old file only
+  // once the new one is complete. On failure the user is told why and the old
+  // file is untouched. Path and title are the caller's business.
+  bool OnSaveDocument(const std::string& path);
+  // Loads the archive's file into the view, or stores the view's text into
+  // the archive. False when loading failed; the user has been told why.
+  bool Serialize(CDocumentArchive& archive);
+
+  // The view's first display: makes the document ready and transforms the
+  // open file. True only the first time.
+  bool OnViewInitialUpdate();
+
+  bool IsViewReady() const { return m_bViewReady; }
+  CMode& GetMode() { return m_mode; }
+  const CMode& GetMode() const { return m_mode; }
+  int GetFrequency() const { return m_nFrequency; }
+  bool GetHtmlCut() const { return m_bHtmlCut; }
+  bool GetCppCut() const { return m_bCppCut; }
+  void SetFrequency(int level) { m_nFrequency = level; }
+  void SetHtmlCut(bool on) { m_bHtmlCut = on; }
+  void SetCppCut(bool on) { m_bCppCut = on; }
+
   // The percentage of positions offered to the rules at a frequency level:
   // 0..4 give 5, 25, 50, 75, 100; any other level runs as the default level
   // 2 does, at 50.
@@ -39,6 +131,28 @@ class CQuipsterDoc {
   // after it, from "//" up to its line end, which stays whole (CR LF or LF).
   // Whichever opener comes first wins; quotes mean nothing.
   static void StripComments(std::string& text);
+
+ private:
+  // Reads the file into the view as it stands; false (the user told) when
+  // it cannot be.
+  bool ReadIntoView(const std::string& path);
+  void TransformView();
+  // The view holds a zero-terminated text: what follows a zero byte is gone.
+  void SetViewText(const std::string& text);
+
+  bool m_bViewReady = false;
+  CMode m_mode;
+  bool m_bHtmlCut = false;
+  bool m_bCppCut = false;
+  int m_nFrequency = 2;
+
+  CSettingsStore& m_profile;
+  CMessageSink& m_messages;
+  CTextView* m_pView = nullptr;
+  CDocumentWindow* m_pWindow = nullptr;
+  std::string m_strPathName;
+  std::string m_strTitle;
+  bool m_bModified = false;
 };
 
 #endif  // QUIPSTER_DOCUMENT_QUIPSTER_DOC_H_

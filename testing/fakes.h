@@ -5,11 +5,14 @@
 // interfaces.
 
 #include <deque>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "document/progress_sink.h"
+#include "document/settings_store.h"
 #include "engine/message_sink.h"
 #include "engine/random_source.h"
 
@@ -49,6 +52,44 @@ class CRecordedProgress final : public CProgressSink {
   }
   std::vector<std::string> calls;
   int steps = 0;
+};
+
+// A profile in memory: sections of named strings and integers, open to the
+// test for seeding and inspection. A read of the other type gives the
+// fallback, as an absent value does.
+class CMemorySettingsStore final : public CSettingsStore {
+ public:
+  using Value = std::variant<std::string, int>;
+  using Section = std::map<std::string, Value>;
+
+  std::string GetString(const std::string& section, const std::string& name,
+                        const std::string& fallback) override {
+    const Value* value = Find(section, name);
+    const std::string* text = value != nullptr ? std::get_if<std::string>(value) : nullptr;
+    return text != nullptr ? *text : fallback;
+  }
+  int GetInt(const std::string& section, const std::string& name, int fallback) override {
+    const Value* value = Find(section, name);
+    const int* number = value != nullptr ? std::get_if<int>(value) : nullptr;
+    return number != nullptr ? *number : fallback;
+  }
+  void WriteString(const std::string& section, const std::string& name, const std::string& value) override {
+    sections[section][name] = value;
+  }
+  void WriteInt(const std::string& section, const std::string& name, int value) override {
+    sections[section][name] = value;
+  }
+  void RemoveSection(const std::string& section) override { sections.erase(section); }
+
+  std::map<std::string, Section> sections;
+
+ private:
+  const Value* Find(const std::string& section, const std::string& name) const {
+    const auto s = sections.find(section);
+    if (s == sections.end()) return nullptr;
+    const auto v = s->second.find(name);
+    return v == s->second.end() ? nullptr : &v->second;
+  }
 };
 
 #endif  // QUIPSTER_TESTING_FAKES_H_

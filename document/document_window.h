@@ -1,0 +1,37 @@
+#ifndef QUIPSTER_DOCUMENT_DOCUMENT_WINDOW_H_
+#define QUIPSTER_DOCUMENT_DOCUMENT_WINDOW_H_
+
+#include <memory>
+#include <string>
+
+#include "document/progress_sink.h"
+
+// The view that holds the document's text, as the document sees it: the
+// whole text out and in, as CP932 bytes, held exactly as given.
+class CTextView {
+ public:
+  virtual ~CTextView() = default;
+  virtual std::string GetText() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+  // After every New and Open the single-document sequence lets the view
+  // update itself; the first time, it makes the document ready
+  // (CQuipsterDoc::OnViewInitialUpdate) and then turns read-only.
+  virtual void OnInitialUpdate() = 0;
+};
+
+// What the document and its sequences need of the main window.
+class CDocumentWindow {
+ public:
+  virtual ~CDocumentWindow() = default;
+  // A progress bar shown over the main window at once; it goes away when the
+  // returned sink is destroyed.
+  virtual std::unique_ptr<CProgressSink> ShowProgress() = 0;
+  // Waits `milliseconds` without reacting to input or repainting.
+  virtual void Pause(int milliseconds) = 0;
+  // The document's title changed: the caption follows it.
+  virtual void ShowTitle(const std::string& title) = 0;
+  // Brings the main window to the front.
+  virtual void Activate() = 0;
+};
+
+#endif  // QUIPSTER_DOCUMENT_DOCUMENT_WINDOW_H_

@@ -1,0 +1,48 @@
+#ifndef QUIPSTER_DOCUMENT_FILE_ACCESS_H_
+#define QUIPSTER_DOCUMENT_FILE_ACCESS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// A file opened for reading its bytes as they stand. Denies other programs
+// nothing: the platform has no way to. Closed when destroyed.
+class CReadableFile {
+ public:
+  CReadableFile() = default;
+  ~CReadableFile();
+  CReadableFile(const CReadableFile&) = delete;
+  CReadableFile& operator=(const CReadableFile&) = delete;
+
+  // Opens the file at `path` (a platform file name). A directory cannot be
+  // opened (EISDIR); nor can anything when the reason is known
+  // (std::generic_category error codes).
+  std::error_code Open(const std::string& path);
+
+  // The file's length, for a regular file; nothing for a device or a pipe,
+  // which are read until they end.
+  bool HasLength() const { return m_bRegular; }
+  std::uint64_t Length() const { return m_nLength; }
+
+  // Reads up to `count` bytes into `bytes` (replacing what it held), fewer
+  // only where the file ends.
+  std::error_code Read(std::string& bytes, std::size_t count);
+  // Reads everything up to the end of the file into `bytes`.
+  std::error_code ReadAll(std::string& bytes);
+
+ private:
+  int m_fd = -1;
+  bool m_bRegular = false;
+  std::uint64_t m_nLength = 0;
+};
+
+// Writes `bytes` to the file at `path` so that a failure never leaves a
+// half-written file there: a regular file (or a new one) is replaced only
+// once the whole text is written and flushed to disk, keeping the old file's
+// permissions (a file the user may not write to is refused); through a
+// symbolic link, the file it points to is replaced. Something that exists and
+// is not a regular file (a device, a pipe) is written to directly.
+std::error_code WriteFileSafely(const std::string& path, std::string_view bytes);
+
+#endif  // QUIPSTER_DOCUMENT_FILE_ACCESS_H_

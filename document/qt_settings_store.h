@@ -1,0 +1,42 @@
+#ifndef QUIPSTER_DOCUMENT_QT_SETTINGS_STORE_H_
+#define QUIPSTER_DOCUMENT_QT_SETTINGS_STORE_H_
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+#include "document/settings_store.h"
+
+// The profile on QSettings in the platform's native format, for organization
+// "Papaya" and application "Quipster": the registry key
+// Software\Papaya\Quipster on Windows, ~/.config/Papaya/Quipster.conf on
+// Linux ($XDG_CONFIG_HOME moves it). Sections are groups. Strings are stored
+// as the file names they are (decoded the way Qt decodes local file names);
+// integers as numbers, and a stored value that is not a whole number within
+// 32 bits reads as the fallback.
+class CQtSettingsStore final : public CSettingsStore {
+ public:
+  CQtSettingsStore();
+  // The same on a file of its own in the native format, for tests.
+  explicit CQtSettingsStore(const QString& fileName);
+
+  std::string GetString(const std::string& section, const std::string& name, const std::string& fallback) override;
+  int GetInt(const std::string& section, const std::string& name, int fallback) override;
+  void WriteString(const std::string& section, const std::string& name, const std::string& value) override;
+  void WriteInt(const std::string& section, const std::string& name, int value) override;
+  void RemoveSection(const std::string& section) override;
+
+  // Writes what is pending to the store.
+  void Flush();
+
+  // Removes everything the program keeps there: the settings file, and the
+  // "Papaya" folder when nothing else is left in it (the registry key
+  // Software\Papaya\Quipster, and Software\Papaya when it is empty, on
+  // Windows). Returns false when something could not be removed.
+  static bool RemoveAll();
+
+ private:
+  std::unique_ptr<QSettings> m_settings;
+};
+
+#endif  // QUIPSTER_DOCUMENT_QT_SETTINGS_STORE_H_

@@ -1,0 +1,164 @@
+#include "document/quipster_doc.h"
+
+#include <filesystem>
+
+#include "document/file_messages.h"
+
+namespace {
+
+constexpr const char* kSection = "Settings";
+constexpr const char* kNoDirectory = "noSet";
+constexpr int kNewDocumentPauseMs = 5000;
+
+// Marks the document modified for as long as a file is being read into it.
+class CModifiedWhileReading {
+ public:
+  explicit CModifiedWhileReading(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~CModifiedWhileReading() { m_flag = false; }
+
+ private:
+  bool& m_flag;
+};
+
+}  // namespace
+
+CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
+    : m_profile(profile), m_messages(messages) {
+  const std::string modePath = profile.GetString(kSection, "modeFilePath", std::string(CMode::kBuiltInPath));
+  const int level = profile.GetInt(kSection, "frequency", 2);
+  const int html = profile.GetInt(kSection, "HTMLCut", 0);
+  const int cpp = profile.GetInt(kSection, "CPPCut", 0);
+  // A file that cannot be opened leaves the built-in mode; one with a bad
+  // line has shown its message and stays as far as it got.
+  try {
+    m_mode.LoadFile(modePath, messages);
+  } catch (const std::system_error& error) {
+    // Failing part way, the mode keeps the lines read so far.
+    messages.ShowMessage(OpenErrorMessage(error.code(), modePath));
+  }
+  m_nFrequency = level;
+  m_bHtmlCut = html != 0;
+  m_bCppCut = cpp != 0;
+  const std::string directory = profile.GetString(kSection, "CurrentDirectory", kNoDirectory);
+  if (directory != kNoDirectory) {
+    std::error_code ignored;
+    std::filesystem::current_path(directory, ignored);
+  }
+  m_bViewReady = false;
+}
+
+CQuipsterDoc::~CQuipsterDoc() {
+  m_profile.WriteString(kSection, "modeFilePath", m_mode.GetPath());
+  m_profile.WriteInt(kSection, "frequency", m_nFrequency);
+  m_profile.WriteInt(kSection, "HTMLCut", m_bHtmlCut ? 1 : 0);
+  m_profile.WriteInt(kSection, "CPPCut", m_bCppCut ? 1 : 0);
+}
+
+void CQuipsterDoc::Attach(CTextView& view, CDocumentWindow& window) {
+  m_pView = &view;
+  m_pWindow = &window;
+}
+
+void CQuipsterDoc::SetPathName(const std::string& path) {
+  m_strPathName = path;
+  SetTitle(std::filesystem::path(path).filename().string());
+}
+
+void CQuipsterDoc::SetTitle(const std::string& title) {
+  m_strTitle = title;
+  if (m_pWindow != nullptr) m_pWindow->ShowTitle(title);
+}
+
+bool CQuipsterDoc::OnNewDocument() {
+  m_strPathName.clear();
+  m_bModified = false;
+  if (m_bViewReady) {
+    m_messages.ShowMessage("ただいまからウイルスを作成します。多少時間がかかりますが、よろしいですか？");
+    m_pWindow->Pause(kNewDocumentPauseMs);
+    m_messages.ShowMessage("ただいまのは冗談でした。わはははは！");
+  }
+  return true;
+}
+
+bool CQuipsterDoc::OnOpenDocument(const std::string& path) {
+  if (!ReadIntoView(path)) return false;
+  if (m_bViewReady) TransformView();
+  return true;
+}
+
+bool CQuipsterDoc::ReadIntoView(const std::string& path) {
+  CReadableFile file;
+  if (const std::error_code error = file.Open(path)) {
+    m_messages.ShowMessage(OpenErrorMessage(error, path));
+    return false;
+  }
+  CModifiedWhileReading reading(m_bModified);
+  if (file.HasLength() && file.Length() == 0) {
+    SetViewText(std::string());  // an empty file replaces the text without a read
+    return true;
+  }
+  CDocumentArchive archive = CDocumentArchive::Loading(file, path);
+  return Serialize(archive);
+}
+
+bool CQuipsterDoc::Serialize(CDocumentArchive& archive) {
+  if (archive.IsStoring()) {
+    archive.Stored() = m_pView->GetText();
+    return true;
+  }
+  CReadableFile& file = archive.File();
+  // A device or a pipe has no length: reading one byte more than fits tells.
+  const std::uint64_t length = file.HasLength() ? file.Length() : kMaxTextLength + 1;
+  if (file.HasLength() && length > kMaxTextLength) {
+    m_messages.ShowMessage(kFileTooLargeMessage);
+    return false;
+  }
+  std::string bytes;
+  if (const std::error_code error = file.Read(bytes, static_cast<std::size_t>(length))) {
+    m_messages.ShowMessage(OpenErrorMessage(error, archive.Path()));
+    return false;
+  }
+  if (!file.HasLength() && bytes.size() > kMaxTextLength) {
+    m_messages.ShowMessage(kFileTooLargeMessage);
+    return false;
+  }
+  if (file.HasLength() && bytes.size() < length) {
+    m_messages.ShowMessage(kUnexpectedFormatMessage);
+    return false;
+  }
+  SetViewText(bytes);
+  return true;
+}
+
+void CQuipsterDoc::TransformView() {
+  std::string text = m_pView->GetText();
+  const std::unique_ptr<CProgressSink> progress = m_pWindow->ShowProgress();
+  TransformText(text, m_mode, m_nFrequency, m_bHtmlCut, m_bCppCut, *progress);
+  SetViewText(text);
+}
+
+void CQuipsterDoc::SetViewText(const std::string& text) { m_pView->SetText(text.substr(0, text.find('\0'))); }
+
+void CQuipsterDoc::Reprocess() {
+  const std::string path = m_strPathName;
+  if (path.empty()) return;
+  OnOpenDocument(path);
+}
+
+bool CQuipsterDoc::OnSaveDocument(const std::string& path) {
+  std::string bytes;
+  CDocumentArchive archive = CDocumentArchive::Storing(bytes, path);
+  Serialize(archive);
+  if (const std::error_code error = WriteFileSafely(path, bytes)) {
+    m_messages.ShowMessage(SaveErrorMessage(error, path));
+    return false;
+  }
+  return true;
+}
+
+bool CQuipsterDoc::OnViewInitialUpdate() {
+  if (m_bViewReady) return false;
+  m_bViewReady = true;
+  Reprocess();
+  return true;
+}

@@ -1,0 +1,349 @@
+// The document's whole life without a window: the profile it reads and
+// writes, start-up, New, Open, Reload, Save As and the recent-file list.
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "document/file_messages.h"
+#include "document/single_doc_manager.h"
+#include "testing/cp932.h"
+#include "testing/document_fakes.h"
+#include "testing/fakes.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_cp932::Sjis;
+
+using Events = std::vector<std::string>;
+
+const std::string kVirus = "message ただいまからウイルスを作成します。多少時間がかかりますが、よろしいですか？";
+const std::string kJoke = "message ただいまのは冗談でした。わはははは！";
+
+// One run of the program: the document is made from the profile and, at the
+// end of the run, destroyed so that it writes the profile back.
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override { m_startDirectory = fs::current_path(); }
+  void TearDown() override { fs::current_path(m_startDirectory); }
+
+  // A mode of one rule with one alternative: its results do not depend on
+  // the draws at level 4.
+  void UseDeterministicMode() {
+    profile.WriteString("Settings", "modeFilePath", dir.Write("m.mode", "b " + Sjis("。 （笑）") + "\n"));
+    profile.WriteInt("Settings", "frequency", 4);
+  }
+
+  bool Start(const std::optional<std::string>& path = std::nullopt) {
+    recentFiles.Read(profile);
+    document = std::make_unique<CQuipsterDoc>(profile, messages);
+    view.document = document.get();
+    manager = std::make_unique<CSingleDocManager>(*document, view, window, recentFiles);
+    return manager->StartUp(path);
+  }
+
+  void Exit() {
+    manager.reset();
+    document.reset();
+    recentFiles.Write(profile);
+  }
+
+  // The events since the last call.
+  Events Take() {
+    Events events;
+    events.swap(log.events);
+    return events;
+  }
+
+  const CMemorySettingsStore::Section& Settings() { return profile.sections["Settings"]; }
+
+  CTempDir dir;
+  CMemorySettingsStore profile;
+  CEventLog log;
+  CLoggedMessages messages{log};
+  CFakeView view{log};
+  CFakeWindow window{log};
+  CRecentFileList recentFiles;
+  std::unique_ptr<CQuipsterDoc> document;
+  std::unique_ptr<CSingleDocManager> manager;
+
+ private:
+  fs::path m_startDirectory;
+};
+
+TEST_F(Lifecycle, AnEmptyProfileGivesTheDefaultsAndGetsExactlyFourValues) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(document->GetMode().GetPath(), "????");
+  EXPECT_EQ(document->GetMode().GetName(), Sjis("変わらぬ笑顔"));
+  EXPECT_EQ(document->GetFrequency(), 2);
+  EXPECT_FALSE(document->GetHtmlCut());
+  EXPECT_FALSE(document->GetCppCut());
+  Exit();
+  const CMemorySettingsStore::Section expected = {
+      {"modeFilePath", std::string("????")}, {"frequency", 2}, {"HTMLCut", 0}, {"CPPCut", 0}};
+  EXPECT_EQ(Settings(), expected);
+}
+
+TEST_F(Lifecycle, StoredValuesAreNormalisedOrKeptAsTheyCame) {
+  const struct {
+    int frequency;
+    int html;
+    int cpp;
+    std::string modePath;
+    int writtenHtml;
+    int writtenCpp;
+  } cases[] = {
+      {9, 7, -3, "", 1, 1},             // an empty path: the built-in mode
+      {-1, 0, 1, "missing.mode", 0, 1},  // a mode file that is not there: likewise
+      {3, 1, 0, "????", 1, 0},
+  };
+  for (const auto& c : cases) {
+    profile.sections.clear();
+    profile.WriteInt("Settings", "frequency", c.frequency);
+    profile.WriteInt("Settings", "HTMLCut", c.html);
+    profile.WriteInt("Settings", "CPPCut", c.cpp);
+    profile.WriteString("Settings", "modeFilePath", c.modePath);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(document->GetFrequency(), c.frequency);
+    EXPECT_EQ(document->GetHtmlCut(), c.writtenHtml == 1);
+    EXPECT_EQ(document->GetMode().GetRules().size(), 6u);
+    Exit();
+    EXPECT_EQ(Settings().at("frequency"), CMemorySettingsStore::Value(c.frequency));
+    EXPECT_EQ(Settings().at("HTMLCut"), CMemorySettingsStore::Value(c.writtenHtml));
+    EXPECT_EQ(Settings().at("CPPCut"), CMemorySettingsStore::Value(c.writtenCpp));
+    EXPECT_EQ(Settings().at("modeFilePath"), CMemorySettingsStore::Value(std::string("????")));
+  }
+  for (const std::string& event : Take()) EXPECT_FALSE(event.starts_with("message")) << event;
+}
+
+TEST_F(Lifecycle, AModeFileWithABadLineIsReportedAndKeptAsFarAsItWent) {
+  const std::string path = dir.Write("bad.mode", "n half\r\nr a b\r\nR c d\r\nr e f\r\n");
+  profile.WriteString("Settings", "modeFilePath", path);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Take(), (Events{"message 第3行で読み込みエラーが起きました。", "title 無題", "initial update"}));
+  EXPECT_EQ(document->GetMode().GetName(), "half");
+  EXPECT_EQ(document->GetMode().GetRules().size(), 1u);
+  Exit();
+  EXPECT_EQ(Settings().at("modeFilePath"), CMemorySettingsStore::Value(path));
+}
+
+TEST_F(Lifecycle, CurrentDirectoryIsEnteredAfterTheModeIsLoaded) {
+  const fs::path start = fs::current_path();
+  fs::create_directory(dir.Path() / "work");
+  fs::current_path(dir.Path());
+  dir.Write("relative.mode", "n found\n");
+  profile.WriteString("Settings", "modeFilePath", "relative.mode");
+  for (const std::string value : {"noSet", "NOSET", "", "work"}) {
+    fs::current_path(dir.Path());
+    profile.WriteString("Settings", "CurrentDirectory", value);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(document->GetMode().GetName(), "found") << value;
+    EXPECT_EQ(fs::current_path(), value == "work" ? dir.Path() / "work" : dir.Path()) << value;
+    Exit();
+  }
+  EXPECT_TRUE(Take() == Events({"title 無題", "initial update", "title 無題", "initial update", "title 無題",
+                                "initial update", "title 無題", "initial update"}));
+  EXPECT_EQ(Settings().at("CurrentDirectory"), CMemorySettingsStore::Value(std::string("work")))
+      << "read, never written";
+  fs::current_path(start);
+}
+
+TEST_F(Lifecycle, StartUpWithoutAFileShowsNothingAndMakesTheViewReadOnly) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Take(), (Events{"title 無題", "initial update"}));
+  EXPECT_TRUE(document->IsViewReady());
+  EXPECT_TRUE(view.readOnly);
+  EXPECT_EQ(view.text, "");
+  EXPECT_EQ(document->GetPathName(), "");
+}
+
+TEST_F(Lifecycle, StartUpWithAFileReadsItTwiceAndTransformsItOnce) {
+  UseDeterministicMode();
+  const std::string path = dir.Write("diary.txt", Sjis("晴れ。\r\n雨。"));
+  ASSERT_TRUE(Start(path));
+  const std::string read = "text " + Sjis("晴れ。\r\n雨。");
+  EXPECT_EQ(Take(), (Events{read, "title diary.txt", "initial update", read, "progress shown",
+                            "text " + Sjis("晴れ（笑）。\r\n雨（笑）。"), "progress closed after 20 steps"}));
+  EXPECT_EQ(document->GetPathName(), path);
+  EXPECT_TRUE(view.readOnly);
+  EXPECT_EQ(recentFiles.Entries(), std::vector<std::string>{path});
+}
+
+TEST_F(Lifecycle, StartUpWithAFileThatCannotBeOpenedFails) {
+  const std::string path = (dir.Path() / "gone.txt").string();
+  EXPECT_FALSE(Start(path));
+  EXPECT_EQ(Take(), (Events{"message " + path + " が見つかりません。"}));
+}
+
+TEST_F(Lifecycle, NewShowsTheJokeWithAPauseAndKeepsTheText) {
+  UseDeterministicMode();
+  const std::string path = dir.Write("a.txt", Sjis("あ。"));
+  ASSERT_TRUE(Start(path));
+  Take();
+  manager->FileNew();
+  EXPECT_EQ(Take(), (Events{"title 無題", kVirus, "pause 5000", kJoke, "initial update"}));
+  EXPECT_EQ(view.text, Sjis("あ（笑）。"));
+  EXPECT_EQ(document->GetPathName(), "");
+  document->OnReload();
+  EXPECT_TRUE(Take().empty()) << "nothing to reload";
+}
+
+TEST_F(Lifecycle, OpeningTheOpenFileOnlyActivatesTheWindow) {
+  UseDeterministicMode();
+  const std::string path = dir.Write("a.txt", Sjis("あ。"));
+  dir.Write("A.txt", Sjis("い。"));
+  ASSERT_TRUE(Start(path));
+  Take();
+  fs::current_path(dir.Path());
+  for (const std::string& same : {path, std::string("a.txt"), std::string("./a.txt"), "../" + dir.Path().filename().string() + "/a.txt"}) {
+    EXPECT_TRUE(manager->FileOpen(same));
+    EXPECT_EQ(Take(), Events{"activate"}) << same;
+  }
+  EXPECT_TRUE(manager->FileOpen("A.txt")) << "another file: case matters";
+  EXPECT_EQ(view.text, Sjis("い（笑）。"));
+  EXPECT_EQ(window.title, "A.txt");
+  document->OnReload();
+  EXPECT_EQ(Take().back(), "progress closed after 20 steps") << "Reload transforms the file again";
+}
+
+TEST_F(Lifecycle, AFailedOpenTellsWhyAndStartsANewDocument) {
+  UseDeterministicMode();
+  const std::string good = dir.Write("good.txt", Sjis("あ。"));
+  fs::create_directory(dir.Path() / "folder");
+  const std::string folder = (dir.Path() / "folder").string();
+  const std::string missing = (dir.Path() / "missing.txt").string();
+  const std::string noFolder = (dir.Path() / "nowhere" / "x.txt").string();
+  const std::string big = dir.Write("big.txt", std::string(CQuipsterDoc::kMaxTextLength + 1, 'x'));
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {missing, missing + " が見つかりません。"},
+      {noFolder, noFolder + " は無効なﾊﾟｽです。"},
+      {folder, folder + " へのｱｸｾｽは拒否されました。"},
+      {big, "ﾌｧｲﾙが大きすぎて開けません。"},
+  };
+  ASSERT_TRUE(Start(good));
+  for (const auto& c : cases) {
+    ASSERT_TRUE(manager->FileOpen(good));
+    Take();
+    EXPECT_FALSE(manager->FileOpen(c.path));
+    EXPECT_EQ(Take(), (Events{"message " + c.message, "title 無題", kVirus, "pause 5000", kJoke, "initial update"}));
+    EXPECT_EQ(view.text, Sjis("あ（笑）。")) << "the view keeps its text";
+    EXPECT_EQ(document->GetPathName(), "");
+    EXPECT_FALSE(document->IsModified());
+  }
+}
+
+TEST_F(Lifecycle, ReloadOfADeletedFileKeepsEverything) {
+  UseDeterministicMode();
+  const std::string path = dir.Write("a.txt", Sjis("あ。"));
+  ASSERT_TRUE(Start(path));
+  Take();
+  fs::remove(path);
+  document->OnReload();
+  EXPECT_EQ(Take(), (Events{"message " + path + " が見つかりません。"}));
+  EXPECT_EQ(view.text, Sjis("あ（笑）。"));
+  EXPECT_EQ(document->GetPathName(), path);
+  EXPECT_EQ(document->GetTitle(), "a.txt");
+  EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(Lifecycle, TheSizeLimitZeroBytesAndEmptyFiles) {
+  profile.WriteString("Settings", "modeFilePath", dir.Write("none.mode", ""));  // no rules: text unchanged
+  const std::string largest(CQuipsterDoc::kMaxTextLength, 'x');
+  const struct {
+    std::string content;
+    bool opens;
+    std::string shown;
+  } cases[] = {
+      {largest, true, largest},
+      {largest + "x", false, "before"},
+      {std::string("ab\0cd", 5), true, "ab"},
+      {"", true, ""},
+  };
+  ASSERT_TRUE(Start());
+  for (const auto& c : cases) {
+    view.text = "before";
+    const std::string path = dir.Write("t.txt", c.content);
+    manager->FileNew();
+    EXPECT_EQ(manager->FileOpen(path), c.opens) << c.content.size();
+    EXPECT_EQ(view.text, c.shown) << c.content.size();
+  }
+}
+
+TEST_F(Lifecycle, SaveAsWritesTheShownTextAndReloadTransformsItAgain) {
+  UseDeterministicMode();
+  const std::string path = dir.Write("a.txt", Sjis("あ。"));
+  ASSERT_TRUE(Start(path));
+  const std::string saved = (dir.Path() / "saved.txt").string();
+  ASSERT_TRUE(manager->FileSaveAs(saved));
+  EXPECT_EQ(CTempDir::Read(saved), Sjis("あ（笑）。"));
+  EXPECT_EQ(CTempDir::Read(path), Sjis("あ。")) << "the opened file is never written";
+  EXPECT_EQ(document->GetPathName(), saved);
+  EXPECT_EQ(window.title, "saved.txt");
+  EXPECT_EQ(recentFiles.Entries(), (std::vector<std::string>{saved, path}));
+  document->OnReload();
+  EXPECT_EQ(view.text, Sjis("あ（笑）（笑）。"));
+}
+
+TEST_F(Lifecycle, AFailedSaveAsLeavesTheOldFileAndTheDocumentAsTheyWere) {
+  UseDeterministicMode();
+  const std::string path = dir.Write("a.txt", std::string(100000, 'x') + Sjis("。"));
+  ASSERT_TRUE(Start(path));
+  const std::string old = dir.Write("old.txt", "the old file");
+  Take();
+
+  // A file size limit makes the write fail halfway, as a full disk would.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool saved = manager->FileSaveAs(old);
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(Take(), (Events{"message ﾃﾞｨｽｸに空きがないため " + old + " を保存できませんでした。元のﾌｧｲﾙはそのままです。"}));
+  EXPECT_EQ(CTempDir::Read(old), "the old file");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3) << "nothing left behind";
+  EXPECT_EQ(document->GetPathName(), path);
+  EXPECT_EQ(document->GetTitle(), "a.txt");
+
+  const std::string nowhere = (dir.Path() / "gone" / "b.txt").string();
+  EXPECT_FALSE(manager->FileSaveAs(nowhere));
+  EXPECT_EQ(Take(), (Events{"message " + nowhere + " は無効なﾊﾟｽです。"}));
+  EXPECT_EQ(recentFiles.Entries(), std::vector<std::string>{path});
+}
+
+TEST_F(Lifecycle, TheRecentFileListSurvivesARunAndForgetsFilesThatFail) {
+  UseDeterministicMode();
+  std::vector<std::string> paths;
+  for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) paths.push_back(dir.Write(name, "x"));
+  ASSERT_TRUE(Start(paths[0]));
+  for (std::size_t i = 1; i < paths.size(); ++i) ASSERT_TRUE(manager->FileOpen(paths[i]));
+  ASSERT_TRUE(manager->FileOpen(paths[2]));  // again: to the top
+  Exit();
+  const std::vector<std::string> expected = {paths[2], paths[4], paths[3], paths[1]};
+
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(recentFiles.Entries(), expected);
+  fs::remove(paths[3]);
+  Take();
+  EXPECT_FALSE(manager->OpenRecentFile(2));
+  EXPECT_EQ(Take().front(), "message " + paths[3] + " が見つかりません。");
+  EXPECT_TRUE(manager->OpenRecentFile(2));  // now paths[1]
+  EXPECT_EQ(document->GetPathName(), paths[1]);
+  Exit();
+  EXPECT_EQ(profile.sections["Recent File List"],
+            (CMemorySettingsStore::Section{{"File1", paths[1]}, {"File2", paths[2]}, {"File3", paths[4]}}));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#ifndef QUIPSTER_TESTING_DOCUMENT_FAKES_H_
+#define QUIPSTER_TESTING_DOCUMENT_FAKES_H_
+
+// Stand-ins for the view, the main window and the message boxes that write
+// what happens to them into one log, so that tests see the order of events.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/document_window.h"
+#include "document/quipster_doc.h"
+#include "engine/message_sink.h"
+
+struct CEventLog {
+  std::vector<std::string> events;
+  void Add(std::string event) { events.push_back(std::move(event)); }
+};
+
+class CLoggedMessages final : public CMessageSink {
+ public:
+  explicit CLoggedMessages(CEventLog& log) : m_log(log) {}
+  void ShowMessage(const std::string& text) override { m_log.Add("message " + text); }
+
+ private:
+  CEventLog& m_log;
+};
+
+// Holds the text; its first initial update makes the document ready and
+// turns it read-only, as the real view does.
+class CFakeView final : public CTextView {
+ public:
+  explicit CFakeView(CEventLog& log) : m_log(log) {}
+
+  std::string GetText() const override { return text; }
+  void SetText(const std::string& newText) override {
+    m_log.Add("text " + newText);
+    text = newText;
+  }
+  void OnInitialUpdate() override {
+    m_log.Add("initial update");
+    if (document != nullptr && document->OnViewInitialUpdate()) readOnly = true;
+  }
+
+  CQuipsterDoc* document = nullptr;
+  std::string text;
+  bool readOnly = false;
+
+ private:
+  CEventLog& m_log;
+};
+
+class CFakeWindow final : public CDocumentWindow {
+ public:
+  explicit CFakeWindow(CEventLog& log) : m_log(log) {}
+
+  std::unique_ptr<CProgressSink> ShowProgress() override {
+    m_log.Add("progress shown");
+    return std::make_unique<CLoggedProgress>(m_log);
+  }
+  void Pause(int milliseconds) override { m_log.Add("pause " + std::to_string(milliseconds)); }
+  void ShowTitle(const std::string& newTitle) override {
+    m_log.Add("title " + newTitle);
+    title = newTitle;
+  }
+  void Activate() override { m_log.Add("activate"); }
+
+  std::string title;
+
+ private:
+  class CLoggedProgress final : public CProgressSink {
+   public:
+    explicit CLoggedProgress(CEventLog& log) : m_log(log) {}
+    ~CLoggedProgress() override { m_log.Add("progress closed after " + std::to_string(m_nSteps) + " steps"); }
+    void SetStep(int) override {}
+    void SetPos(int) override {}
+    void StepIt() override { ++m_nSteps; }
+
+   private:
+    CEventLog& m_log;
+    int m_nSteps = 0;
+  };
+
+  CEventLog& m_log;
+};
+
+#endif  // QUIPSTER_TESTING_DOCUMENT_FAKES_H_
