@@ -162,3 +162,25 @@ bool CQuipsterDoc::OnViewInitialUpdate() {
   Reprocess();
   return true;
 }
+
+void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
+  const std::string savedPath = m_mode.GetPath();
+  CSettingsValues values{m_nFrequency, m_bHtmlCut ? 1 : 0, m_bCppCut ? 1 : 0};
+  if (dialog.RunSettingsDialog(m_mode, values)) {
+    m_nFrequency = values.frequency;
+    m_bHtmlCut = values.htmlCut != 0;
+    m_bCppCut = values.cppCut != 0;
+    Reprocess();
+    return;
+  }
+  bool restored = false;
+  try {
+    restored = m_mode.LoadFile(savedPath, m_messages);
+  } catch (const std::system_error&) {
+    restored = false;
+  }
+  if (!restored) {
+    m_messages.ShowMessage("キャンセル処理中にエラーが発生しました。");
+    m_mode.LoadBuiltIn();
+  }
+}

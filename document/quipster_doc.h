@@ -8,6 +8,7 @@
 #include "document/document_window.h"
 #include "document/file_access.h"
 #include "document/progress_sink.h"
+#include "document/settings_dialog_runner.h"
 #include "document/settings_store.h"
 #include "engine/message_sink.h"
 #include "engine/mode.h"
@@ -93,6 +94,12 @@ class CQuipsterDoc {
   // The view's first display: makes the document ready and transforms the
   // open file. True only the first time.
   bool OnViewInitialUpdate();
+
+  // The settings command: runs the dialog on the document's mode and values.
+  // OK takes the values over and transforms the open file afresh (also when
+  // nothing changed); Cancel reads the mode that was in use again from its
+  // path, falling back to the built-in mode with a message when that fails.
+  void OnSettings(CSettingsDialogRunner& dialog);
 
   bool IsViewReady() const { return m_bViewReady; }
   CMode& GetMode() { return m_mode; }

@@ -76,6 +76,7 @@ void CRecentFileList::Write(CSettingsStore& profile) const {
 }
 
 void CRecentFileList::Add(const std::string& path) {
+  if (path.empty()) return;  // nothing to open again
   const auto existing = std::find(m_entries.begin(), m_entries.end(), path);
   if (existing != m_entries.end()) {
     std::rotate(m_entries.begin(), existing, existing + 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "document/file_messages.h"
 #include "document/single_doc_manager.h"
@@ -344,6 +345,87 @@ TEST_F(Lifecycle, TheRecentFileListSurvivesARunAndForgetsFilesThatFail) {
   Exit();
   EXPECT_EQ(profile.sections["Recent File List"],
             (CMemorySettingsStore::Section{{"File1", paths[1]}, {"File2", paths[2]}, {"File3", paths[4]}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Plays the settings dialog's part: does `act` to the mode and values, then
+// ends with OK or Cancel.
+class CScriptedSettingsDialog final : public CSettingsDialogRunner {
+ public:
+  CScriptedSettingsDialog(bool ok, std::function<void(CMode&, CSettingsValues&)> act)
+      : m_bOk(ok), m_act(std::move(act)) {}
+  bool RunSettingsDialog(CMode& mode, CSettingsValues& values) override {
+    shown = values;
+    CSettingsValues edited = values;
+    if (m_act) m_act(mode, edited);
+    if (m_bOk) values = edited;
+    return m_bOk;
+  }
+  CSettingsValues shown;
+
+ private:
+  bool m_bOk;
+  std::function<void(CMode&, CSettingsValues&)> m_act;
+};
+
+TEST_F(Lifecycle, SettingsOkTakesTheValuesAndTransformsTheFileAfresh) {
+  UseDeterministicMode();
+  const std::string path = dir.Write("a.txt", Sjis("あ。<b>"));
+  ASSERT_TRUE(Start(path));
+  Take();
+  CScriptedSettingsDialog unchanged(true, nullptr);
+  document->OnSettings(unchanged);
+  EXPECT_EQ(unchanged.shown.frequency, 4);
+  EXPECT_EQ(Take(), (Events{"text " + Sjis("あ。<b>"), "progress shown", "text " + Sjis("あ（笑）。<b>"),
+                            "progress closed after 20 steps"}))
+      << "read and transformed again, though nothing changed";
+
+  CScriptedSettingsDialog tags(true, [](CMode&, CSettingsValues& values) {
+    values = {-1, 1, 0};  // no level chosen
+  });
+  document->OnSettings(tags);
+  EXPECT_EQ(document->GetFrequency(), -1);
+  EXPECT_TRUE(document->GetHtmlCut());
+  EXPECT_EQ(view.text.substr(view.text.size() - 2), Sjis("。")) << "tags stripped";
+  Exit();
+  EXPECT_EQ(Settings().at("frequency"), CMemorySettingsStore::Value(-1));
+}
+
+TEST_F(Lifecycle, SettingsCancelReadsThePreviousModeAgainAndTransformsNothing) {
+  UseDeterministicMode();
+  const std::string modePath = std::get<std::string>(profile.sections["Settings"]["modeFilePath"]);
+  const std::string other = dir.Write("other.mode", "n other\nr x y\n");
+  ASSERT_TRUE(Start(dir.Write("a.txt", Sjis("あ。"))));
+  Take();
+  CScriptedSettingsDialog loadThenCancel(false, [&](CMode& mode, CSettingsValues& values) {
+    ASSERT_TRUE(mode.LoadFile(other, messages));
+    values.frequency = 0;
+  });
+  dir.Write("m.mode", "n changed on disk\nb " + Sjis("。 （笑）") + "\n");
+  document->OnSettings(loadThenCancel);
+  EXPECT_TRUE(Take().empty()) << "nothing shown, nothing transformed";
+  EXPECT_EQ(document->GetMode().GetPath(), modePath);
+  EXPECT_EQ(document->GetMode().GetName(), "changed on disk");
+  EXPECT_EQ(document->GetFrequency(), 4);
+
+  std::filesystem::remove(modePath);
+  CScriptedSettingsDialog cancel(false, nullptr);
+  document->OnSettings(cancel);
+  EXPECT_EQ(Take(), Events{"message キャンセル処理中にエラーが発生しました。"});
+  EXPECT_EQ(document->GetMode().GetPath(), "????");
+}
+
+TEST_F(Lifecycle, AModeLoadedInTheSettingsReachesTheProfileAtExit) {
+  const std::string other = dir.Write("other.mode", "n other\nr x y\n");
+  ASSERT_TRUE(Start());
+  CScriptedSettingsDialog load(true, [&](CMode& mode, CSettingsValues&) { ASSERT_TRUE(mode.LoadFile(other, messages)); });
+  document->OnSettings(load);
+  EXPECT_EQ(Settings().count("modeFilePath"), 0u) << "not before exit";
+  Exit();
+  EXPECT_EQ(Settings().at("modeFilePath"), CMemorySettingsStore::Value(other));
 }
 
 }  // namespace

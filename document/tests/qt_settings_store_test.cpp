@@ -1,0 +1,249 @@
+#include "document/qt_settings_store.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QSettings>
+#include <QString>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// QSettings looks up the user's configuration folder once a process, so the
+// profile is moved to a folder of the tests' own before the first test, and
+// the user's own is never touched.
+class ProfileEnvironment final : public testing::Environment {
+ public:
+  void SetUp() override {
+    s_configHome = std::make_unique<CTempDir>();
+    ASSERT_EQ(setenv("XDG_CONFIG_HOME", s_configHome->Path().c_str(), 1), 0);
+  }
+  void TearDown() override { s_configHome.reset(); }
+
+  static const fs::path& ConfigHome() { return s_configHome->Path(); }
+
+ private:
+  static inline std::unique_ptr<CTempDir> s_configHome;
+};
+
+testing::Environment* const g_profileEnvironment = testing::AddGlobalTestEnvironment(new ProfileEnvironment);
+
+class QtSettingsStoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Never clear a profile outside the tests' folder.
+    ASSERT_EQ(QSettings("Papaya", "Quipster").fileName(), QString::fromStdString(DefaultFile().string()));
+    // Through QSettings, which keeps what it has read of the file.
+    CQtSettingsStore::RemoveAll();
+    fs::remove_all(OrganizationFolder());
+  }
+
+  static fs::path OrganizationFolder() { return ProfileEnvironment::ConfigHome() / "Papaya"; }
+  static fs::path DefaultFile() { return OrganizationFolder() / "Quipster.conf"; }
+
+  // A store on a copy of `file`, so that it is read from the text: the
+  // QSettings of one process share what they have read and written of a file.
+  CQtSettingsStore Reread(const fs::path& file) {
+    const fs::path copy = m_files.Path() / ("copy" + std::to_string(++m_copies) + ".conf");
+    fs::copy_file(file, copy);
+    return CQtSettingsStore(QString::fromStdString(copy.string()));
+  }
+
+  // A store on a file of its own holding `text`.
+  CQtSettingsStore StoreOn(const std::string& text) {
+    return CQtSettingsStore(QString::fromStdString(m_files.Write("written" + std::to_string(++m_copies) + ".conf", text)));
+  }
+
+  CTempDir m_files;
+
+ private:
+  int m_copies = 0;
+};
+
+TEST_F(QtSettingsStoreTest, DefaultStoreKeepsSectionsAsGroupsOfTheConfFile) {
+  CQtSettingsStore store;
+  store.WriteInt("Settings", "frequency", 2);
+  store.WriteString("Settings", "mode", "/modes/a.txt");
+  store.Flush();
+
+  const std::string text = CTempDir::Read(DefaultFile());
+  EXPECT_NE(text.find("[Settings]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nfrequency=2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nmode=/modes/a.txt\n"), std::string::npos) << text;
+}
+
+TEST_F(QtSettingsStoreTest, StringsReadBackAsWritten) {
+  const std::string values[] = {
+      "/home/someone/ジョーク 集/笑い話 その1.txt",
+      "",
+      "a, b",  // unquoted in the file, this would read back as a list
+  };
+  CQtSettingsStore store;
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    store.WriteString("Recent File List", "File" + std::to_string(i), values[i]);
+  }
+  store.Flush();
+
+  CQtSettingsStore reread = Reread(DefaultFile());
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    const std::string name = "File" + std::to_string(i);
+    EXPECT_EQ(store.GetString("Recent File List", name, "fallback"), values[i]);
+    EXPECT_EQ(reread.GetString("Recent File List", name, "fallback"), values[i]);
+  }
+}
+
+TEST_F(QtSettingsStoreTest, IntsReadBackAsWritten) {
+  const int values[] = {-1, 0, 9, INT_MIN, INT_MAX};
+  CQtSettingsStore store;
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    store.WriteInt("Settings", "value" + std::to_string(i), values[i]);
+  }
+  store.Flush();
+
+  CQtSettingsStore reread = Reread(DefaultFile());
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    const std::string name = "value" + std::to_string(i);
+    EXPECT_EQ(store.GetInt("Settings", name, 12345), values[i]);
+    EXPECT_EQ(reread.GetInt("Settings", name, 12345), values[i]);
+  }
+}
+
+TEST_F(QtSettingsStoreTest, IntsAreWholeDecimalNumbersWithin32Bits) {
+  CQtSettingsStore store = StoreOn(
+      "[Settings]\n"
+      "HTMLCut=7\n"
+      "lowest=-2147483648\n"
+      "highest=2147483647\n"
+      "spaced = 12 \n"
+      "letters=abc\n"
+      "tooBig=4294967296\n"
+      "justOver=2147483648\n"
+      "justUnder=-2147483649\n"
+      "empty=\n"
+      "fraction=2.5\n"
+      "list=1, 2\n"
+      "plus=+5\n"
+      "minus=-\n"
+      "hex=0x10\n"
+      "trailing=5x\n"
+      "quotedSpace=\" 5\"\n");
+  const std::pair<std::string, int> cases[] = {
+      // The store reads what is there; HTMLCut is the document's to normalise.
+      {"HTMLCut", 7},
+      {"lowest", INT_MIN},
+      {"highest", INT_MAX},
+      {"spaced", 12},  // QSettings drops the spaces around a value
+      {"letters", 77},
+      {"tooBig", 77},
+      {"justOver", 77},
+      {"justUnder", 77},
+      {"empty", 77},
+      {"fraction", 77},
+      {"list", 77},
+      {"plus", 77},
+      {"minus", 77},
+      {"hex", 77},
+      {"trailing", 77},
+      {"quotedSpace", 77},
+  };
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(store.GetInt("Settings", name, 77), expected) << name;
+  }
+}
+
+TEST_F(QtSettingsStoreTest, OnlyAStringReadsAsAString) {
+  CQtSettingsStore store = StoreOn(
+      "[Settings]\n"
+      "text=abc\n"
+      "list=a, b\n"
+      "bytes=@ByteArray(abc)\n");
+  EXPECT_EQ(store.GetString("Settings", "text", "fallback"), "abc");
+  EXPECT_EQ(store.GetString("Settings", "list", "fallback"), "fallback");
+  EXPECT_EQ(store.GetString("Settings", "bytes", "fallback"), "fallback");
+}
+
+TEST_F(QtSettingsStoreTest, AbsentValuesGiveTheFallback) {
+  CQtSettingsStore store;
+  store.WriteString("Settings", "mode", "/modes/a.txt");
+  store.WriteInt("Settings", "frequency", 2);
+
+  EXPECT_EQ(store.GetString("Settings", "other", "fallback"), "fallback");
+  EXPECT_EQ(store.GetString("Elsewhere", "mode", "fallback"), "fallback");
+  EXPECT_EQ(store.GetInt("Settings", "other", -5), -5);
+  EXPECT_EQ(store.GetInt("Elsewhere", "frequency", -5), -5);
+}
+
+TEST_F(QtSettingsStoreTest, RemoveSectionRemovesEveryValueInItAndNothingElse) {
+  CQtSettingsStore store;
+  store.WriteString("Recent File List", "File1", "/a.txt");
+  store.WriteString("Recent File List", "File2", "/b.txt");
+  store.WriteInt("Settings", "frequency", 2);
+  store.WriteString("Settings", "File1", "/kept.txt");
+  store.Flush();
+
+  store.RemoveSection("Recent File List");
+  store.Flush();
+
+  CQtSettingsStore reread = Reread(DefaultFile());
+  for (CQtSettingsStore* s : {&store, &reread}) {
+    EXPECT_EQ(s->GetString("Recent File List", "File1", "gone"), "gone");
+    EXPECT_EQ(s->GetString("Recent File List", "File2", "gone"), "gone");
+    EXPECT_EQ(s->GetInt("Settings", "frequency", 0), 2);
+    EXPECT_EQ(s->GetString("Settings", "File1", "gone"), "/kept.txt");
+  }
+  EXPECT_EQ(CTempDir::Read(DefaultFile()).find("Recent"), std::string::npos);
+}
+
+TEST_F(QtSettingsStoreTest, RemoveAllRemovesTheFileAndTheFolder) {
+  {
+    CQtSettingsStore store;
+    store.WriteInt("Settings", "frequency", 2);
+    store.Flush();
+  }
+  ASSERT_TRUE(fs::exists(DefaultFile()));
+
+  EXPECT_TRUE(CQtSettingsStore::RemoveAll());
+  EXPECT_FALSE(fs::exists(OrganizationFolder()));
+  EXPECT_TRUE(fs::exists(ProfileEnvironment::ConfigHome()));
+  EXPECT_EQ(CQtSettingsStore().GetInt("Settings", "frequency", -1), -1);
+
+  // Nothing left to remove is no failure, and creates nothing.
+  EXPECT_TRUE(CQtSettingsStore::RemoveAll());
+  EXPECT_FALSE(fs::exists(OrganizationFolder()));
+}
+
+TEST_F(QtSettingsStoreTest, RemoveAllKeepsAFolderWithOtherFilesInIt) {
+  {
+    CQtSettingsStore store;
+    store.WriteInt("Settings", "frequency", 2);
+    store.Flush();
+  }
+  const fs::path other = OrganizationFolder() / "Other.conf";
+  std::ofstream(other) << "[Other]\nkept=1\n";
+
+  EXPECT_TRUE(CQtSettingsStore::RemoveAll());
+  EXPECT_FALSE(fs::exists(DefaultFile()));
+  EXPECT_EQ(CTempDir::Read(other), "[Other]\nkept=1\n");
+}
+
+TEST_F(QtSettingsStoreTest, RemoveAllFailsWhenTheFileCannotBeRemoved) {
+  // A folder in the file's place, which neither QSettings nor a file
+  // removal can take away.
+  fs::create_directories(DefaultFile() / "inside");
+
+  EXPECT_FALSE(CQtSettingsStore::RemoveAll());
+  EXPECT_TRUE(fs::exists(DefaultFile() / "inside"));
+
+  fs::remove_all(OrganizationFolder());
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#ifndef QUIPSTER_DOCUMENT_DIALOG_UNITS_H_
+#define QUIPSTER_DOCUMENT_DIALOG_UNITS_H_
+
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+// Dialogs are laid out in dialog units, which scale with the dialog's font:
+// a horizontal unit is a quarter of the font's average character width, a
+// vertical unit an eighth of its height. The average width is that of the
+// 52 Latin letters, rounded, as the classic templates assumed.
+class CDialogUnits {
+ public:
+  explicit CDialogUnits(const QFont& font);
+
+  // "ＭＳ Ｐゴシック" 9 point, or the closest font this system has.
+  static QFont DialogFont();
+
+  int X(int units) const;
+  int Y(int units) const;
+  QPoint Point(int x, int y) const { return {X(x), Y(y)}; }
+  QSize Size(int width, int height) const { return {X(width), Y(height)}; }
+  QRect Rect(int x, int y, int width, int height) const { return {Point(x, y), Size(width, height)}; }
+
+  int AverageCharWidth() const { return m_nBaseX; }
+  int CharHeight() const { return m_nBaseY; }
+
+ private:
+  int m_nBaseX;
+  int m_nBaseY;
+};
+
+#endif  // QUIPSTER_DOCUMENT_DIALOG_UNITS_H_

@@ -1,0 +1,72 @@
+#include "document/progress_dlg.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QWindow>
+
+#include "document/dialog_units.h"
+
+CProgressDlg::CProgressDlg(QWidget* owner) : QDialog(owner) {
+  setWindowTitle(QStringLiteral("処理中でござる。"));
+  setModal(false);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  const QFont font = CDialogUnits::DialogFont();
+  setFont(font);
+  const CDialogUnits units(font);
+  setFixedSize(units.Size(182, 35));
+  m_progress = new QProgressBar(this);
+  m_progress->setObjectName(QStringLiteral("IDC_PROGRESS"));
+  m_progress->setGeometry(units.Rect(7, 7, 159, 12));
+  m_progress->setRange(0, 100);
+  m_progress->setValue(0);
+  m_progress->setTextVisible(false);
+}
+
+QPoint CProgressDlg::PlaceFor(const QRect& mainWindow) {
+  // As a rectangle's right and bottom edges lie just outside it.
+  const int left = mainWindow.left();
+  const int top = mainWindow.top();
+  const int right = left + mainWindow.width();
+  const int bottom = top + mainWindow.height();
+  return {(left + right) / 2 - 100, (top + bottom) / 2};
+}
+
+void CProgressDlg::ShowOver(const QRect& mainWindow) {
+  move(PlaceFor(mainWindow));
+  show();
+  raise();
+  // A new window is drawn only once the window system has mapped it; wait
+  // for that a little, handling nothing the user does meanwhile.
+  QElapsedTimer waited;
+  waited.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  } while (windowHandle() != nullptr && !windowHandle()->isExposed() && waited.elapsed() < 500);
+  repaint();
+}
+
+void CProgressDlg::SetStep(int step) { m_nStep = step; }
+
+void CProgressDlg::SetPos(int pos) {
+  m_progress->setValue(pos);
+  m_progress->repaint();
+}
+
+void CProgressDlg::StepIt() {
+  // Stepping past the end starts again from the beginning, as bars do.
+  int next = m_progress->value() + m_nStep;
+  if (next > m_progress->maximum()) next = m_progress->minimum() + (next - m_progress->maximum());
+  SetPos(next);
+}
+
+int CProgressDlg::Position() const { return m_progress->value(); }
+
+void CProgressDlg::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void CProgressDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) return;  // no closing by Escape either
+  QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,43 @@
+#ifndef QUIPSTER_DOCUMENT_PROGRESS_DLG_H_
+#define QUIPSTER_DOCUMENT_PROGRESS_DLG_H_
+
+#include <QDialog>
+#include <QRect>
+
+#include "document/progress_sink.h"
+
+class QProgressBar;
+
+// The small modeless dialog "処理中でござる。" that stands over the main
+// window while a text is transformed: a bar from 0 to 100 that the pass
+// advances. The pass runs no event loop, so each change repaints the bar at
+// once by itself. No buttons: the pass cannot be cancelled.
+class CProgressDlg final : public QDialog, public CProgressSink {
+  Q_OBJECT
+
+ public:
+  explicit CProgressDlg(QWidget* owner);
+
+  // Where the dialog's top-left corner goes for a main window whose frame
+  // is `mainWindow`: 100 pixels left of its centre, level with it.
+  static QPoint PlaceFor(const QRect& mainWindow);
+  // Moves the dialog there, shows it and lets the window system draw it
+  // without handling any input.
+  void ShowOver(const QRect& mainWindow);
+
+  void SetStep(int step) override;
+  void SetPos(int pos) override;
+  void StepIt() override;
+
+  int Position() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QProgressBar* m_progress;
+  int m_nStep = 10;
+};
+
+#endif  // QUIPSTER_DOCUMENT_PROGRESS_DLG_H_

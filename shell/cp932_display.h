@@ -1,0 +1,16 @@
+#ifndef QUIPSTER_SHELL_CP932_DISPLAY_H_
+#define QUIPSTER_SHELL_CP932_DISPLAY_H_
+
+#include <QString>
+#include <string_view>
+
+// CP932 bytes as a person sees them. A lead byte (0x81-0x9F, 0xE0-0xFC) and
+// the byte after it form one character, as Windows pairs them, whatever that
+// second byte is; a character that maps to nothing (an unassigned pair, a
+// lead byte at the very end, an undefined single byte) shows as one U+FFFD
+// and never shifts or hides the bytes around it. The only place where the
+// program's bytes become Unicode, for the screen, the printer and the
+// clipboard.
+QString DecodeCp932(std::string_view bytes);
+
+#endif  // QUIPSTER_SHELL_CP932_DISPLAY_H_

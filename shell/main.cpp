@@ -1,0 +1,30 @@
+// The viewer: quipster [FILE], and the switches of CCommandLineInfo.
+
+#include <QApplication>
+#include <QIcon>
+
+#include "resources/ui_texts.h"
+#include "shell/quipster_app.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Papaya"));
+  QApplication::setApplicationName(QString::fromUtf8(ui::kAppTitle));
+  QApplication::setApplicationVersion(QStringLiteral(QUIPSTER_VERSION));
+  QIcon icon;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icon/quipster-%1.png").arg(size), QSize(size, size));
+  }
+  QApplication::setWindowIcon(icon);
+
+  // QApplication has taken its own options out of argv.
+  const std::vector<std::string> parameters(argv + 1, argv + argc);
+  CQuipsterApp quipster;
+  if (!quipster.InitInstance(parameters)) {
+    quipster.ExitInstance();
+    return quipster.StartUpStatus();
+  }
+  const int status = QApplication::exec();
+  quipster.ExitInstance();
+  return status;
+}

@@ -1,0 +1,238 @@
+#include "shell/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+#include "document/progress_dlg.h"
+#include "document/recent_file_list.h"
+#include "resources/ui_texts.h"
+#include "shell/keyboard_locks.h"
+#include "shell/quipster_view.h"
+
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The two halves of a command's prompt: the status bar text and the tool tip.
+std::pair<QString, QString> PromptOf(int command) {
+  const QString prompt = Text(ui::CommandPrompt(command));
+  const qsizetype lineFeed = prompt.indexOf(QLatin1Char('\n'));
+  if (lineFeed < 0) return {prompt, QString()};
+  return {prompt.left(lineFeed), prompt.mid(lineFeed + 1)};
+}
+
+QString ToolBarImage(int command) {
+  switch (command) {
+    case ui::ID_FILE_OPEN: return QStringLiteral(":/toolbar/open.png");
+    case ui::ID_FILE_RELOAD: return QStringLiteral(":/toolbar/reload.png");
+    case ui::ID_FILE_SAVE_AS: return QStringLiteral(":/toolbar/save_as.png");
+    case ui::ID_FILE_PRINT: return QStringLiteral(":/toolbar/print.png");
+    case ui::ID_EDIT_COPY: return QStringLiteral(":/toolbar/copy.png");
+    case ui::ID_SETTINGS_FONT: return QStringLiteral(":/toolbar/font.png");
+    case ui::ID_SETTINGS_DETAIL: return QStringLiteral(":/toolbar/settings.png");
+    case ui::ID_APP_ABOUT: return QStringLiteral(":/toolbar/about.png");
+    default: return QString();
+  }
+}
+
+constexpr int kIndicatorPollMs = 250;
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(new CQuipsterView(this)) {
+  setCentralWidget(m_view);
+  CreateActions();
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+  setWindowIcon(QApplication::windowIcon());
+  resize(800, 600);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::Action(int command) const {
+  const auto found = m_actions.find(command);
+  return found == m_actions.end() ? nullptr : found->second;
+}
+
+void CMainFrame::SetHandler(int command, std::function<void()> handler) { m_handlers[command] = std::move(handler); }
+
+void CMainFrame::CreateActions() {
+  for (const ui::Menu& menu : ui::MainMenu()) {
+    for (const ui::MenuItem& item : menu.items) {
+      if (item.command == ui::kSeparator || item.command == ui::ID_FILE_MRU_FILE1) continue;
+      auto* action = new QAction(Text(item.caption), this);
+      const auto [status, tip] = PromptOf(item.command);
+      action->setStatusTip(status);
+      action->setToolTip(tip.isEmpty() ? action->text() : tip);
+      action->setShortcutContext(Qt::WindowShortcut);
+      const int command = item.command;
+      connect(action, &QAction::triggered, this, [this, command] {
+        const auto handler = m_handlers.find(command);
+        if (handler != m_handlers.end() && handler->second) handler->second();
+      });
+      m_actions[command] = action;
+    }
+  }
+  // A command may have several accelerators (Copy: Ctrl+C and Ctrl+Insert).
+  std::map<int, QList<QKeySequence>> keys;
+  for (const ui::Accelerator& accelerator : ui::Accelerators()) {
+    keys[accelerator.command].append(QKeySequence(Text(accelerator.keys)));
+  }
+  for (const auto& [command, sequences] : keys) Action(command)->setShortcuts(sequences);
+
+  Action(ui::ID_APP_EXIT)->setMenuRole(QAction::NoRole);
+  Action(ui::ID_APP_ABOUT)->setMenuRole(QAction::NoRole);
+  SetHandler(ui::ID_APP_EXIT, [this] { close(); });
+
+  // The bars' items carry a check mark while their bar is shown.
+  for (const int command : {ui::ID_VIEW_TOOLBAR, ui::ID_VIEW_STATUS_BAR}) {
+    Action(command)->setCheckable(true);
+    Action(command)->setChecked(true);
+  }
+
+  QAction* copy = Action(ui::ID_EDIT_COPY);
+  QAction* selectAll = Action(ui::ID_EDIT_SELECT_ALL);
+  copy->setEnabled(m_view->CanCopy());
+  selectAll->setEnabled(m_view->CanSelectAll());
+  connect(m_view, &CQuipsterView::CopyAvailable, copy, &QAction::setEnabled);
+  connect(m_view, &CQuipsterView::SelectAllAvailable, selectAll, &QAction::setEnabled);
+  SetHandler(ui::ID_EDIT_COPY, [this] { m_view->Copy(); });
+  SetHandler(ui::ID_EDIT_SELECT_ALL, [this] { m_view->SelectAll(); });
+}
+
+void CMainFrame::CreateMenus() {
+  for (const ui::Menu& menu : ui::MainMenu()) {
+    QMenu* popup = menuBar()->addMenu(Text(menu.caption));
+    for (const ui::MenuItem& item : menu.items) {
+      if (item.command == ui::kSeparator) {
+        popup->addSeparator();
+      } else if (item.command == ui::ID_FILE_MRU_FILE1) {
+        m_fileMenu = popup;
+        m_recentPlaceholder = popup->addAction(Text(item.caption));
+        m_recentPlaceholder->setEnabled(false);
+      } else {
+        popup->addAction(Action(item.command));
+      }
+    }
+  }
+  connect(m_fileMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
+}
+
+void CMainFrame::SetRecentFiles(const CRecentFileList* list, std::function<void(int)> open) {
+  m_recentFiles = list;
+  m_openRecent = std::move(open);
+  UpdateRecentFileMenu();
+}
+
+void CMainFrame::UpdateRecentFileMenu() {
+  for (QAction* action : m_recentActions) {
+    m_fileMenu->removeAction(action);
+    action->deleteLater();
+  }
+  m_recentActions.clear();
+  const int count = m_recentFiles != nullptr ? static_cast<int>(m_recentFiles->Entries().size()) : 0;
+  m_recentPlaceholder->setVisible(count == 0);
+  for (int index = 0; index < count; ++index) {
+    const std::string caption = m_recentFiles->MenuCaption(index);
+    auto* action = new QAction(QFile::decodeName(QByteArray::fromStdString(caption)), m_fileMenu);
+    action->setStatusTip(Text(ui::kRecentFilePrompt));
+    connect(action, &QAction::triggered, this, [this, index] {
+      if (m_openRecent) m_openRecent(index);
+    });
+    m_fileMenu->insertAction(m_recentPlaceholder, action);
+    m_recentActions.push_back(action);
+  }
+}
+
+void CMainFrame::CreateToolBar() {
+  m_wndToolBar = new QToolBar(this);
+  m_wndToolBar->setObjectName(QStringLiteral("AFX_IDW_TOOLBAR"));
+  m_wndToolBar->setWindowTitle(QStringLiteral("ﾂｰﾙ ﾊﾞｰ"));
+  m_wndToolBar->setIconSize(QSize(16, 15));
+  m_wndToolBar->setMovable(true);
+  m_wndToolBar->setFloatable(true);
+  m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+  for (const int command : ui::ToolBarButtons()) {
+    if (command == ui::kSeparator) {
+      m_wndToolBar->addSeparator();
+      continue;
+    }
+    QAction* action = Action(command);
+    action->setIcon(QIcon(ToolBarImage(command)));
+    m_wndToolBar->addAction(action);
+  }
+  addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+  QAction* show = Action(ui::ID_VIEW_TOOLBAR);
+  connect(show, &QAction::toggled, m_wndToolBar, &QToolBar::setVisible);
+  connect(m_wndToolBar, &QToolBar::visibilityChanged, show, [this, show](bool) {
+    // A bar that floats off screen is still "shown"; hidden means hidden.
+    show->setChecked(!m_wndToolBar->isHidden());
+  });
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("AFX_IDW_STATUS_BAR"));
+  m_message = new QLabel(Text(ui::kIdlePrompt), bar);
+  bar->addWidget(m_message, 1);
+  const QFontMetrics metrics(bar->font());
+  for (const char* text : {ui::kIndicatorKana, ui::kIndicatorCaps, ui::kIndicatorNum, ui::kIndicatorScroll}) {
+    auto* pane = new QLabel(bar);
+    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pane->setAlignment(Qt::AlignCenter);
+    pane->setFixedWidth(metrics.horizontalAdvance(Text(text)) + 2 * metrics.averageCharWidth());
+    pane->setProperty("indicatorText", Text(text));
+    bar->addPermanentWidget(pane);
+    m_indicators.push_back(pane);
+  }
+  QAction* show = Action(ui::ID_VIEW_STATUS_BAR);
+  connect(show, &QAction::toggled, bar, &QStatusBar::setVisible);
+
+  m_indicatorTimer = new QTimer(this);
+  connect(m_indicatorTimer, &QTimer::timeout, this, &CMainFrame::UpdateIndicators);
+  m_indicatorTimer->start(kIndicatorPollMs);
+  UpdateIndicators();
+}
+
+std::vector<QLabel*> CMainFrame::StatusPanes() const {
+  std::vector<QLabel*> panes{m_message};
+  panes.insert(panes.end(), m_indicators.begin(), m_indicators.end());
+  return panes;
+}
+
+void CMainFrame::UpdateIndicators() {
+  const std::optional<CKeyboardLocks> locks = CKeyboardLocks::Read();
+  const bool lit[] = {locks && locks->kana, locks && locks->caps, locks && locks->num, locks && locks->scroll};
+  for (std::size_t i = 0; i < m_indicators.size(); ++i) {
+    m_indicators[i]->setText(lit[i] ? m_indicators[i]->property("indicatorText").toString() : QString());
+  }
+}
+
+std::unique_ptr<CProgressSink> CMainFrame::ShowProgress() {
+  auto dialog = std::make_unique<CProgressDlg>(this);
+  dialog->ShowOver(frameGeometry());
+  return dialog;
+}
+
+void CMainFrame::Pause(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+
+void CMainFrame::ShowTitle(const std::string& title) {
+  setWindowTitle(QFile::decodeName(QByteArray::fromStdString(title)) + QStringLiteral(" - ") + Text(ui::kAppTitle));
+}
+
+void CMainFrame::Activate() {
+  raise();
+  activateWindow();
+}

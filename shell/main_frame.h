@@ -1,0 +1,71 @@
+#ifndef QUIPSTER_SHELL_MAIN_FRAME_H_
+#define QUIPSTER_SHELL_MAIN_FRAME_H_
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "document/document_window.h"
+
+class CQuipsterView;
+class CRecentFileList;
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+// The program's one top-level window: the main menu with its accelerators,
+// a tool bar that docks at any edge or floats, a status bar with a message
+// pane and the four lock indicators, and the text view as its client area.
+// Every command is one QAction, made here from the command tables; what a
+// command does is set by whoever answers it (SetHandler). The caption is the
+// document's title, " - ", "Quipster". Bars and geometry are not saved.
+class CMainFrame final : public QMainWindow, public CDocumentWindow {
+  Q_OBJECT
+
+ public:
+  explicit CMainFrame(QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  CQuipsterView& View() const { return *m_view; }
+  QAction* Action(int command) const;
+  QToolBar* ToolBar() const { return m_wndToolBar; }
+  // The message pane and the indicator panes, left to right.
+  std::vector<QLabel*> StatusPanes() const;
+
+  void SetHandler(int command, std::function<void()> handler);
+  // The recent files shown in the File menu, and what choosing one does.
+  void SetRecentFiles(const CRecentFileList* list, std::function<void(int)> open);
+  // Rebuilds the recent-file entries of the File menu.
+  void UpdateRecentFileMenu();
+
+  std::unique_ptr<CProgressSink> ShowProgress() override;
+  void Pause(int milliseconds) override;
+  void ShowTitle(const std::string& title) override;
+  void Activate() override;
+
+ private:
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateStatusBar();
+  void UpdateIndicators();
+
+  CQuipsterView* m_view;
+  QToolBar* m_wndToolBar = nullptr;
+  QLabel* m_message = nullptr;
+  std::vector<QLabel*> m_indicators;
+  QTimer* m_indicatorTimer = nullptr;
+  std::map<int, QAction*> m_actions;
+  std::map<int, std::function<void()>> m_handlers;
+
+  QMenu* m_fileMenu = nullptr;
+  QAction* m_recentPlaceholder = nullptr;
+  std::vector<QAction*> m_recentActions;
+  const CRecentFileList* m_recentFiles = nullptr;
+  std::function<void(int)> m_openRecent;
+};
+
+#endif  // QUIPSTER_SHELL_MAIN_FRAME_H_

@@ -1,0 +1,135 @@
+#include "shell/quipster_app.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "document/qt_settings_store.h"
+#include "document/quipster_doc.h"
+#include "document/single_doc_manager.h"
+#include "resources/ui_texts.h"
+#include "shell/about_dlg.h"
+#include "shell/main_frame.h"
+#include "shell/quipster_view.h"
+
+namespace {
+
+std::string FileNameBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The Open and Save As dialogs: one filter, "すべてのﾌｧｲﾙ (*.*)", which, as
+// its name says, shows all files, also those without a dot in their name.
+std::optional<std::string> AskFileName(QWidget* owner, const char* title, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(owner, QString::fromUtf8(title));
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilter(QString::fromUtf8(ui::kAllFilesFilter));
+  if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return FileNameBytes(dialog.selectedFiles().constFirst());
+}
+
+}  // namespace
+
+CQuipsterApp::CQuipsterApp(CMessageSink* messages) : m_messages(messages != nullptr ? *messages : m_messageBoxes) {}
+
+CQuipsterApp::~CQuipsterApp() = default;
+
+bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
+  m_profile = std::make_unique<CQtSettingsStore>();
+  m_recentFiles.Read(*m_profile);
+
+  const CCommandLineInfo info = CCommandLineInfo::Parse(parameters);
+  switch (info.command) {
+    case CCommandLineInfo::Command::kUnregister:
+      CQtSettingsStore::RemoveAll();
+      if (!info.embedding) m_messages.ShowMessage(ui::kUnregisteredMessage);
+      m_bWriteRecentFiles = false;
+      m_profile.reset();
+      return false;
+    case CCommandLineInfo::Command::kFileDDE:
+      return false;  // no shell service to answer: nothing to show
+    default:
+      break;
+  }
+
+  CreateDocumentAndFrame();
+  if (!m_manager->StartUp(info.file)) {
+    DestroyDocumentAndFrame();
+    m_nStartUpStatus = 1;
+    return false;
+  }
+  if (info.command == CCommandLineInfo::Command::kFilePrint ||
+      info.command == CCommandLineInfo::Command::kFilePrintTo) {
+    // Printing from the command line comes with the print command.
+    return false;
+  }
+  m_frame->show();
+  m_frame->repaint();
+  return true;
+}
+
+void CQuipsterApp::CreateDocumentAndFrame() {
+  m_document = std::make_unique<CQuipsterDoc>(*m_profile, m_messages);
+  m_frame = std::make_unique<CMainFrame>();
+  // Where the platform would put a new window: centred on the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = m_frame->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    m_frame->move(frame.topLeft());
+  }
+  m_messageBoxes.SetOwner(m_frame.get());
+  m_frame->View().SetDocument(m_document.get());
+  m_manager = std::make_unique<CSingleDocManager>(*m_document, m_frame->View(), *m_frame, m_recentFiles);
+  ConnectCommands();
+}
+
+void CQuipsterApp::ConnectCommands() {
+  CMainFrame& frame = *m_frame;
+  frame.SetHandler(ui::ID_FILE_NEW, [this] { m_manager->FileNew(); });
+  frame.SetHandler(ui::ID_FILE_OPEN, [this] { OnFileOpen(); });
+  frame.SetHandler(ui::ID_FILE_RELOAD, [this] { m_document->OnReload(); });
+  frame.SetHandler(ui::ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+  frame.SetHandler(ui::ID_APP_ABOUT, [this] { OnAppAbout(); });
+  frame.SetRecentFiles(&m_recentFiles, [this](int index) { m_manager->OpenRecentFile(index); });
+  // Printing, the font and the joke settings come with their dialogs.
+  for (const int command : {ui::ID_FILE_PRINT, ui::ID_FILE_PRINT_PREVIEW, ui::ID_FILE_PRINT_SETUP,
+                            ui::ID_SETTINGS_FONT, ui::ID_SETTINGS_DETAIL}) {
+    frame.Action(command)->setEnabled(false);
+  }
+}
+
+void CQuipsterApp::DestroyDocumentAndFrame() {
+  m_manager.reset();
+  m_messageBoxes.SetOwner(nullptr);
+  m_frame.reset();
+  m_document.reset();  // writes the settings
+}
+
+void CQuipsterApp::ExitInstance() {
+  DestroyDocumentAndFrame();
+  if (m_profile) {
+    if (m_bWriteRecentFiles) m_recentFiles.Write(*m_profile);
+    m_profile->Flush();
+  }
+}
+
+void CQuipsterApp::OnAppAbout() {
+  CAboutDlg about(m_frame.get());
+  about.exec();
+}
+
+void CQuipsterApp::OnFileOpen() {
+  if (const auto path = AskFileName(m_frame.get(), ui::kOpenDialogTitle, QFileDialog::AcceptOpen)) {
+    m_manager->FileOpen(*path);
+  }
+}
+
+void CQuipsterApp::OnFileSaveAs() {
+  if (const auto path = AskFileName(m_frame.get(), ui::kSaveAsDialogTitle, QFileDialog::AcceptSave)) {
+    m_manager->FileSaveAs(*path);
+  }
+}

@@ -1,0 +1,63 @@
+#ifndef QUIPSTER_SHELL_QUIPSTER_APP_H_
+#define QUIPSTER_SHELL_QUIPSTER_APP_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/recent_file_list.h"
+#include "shell/command_line.h"
+#include "shell/message_boxes.h"
+
+class CMainFrame;
+class CQtSettingsStore;
+class CQuipsterDoc;
+class CSingleDocManager;
+
+// The application: its start-up, in the order of InitInstance, and its end.
+// It owns the profile, the recent-file list, the one document, the main
+// frame with its view, and the sequences that tie them together; and it
+// answers New, Open, Save As (through the sequences) and the about box.
+class CQuipsterApp {
+ public:
+  // Messages go to message boxes, or to `messages` when given (tests).
+  explicit CQuipsterApp(CMessageSink* messages = nullptr);
+  ~CQuipsterApp();
+
+  // Carries out the command line. True when a main window is shown and the
+  // event loop should run; false when the program ends here (unregistering,
+  // "dde", or a file that could not be opened).
+  bool InitInstance(const std::vector<std::string>& parameters);
+  // The end of the run: the document writes its settings, the recent-file
+  // list is written back (not after unregistering).
+  void ExitInstance();
+  // Why InitInstance ended the program: 0 when it was asked to, 1 when
+  // start-up failed.
+  int StartUpStatus() const { return m_nStartUpStatus; }
+
+  void OnAppAbout();
+  void OnFileOpen();
+  void OnFileSaveAs();
+
+  CMainFrame* MainFrame() const { return m_frame.get(); }
+  CQuipsterDoc* Document() const { return m_document.get(); }
+  CSingleDocManager* Manager() const { return m_manager.get(); }
+  const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+
+ private:
+  void CreateDocumentAndFrame();
+  void ConnectCommands();
+  void DestroyDocumentAndFrame();
+
+  std::unique_ptr<CQtSettingsStore> m_profile;
+  CRecentFileList m_recentFiles;
+  CMessageBoxes m_messageBoxes;
+  CMessageSink& m_messages;
+  std::unique_ptr<CQuipsterDoc> m_document;
+  std::unique_ptr<CMainFrame> m_frame;
+  std::unique_ptr<CSingleDocManager> m_manager;
+  bool m_bWriteRecentFiles = true;
+  int m_nStartUpStatus = 0;
+};
+
+#endif  // QUIPSTER_SHELL_QUIPSTER_APP_H_

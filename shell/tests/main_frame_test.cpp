@@ -1,0 +1,162 @@
+// The main frame against the tables of its menus, accelerators, prompts and
+// tool bar, written out here once more by hand.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "document/progress_dlg.h"
+#include "resources/ui_texts.h"
+#include "shell/main_frame.h"
+
+namespace {
+
+struct Row {
+  const char* menu;
+  const char* caption;
+  int command;
+  const char* keys;  // shortcuts, ", " between several
+  const char* status;
+  const char* tip;
+};
+
+const Row kRows[] = {
+    {"ﾌｧｲﾙ(&F)", "新規作成(&N)\tCtrl+N", 57600, "Ctrl+N", "新規に何かを作成", "!?"},
+    {"ﾌｧｲﾙ(&F)", "開く(&O)...\tCtrl+O", 57601, "Ctrl+O", "既存のﾌｧｲﾙを開く", "開く"},
+    {"ﾌｧｲﾙ(&F)", "改めて開く(&M)\tCtrl+R", 32771, "Ctrl+R", "ファイルを改めて開きます。", "再ロード"},
+    {"ﾌｧｲﾙ(&F)", "名前を付けて保存(&A)...", 57604, "", "作業中のﾌｧｲﾙに名前を付けて保存", "名前をつけて保存"},
+    {"ﾌｧｲﾙ(&F)", nullptr, 0, "", "", ""},
+    {"ﾌｧｲﾙ(&F)", "印刷(&P)...\tCtrl+P", 57607, "Ctrl+P", "作業中のﾌｧｲﾙを印刷", "印刷"},
+    {"ﾌｧｲﾙ(&F)", "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", 57609, "", "ﾌﾙｽｸﾘｰﾝで表示", "印刷ﾌﾟﾚﾋﾞｭｰ"},
+    {"ﾌｧｲﾙ(&F)", "ﾌﾟﾘﾝﾀの設定(&R)...", 57606, "", "ﾌﾟﾘﾝﾀ/印刷設定の変更", "ﾌﾟﾘﾝﾀの設定"},
+    {"ﾌｧｲﾙ(&F)", nullptr, 0, "", "", ""},
+    {"ﾌｧｲﾙ(&F)", "最新のﾌｧｲﾙ", -1, "", "", ""},
+    {"ﾌｧｲﾙ(&F)", nullptr, 0, "", "", ""},
+    {"ﾌｧｲﾙ(&F)", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", 57665, "", "ｱﾌﾟﾘｹｰｼｮﾝを終了", "終了"},
+    {"編集(&E)", "ｺﾋﾟｰ(&C)\tCtrl+C", 57634, "Ctrl+C, Ctrl+Ins", "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "ｺﾋﾟ-"},
+    {"編集(&E)", "全て選択(&A)\tCtrl+A", 57642, "Ctrl+A", "ﾌｧｲﾙ全体を選択", "すべて選択"},
+    {"表示(&V)", "ﾂｰﾙ ﾊﾞｰ(&T)", 59392, "", "ﾂｰﾙ ﾊﾞｰの表示/非表示", "ﾂｰﾙ ﾊﾞｰの表示/非表示"},
+    {"表示(&V)", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", 59393, "", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示"},
+    {"設定(&S)", "フォント(&F)...", 32772, "", "フォントや文字サイズの設定。", "フォント"},
+    {"設定(&S)", "Quip機能の設定(&S)...", 32773, "", "様々な機能の設定をします。", "詳細設定"},
+    {"ﾍﾙﾌﾟ(&H)", "ﾊﾞｰｼﾞｮﾝ情報(Quipster) (&A)...", 57664, "", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示",
+     "ﾊﾞｰｼﾞｮﾝ情報"},
+};
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+QString Keys(const QAction* action) {
+  QStringList keys;
+  for (const QKeySequence& sequence : action->shortcuts()) keys << sequence.toString(QKeySequence::PortableText);
+  return keys.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void menusAcceleratorsAndPromptsFollowTheTables() {
+    CMainFrame frame;
+    QStringList menus;
+    for (QAction* menu : frame.menuBar()->actions()) menus << menu->text();
+    QCOMPARE(menus, (QStringList{Utf8("ﾌｧｲﾙ(&F)"), Utf8("編集(&E)"), Utf8("表示(&V)"), Utf8("設定(&S)"), Utf8("ﾍﾙﾌﾟ(&H)")}));
+
+    std::size_t row = 0;
+    for (QAction* menuAction : frame.menuBar()->actions()) {
+      for (QAction* item : menuAction->menu()->actions()) {
+        if (!item->isVisible()) continue;
+        QVERIFY2(row < std::size(kRows), "more items than the table has");
+        const Row& expected = kRows[row++];
+        QCOMPARE(menuAction->text(), Utf8(expected.menu));
+        if (expected.caption == nullptr) {
+          QVERIFY(item->isSeparator());
+          continue;
+        }
+        QCOMPARE(item->text(), Utf8(expected.caption));
+        if (expected.command < 0) {
+          QVERIFY(!item->isEnabled());  // the recent-file placeholder
+          continue;
+        }
+        QCOMPARE(item, frame.Action(expected.command));
+        QCOMPARE(Keys(item), QString::fromLatin1(expected.keys));
+        QCOMPARE(item->statusTip(), Utf8(expected.status));
+        QCOMPARE(item->toolTip(), Utf8(expected.tip));
+      }
+    }
+    QCOMPARE(row, std::size(kRows));
+  }
+
+  void theToolBarHasItsButtonsInOrderAndDocksAnywhere() {
+    CMainFrame frame;
+    QList<int> commands;
+    for (QAction* action : frame.ToolBar()->actions()) {
+      int command = 0;
+      for (const int candidate : {57601, 32771, 57604, 57607, 57634, 32772, 32773, 57664}) {
+        if (frame.Action(candidate) == action) command = candidate;
+      }
+      QVERIFY(command != 0 || action->isSeparator());
+      commands << command;
+    }
+    QCOMPARE(commands, (QList<int>{57601, 32771, 57604, 57607, 0, 57634, 0, 32772, 32773, 0, 57664}));
+    QCOMPARE(frame.ToolBar()->allowedAreas(), Qt::AllToolBarAreas);
+    QVERIFY(frame.ToolBar()->isFloatable());
+    QCOMPARE(frame.toolBarArea(frame.ToolBar()), Qt::TopToolBarArea);
+  }
+
+  void theBarsAreShownAndHiddenFromTheViewMenu() {
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QAction* toolBar = frame.Action(59392);
+    QAction* statusBar = frame.Action(59393);
+    QVERIFY(toolBar->isChecked() && statusBar->isChecked());
+    toolBar->trigger();
+    QVERIFY(!frame.ToolBar()->isVisible());
+    QVERIFY(!toolBar->isChecked());
+    toolBar->trigger();
+    QVERIFY(frame.ToolBar()->isVisible());
+    QCOMPARE(frame.toolBarArea(frame.ToolBar()), Qt::TopToolBarArea);
+    statusBar->trigger();
+    QVERIFY(!frame.statusBar()->isVisible());
+    QVERIFY(!statusBar->isChecked());
+  }
+
+  void theStatusBarHasAMessagePaneAndFourIndicators() {
+    CMainFrame frame;
+    const std::vector<QLabel*> panes = frame.StatusPanes();
+    QCOMPARE(panes.size(), std::size_t{5});
+    QCOMPARE(panes[0]->text(), Utf8("ﾚﾃﾞｨ"));
+    // The offscreen platform tells no lock state: the indicators are empty.
+    for (std::size_t i = 1; i < panes.size(); ++i) QCOMPARE(panes[i]->text(), QString());
+  }
+
+  void theCaptionIsTheTitleThenTheProgram() {
+    CMainFrame frame;
+    frame.ShowTitle("無題");
+    QCOMPARE(frame.windowTitle(), Utf8("無題 - Quipster"));
+    frame.ShowTitle("diary.txt");
+    QCOMPARE(frame.windowTitle(), Utf8("diary.txt - Quipster"));
+  }
+
+  void theProgressDialogStandsLeftOfTheMainWindowsCentre() {
+    // A main window at left 100, top 50, right 740, bottom 530.
+    QCOMPARE(CProgressDlg::PlaceFor(QRect(QPoint(100, 50), QSize(640, 480))), QPoint(320, 290));
+    CProgressDlg dialog(nullptr);
+    QCOMPARE(dialog.windowTitle(), Utf8("処理中でござる。"));
+    dialog.ShowOver(QRect(QPoint(100, 50), QSize(640, 480)));
+    QCOMPARE(dialog.frameGeometry().topLeft(), QPoint(320, 290));
+    dialog.SetStep(5);
+    dialog.SetPos(0);
+    for (int i = 0; i < 20; ++i) dialog.StepIt();
+    QCOMPARE(dialog.Position(), 100);
+  }
+};
+
+QTEST_MAIN(MainFrameTest)
+#include "main_frame_test.moc"

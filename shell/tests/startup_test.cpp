@@ -1,0 +1,155 @@
+// The viewer's start-up as a person sees it, on the offscreen platform, with
+// a profile of its own.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "document/progress_dlg.h"
+#include "document/quipster_doc.h"
+#include "shell/main_frame.h"
+#include "shell/quipster_app.h"
+#include "shell/quipster_view.h"
+#include "testing/cp932.h"
+#include "testing/fakes.h"
+
+namespace {
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// Notes whether the main window was visible when a progress dialog showed.
+class CProgressWatcher final : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<CProgressDlg*>(object) != nullptr) {
+      ++shown;
+      for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<const CMainFrame*>(widget) != nullptr) {
+          ++mainWindows;
+          mainWindowVisible = mainWindowVisible || widget->isVisible();
+        }
+      }
+    }
+    return false;
+  }
+  int shown = 0;
+  int mainWindows = 0;
+  bool mainWindowVisible = false;
+};
+
+}  // namespace
+
+class StartUpTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    QSettings settings;
+    settings.clear();
+    settings.sync();
+  }
+
+  void withoutAFileTheWindowIsEmptyAndUntitled() {
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    QVERIFY(app.InitInstance({}));
+    QCOMPARE(app.MainFrame()->windowTitle(), Utf8("無題 - Quipster"));
+    QVERIFY(app.MainFrame()->isVisible());
+    QCOMPARE(app.MainFrame()->View().GetText(), std::string());
+    QVERIFY(app.MainFrame()->View().IsReadOnly());
+    QVERIFY(messages.texts.empty());
+    app.ExitInstance();
+    QSettings settings;
+    QCOMPARE(settings.value("Settings/frequency").toInt(), 2);
+  }
+
+  void withAFileTheTransformedTextShowsAfterTheProgress() {
+    QTemporaryDir dir;
+    const QString mode = dir.filePath(QStringLiteral("m.mode"));
+    const QString text = dir.filePath(QStringLiteral("diary.txt"));
+    WriteFile(mode, "b " + testing_cp932::Sjis("。 （笑）") + "\n");
+    WriteFile(text, testing_cp932::Sjis("晴れ。"));
+    {
+      QSettings settings;
+      settings.setValue("Settings/modeFilePath", mode);
+      settings.setValue("Settings/frequency", 4);
+    }
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    CProgressWatcher watcher;
+    qApp->installEventFilter(&watcher);
+    const bool started = app.InitInstance({QFile::encodeName(text).toStdString()});
+    qApp->removeEventFilter(&watcher);
+    QVERIFY(started);
+    QCOMPARE(watcher.shown, 1);
+    QCOMPARE(watcher.mainWindows, 1);
+    QVERIFY(!watcher.mainWindowVisible);
+    QCOMPARE(app.MainFrame()->View().GetText(), testing_cp932::Sjis("晴れ（笑）。"));
+    QCOMPARE(app.MainFrame()->windowTitle(), Utf8("diary.txt - Quipster"));
+    QVERIFY(messages.texts.empty());
+    app.ExitInstance();
+    QSettings settings;
+    QCOMPARE(settings.value("Recent File List/File1").toString(), QDir::cleanPath(text));
+  }
+
+  void aFileThatCannotBeOpenedEndsTheProgram() {
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    const std::string missing = QDir::current().absoluteFilePath(QStringLiteral("missing.txt")).toStdString();
+    QVERIFY(!app.InitInstance({"missing.txt"}));
+    QCOMPARE(app.StartUpStatus(), 1);
+    QCOMPARE(messages.texts, std::vector<std::string>{missing + " が見つかりません。"});
+    app.ExitInstance();
+  }
+
+  void unregisterRemovesTheProfileAndEndsWithoutAWindow() {
+    {
+      QSettings settings;
+      settings.setValue("Settings/frequency", 3);
+      settings.sync();
+    }
+    const QString file = QSettings().fileName();
+    QVERIFY(QFile::exists(file));
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    QVERIFY(!app.InitInstance({"/Unregister"}));
+    QCOMPARE(app.StartUpStatus(), 0);
+    QCOMPARE(app.MainFrame(), nullptr);
+    QCOMPARE(messages.texts, std::vector<std::string>{
+                                 "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘのｴﾝﾄﾘは削除されています、また INI ﾌｧｲﾙも削除されました。"});
+    app.ExitInstance();
+    QVERIFY(!QFile::exists(file));
+  }
+
+  void ddeEndsQuietly() {
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    QVERIFY(!app.InitInstance({"/dde"}));
+    QCOMPARE(app.StartUpStatus(), 0);
+    QCOMPARE(app.MainFrame(), nullptr);
+    QVERIFY(messages.texts.empty());
+  }
+
+ private:
+  static void WriteFile(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+};
+
+int main(int argc, char** argv) {
+  // A profile of the tests' own, never the user's.
+  QTemporaryDir profile;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile.path()));
+  QApplication application(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Papaya"));
+  QApplication::setApplicationName(QStringLiteral("Quipster"));
+  StartUpTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "startup_test.moc"
