@@ -9,10 +9,12 @@
 
 #include "document/qt_settings_store.h"
 #include "document/quipster_doc.h"
+#include "document/settings_dlg.h"
 #include "document/single_doc_manager.h"
 #include "resources/ui_texts.h"
 #include "shell/about_dlg.h"
 #include "shell/main_frame.h"
+#include "shell/print_commands.h"
 #include "shell/quipster_view.h"
 
 namespace {
@@ -41,6 +43,7 @@ CQuipsterApp::~CQuipsterApp() = default;
 bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
   m_profile = std::make_unique<CQtSettingsStore>();
   m_recentFiles.Read(*m_profile);
+  m_nPreviewPages = m_profile->GetInt("Settings", "PreviewPages", 0);
 
   const CCommandLineInfo info = CCommandLineInfo::Parse(parameters);
   switch (info.command) {
@@ -64,7 +67,8 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
   }
   if (info.command == CCommandLineInfo::Command::kFilePrint ||
       info.command == CCommandLineInfo::Command::kFilePrintTo) {
-    // Printing from the command line comes with the print command.
+    // The window stays hidden; the program ends once the file is printed.
+    m_print->PrintDirect(info.command == CCommandLineInfo::Command::kFilePrintTo ? info.printerName : std::string());
     return false;
   }
   m_frame->show();
@@ -84,6 +88,11 @@ void CQuipsterApp::CreateDocumentAndFrame() {
   m_messageBoxes.SetOwner(m_frame.get());
   m_frame->View().SetDocument(m_document.get());
   m_manager = std::make_unique<CSingleDocManager>(*m_document, m_frame->View(), *m_frame, m_recentFiles);
+  CQuipsterView& view = m_frame->View();
+  m_print = std::make_unique<CPrintCommands>(
+      m_frame.get(), m_messages, [&view] { return view.DisplayedText(); },
+      [&view]() -> std::optional<QFont> { return view.ChosenFont(); });
+  m_print->SetPreviewPages(m_nPreviewPages);
   ConnectCommands();
 }
 
@@ -95,14 +104,19 @@ void CQuipsterApp::ConnectCommands() {
   frame.SetHandler(ui::ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
   frame.SetHandler(ui::ID_APP_ABOUT, [this] { OnAppAbout(); });
   frame.SetRecentFiles(&m_recentFiles, [this](int index) { m_manager->OpenRecentFile(index); });
-  // Printing, the font and the joke settings come with their dialogs.
-  for (const int command : {ui::ID_FILE_PRINT, ui::ID_FILE_PRINT_PREVIEW, ui::ID_FILE_PRINT_SETUP,
-                            ui::ID_SETTINGS_FONT, ui::ID_SETTINGS_DETAIL}) {
-    frame.Action(command)->setEnabled(false);
-  }
+  frame.SetHandler(ui::ID_FILE_PRINT, [this] { m_print->OnFilePrint(); });
+  frame.SetHandler(ui::ID_FILE_PRINT_PREVIEW, [this] { m_print->OnFilePrintPreview(); });
+  frame.SetHandler(ui::ID_FILE_PRINT_SETUP, [this] { m_print->OnFilePrintSetup(); });
+  frame.SetHandler(ui::ID_SETTINGS_FONT, [this] { m_frame->View().OnFont(); });
+  frame.SetHandler(ui::ID_SETTINGS_DETAIL, [this] {
+    CQtSettingsDialogRunner dialog(m_frame.get(), m_messages);
+    m_document->OnSettings(dialog);
+  });
 }
 
 void CQuipsterApp::DestroyDocumentAndFrame() {
+  if (m_print) m_nPreviewPages = m_print->PreviewPages();
+  m_print.reset();
   m_manager.reset();
   m_messageBoxes.SetOwner(nullptr);
   m_frame.reset();
@@ -113,6 +127,7 @@ void CQuipsterApp::ExitInstance() {
   DestroyDocumentAndFrame();
   if (m_profile) {
     if (m_bWriteRecentFiles) m_recentFiles.Write(*m_profile);
+    if (m_bWriteRecentFiles && m_nPreviewPages != 0) m_profile->WriteInt("Settings", "PreviewPages", m_nPreviewPages);
     m_profile->Flush();
   }
 }

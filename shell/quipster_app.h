@@ -10,6 +10,7 @@
 #include "shell/message_boxes.h"
 
 class CMainFrame;
+class CPrintCommands;
 class CQtSettingsStore;
 class CQuipsterDoc;
 class CSingleDocManager;
@@ -42,6 +43,7 @@ class CQuipsterApp {
   CMainFrame* MainFrame() const { return m_frame.get(); }
   CQuipsterDoc* Document() const { return m_document.get(); }
   CSingleDocManager* Manager() const { return m_manager.get(); }
+  CPrintCommands* Print() const { return m_print.get(); }
   const CRecentFileList& RecentFiles() const { return m_recentFiles; }
 
  private:
@@ -56,6 +58,8 @@ class CQuipsterApp {
   std::unique_ptr<CQuipsterDoc> m_document;
   std::unique_ptr<CMainFrame> m_frame;
   std::unique_ptr<CSingleDocManager> m_manager;
+  std::unique_ptr<CPrintCommands> m_print;
+  int m_nPreviewPages = 0;
   bool m_bWriteRecentFiles = true;
   int m_nStartUpStatus = 0;
 };

@@ -1,0 +1,1004 @@
+#include "shell/quipster_view.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRawFont>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "document/quipster_doc.h"
+#include "document/cp932_display.h"
+
+// The view lays its text out itself. QPlainTextEdit shapes a whole paragraph
+// at once, and a file of one paragraph of a megabyte takes it most of a
+// second, on opening and again on every resize. Here the line breaks come
+// from cached advances in one linear pass over the text (a few milliseconds
+// for a megabyte), and only the lines on screen are shaped, each by a
+// QTextLayout of its own. The breaks are the ones QTextLayout makes with
+// WrapAtWordBoundaryOrAnywhere: the same break opportunities (the toolkit's
+// line breaking rules, so no line starts with 。 or 」), white space and
+// tabs that hang past the end of a line, no glyph's ink past it, and a word
+// longer than a line broken where it no longer fits. The font is drawn
+// without kerning and ligatures, so that a line is exactly as wide as its
+// characters' advances.
+
+namespace {
+
+// The space between the frame and the text, on every side.
+constexpr int kMargin = 4;
+
+// Ctrl+arrow and double-click look this far around the cursor for the
+// boundaries of a word.
+constexpr qsizetype kWordWindow = 1024;
+
+// What the line breaker needs to know of a character.
+enum CharFlag : std::uint8_t {
+  kBreakBefore = 1,  // a line may start at this character
+  kSpace = 2,        // white space: may hang past the end of a line
+  kLineEnd = 4,      // CR or LF
+};
+
+// The decoded text and what the line breaker needs of each character.
+struct CTextModel {
+  QString text;
+  std::vector<std::uint8_t> flags;
+  std::vector<std::uint8_t> scripts;  // QChar::Script
+  static_assert(QChar::ScriptCount <= 256, "a script fits a byte");
+
+  void Assign(QString decoded);
+};
+
+// The script and the flags of every UTF-16 unit, worked out once a run: a
+// megabyte of text asks for them half a million times.
+struct CUnitProperties {
+  std::uint8_t script[0x10000];
+  std::uint8_t flags[0x10000];
+};
+
+const CUnitProperties& UnitProperties() {
+  static const std::unique_ptr<const CUnitProperties> properties = [] {
+    auto table = std::make_unique<CUnitProperties>();
+    for (char32_t unit = 0; unit < 0x10000; ++unit) {
+      const QChar c(static_cast<char16_t>(unit));
+      table->script[unit] = static_cast<std::uint8_t>(c.script());
+      table->flags[unit] = c == u'\r' || c == u'\n' ? kLineEnd : c.isSpace() ? kSpace : 0;
+    }
+    return std::unique_ptr<const CUnitProperties>(std::move(table));
+  }();
+  return *properties;
+}
+
+void CTextModel::Assign(QString decoded) {
+  text = std::move(decoded);
+  const qsizetype size = text.size();
+  const QChar* const chars = text.constData();
+  const CUnitProperties& properties = UnitProperties();
+  flags.resize(static_cast<std::size_t>(size));
+  scripts.resize(static_cast<std::size_t>(size));
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t unit = chars[i].unicode();
+    scripts[static_cast<std::size_t>(i)] = properties.script[unit];
+    flags[static_cast<std::size_t>(i)] = properties.flags[unit];
+  }
+  // Break opportunities, paragraph by paragraph: a CR, an LF and a CR LF
+  // each end one.
+  std::vector<unsigned char> buffer;
+  for (qsizetype start = 0; start < size;) {
+    qsizetype end = start;
+    while (end < size && !(flags[static_cast<std::size_t>(end)] & kLineEnd)) ++end;
+    const qsizetype length = end - start;
+    if (length > 1) {
+      if (buffer.size() < static_cast<std::size_t>(length) + 1) buffer.resize(static_cast<std::size_t>(length) + 1);
+      QTextBoundaryFinder finder(QTextBoundaryFinder::Line, chars + start, length, buffer.data(),
+                                 static_cast<qsizetype>(buffer.size()));
+      for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary()) {
+        flags[static_cast<std::size_t>(start + at)] |= kBreakBefore;
+      }
+    }
+    start = end + 1;
+  }
+}
+
+// One line on screen: [start, end) of the decoded text, never holding a
+// line end character. Wrapped lines follow each other without a gap; after
+// the last line of a paragraph come its line end characters.
+struct CLine {
+  qsizetype start;
+  qsizetype end;
+};
+
+// The font engine QTextLayout uses for a run of a script: Latin and the
+// scripts of no writing system share the common one.
+int EngineScript(int script) { return script <= QChar::Script_Latin ? QChar::Script_Common : script; }
+
+bool IsStrong(int script) { return script > QChar::Script_Common; }
+
+// Breaks a text into lines for a font and a width, and lays single lines
+// out for drawing.
+//
+// Each line is drawn by a QTextLayout of its own, so the width of a line is
+// what such a layout gives it. QTextLayout runs each character of a script of
+// its own (kanji, kana, Latin, Greek, Cyrillic) through the font engine of its
+// script, and a character of no script of its own (punctuation, digits, 「ー」,
+// symbols, the private use area) through the engine of the run it is in: of
+// the character with a script before it in the line, or, at the line's
+// start, of the first one after it. The advances are measured that way and
+// cached per engine and character.
+class CLineBreaker {
+ public:
+  void SetFont(const QFont& font, const QPaintDevice* device);
+
+  std::vector<CLine> Wrap(const CTextModel& model, qreal width);
+  std::unique_ptr<QTextLayout> LayOut(const QString& text, CLine line) const;
+
+  int LineHeight() const { return m_nLineHeight; }
+  int Ascent() const { return m_nAscent; }
+  int TabDistance() const { return m_nTabDistance; }
+  qreal SpaceWidth() const { return m_spaceWidth; }
+
+ private:
+  // The end of the line starting at `start` of the paragraph ending at
+  // `end`, its leading characters of no script in the run of `script`.
+  qsizetype FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script, QChar context, qreal width);
+  // How far a character moves the pen, and how far its ink reaches past
+  // that; the advance is negative until measured.
+  struct CMetrics {
+    float advance = -1;
+    float overhang = 0;
+  };
+  CMetrics Measure(int engine, QChar context, QChar c, bool strong) const;
+  CMetrics* Table(int engine);
+
+  QFont m_font;
+  const QPaintDevice* m_pDevice = nullptr;
+  QTextOption m_option;
+  int m_nLineHeight = 1;
+  int m_nAscent = 0;
+  int m_nTabDistance = 80;
+  qreal m_spaceWidth = 0;
+  // Per font engine, the metrics of every UTF-16 unit.
+  std::vector<std::unique_ptr<CMetrics[]>> m_tables;
+};
+
+void CLineBreaker::SetFont(const QFont& font, const QPaintDevice* device) {
+  // Without kerning and ligatures a line is as wide as its characters'
+  // advances add up to, so the lines fill up exactly. (None of the scripts
+  // of CP932 needs shaping.)
+  m_font = font;
+  m_font.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::PreferNoShaping));
+  m_pDevice = device;
+  const QFontMetrics metrics(font, device);
+  m_nTabDistance = std::max(1, metrics.averageCharWidth() * 8);
+  m_spaceWidth = QFontMetricsF(font, device).horizontalAdvance(u' ');
+  m_option = QTextOption();
+  m_option.setWrapMode(QTextOption::NoWrap);
+  m_option.setTabStopDistance(m_nTabDistance);
+  // One height for all lines, tall enough for the fallback fonts that the
+  // characters of CP932 need as well.
+  QTextLayout sample(QStringLiteral(u"Ag漢あアｱΩЖ①"), m_font, device);
+  sample.beginLayout();
+  const QTextLine line = sample.createLine();
+  sample.endLayout();
+  m_nAscent = static_cast<int>(std::ceil(std::max<qreal>(line.ascent(), metrics.ascent())));
+  m_nLineHeight = m_nAscent + static_cast<int>(std::ceil(std::max<qreal>(line.descent(), metrics.descent())));
+  m_nLineHeight = std::max(1, m_nLineHeight);
+  m_tables.clear();
+  m_tables.resize(QChar::ScriptCount);
+}
+
+CLineBreaker::CMetrics* CLineBreaker::Table(int engine) {
+  std::unique_ptr<CMetrics[]>& table = m_tables[static_cast<std::size_t>(engine)];
+  if (!table) table = std::make_unique<CMetrics[]>(0x10000);
+  return table.get();
+}
+
+CLineBreaker::CMetrics CLineBreaker::Measure(int engine, QChar context, QChar c, bool strong) const {
+  if (strong) {
+    const QFontMetricsF metrics(m_font, m_pDevice);
+    return {static_cast<float>(metrics.horizontalAdvance(c)),
+            static_cast<float>(std::max<qreal>(0, -metrics.rightBearing(c)))};
+  }
+  // In a layout, after a character of the run's script when there is one.
+  QString text;
+  if (engine != QChar::Script_Common) text += context;
+  text += c;
+  QTextLayout layout(text, m_font, m_pDevice);
+  layout.setTextOption(m_option);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  const int at = static_cast<int>(text.size()) - 1;
+  CMetrics metrics{static_cast<float>(line.cursorToX(at + 1) - line.cursorToX(at)), 0};
+  const QList<QGlyphRun> runs = layout.glyphRuns(at, 1);
+  if (!runs.isEmpty() && !runs.back().glyphIndexes().isEmpty()) {
+    const QGlyphRun& run = runs.back();
+    const quint32 glyph = run.glyphIndexes().back();
+    const qreal advance = run.rawFont().advancesForGlyphIndexes(QList<quint32>{glyph}).value(0).x();
+    metrics.overhang = static_cast<float>(std::max<qreal>(0, run.rawFont().boundingRect(glyph).right() - advance));
+  }
+  return metrics;
+}
+
+qsizetype CLineBreaker::FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script, QChar context,
+                                qreal width) {
+  const QChar* const text = model.text.constData();
+  const std::uint8_t* const flags = model.flags.data();
+  const std::uint8_t* const scripts = model.scripts.data();
+  int engine = EngineScript(script);
+  CMetrics* table = Table(engine);
+  qreal x = 0;
+  qsizetype lastBreak = start;
+  for (qsizetype i = start; i < end; ++i) {
+    const QChar c = text[i];
+    const bool strong = IsStrong(scripts[i]);
+    if (strong) {
+      context = c;
+      if (const int own = EngineScript(scripts[i]); own != engine) {
+        engine = own;
+        table = Table(engine);
+      }
+    }
+    if (i > start && (flags[i] & kBreakBefore)) lastBreak = i;
+    if (c == u'\t') {
+      // To the next stop; white space like a blank.
+      const qreal tab = m_nTabDistance;
+      x = (std::floor(x / tab) + 1) * tab;
+      continue;
+    }
+    CMetrics& metrics = table[c.unicode()];
+    if (metrics.advance < 0) metrics = Measure(engine, context, c, strong);
+    const qreal advance = metrics.advance;
+    // White space hangs when the line ends after it; a control character
+    // takes no room.
+    if ((flags[i] & kSpace) || (metrics.advance == 0 && metrics.overhang == 0)) {
+      x += advance;
+      continue;
+    }
+    if (x + advance + metrics.overhang > width) {  // its ink stays within the line, too
+      if (lastBreak > start) return lastBreak;
+      return i > start ? i : start + 1;  // a word longer than the line; at least one character a line
+    }
+    x += advance;
+  }
+  return end;
+}
+
+std::vector<CLine> CLineBreaker::Wrap(const CTextModel& model, qreal width) {
+  std::vector<CLine> lines;
+  const QChar* const text = model.text.constData();
+  const std::uint8_t* const flags = model.flags.data();
+  const std::uint8_t* const scripts = model.scripts.data();
+  const qsizetype size = model.text.size();
+  for (qsizetype paragraph = 0;;) {
+    qsizetype end = paragraph;
+    while (end < size && !(flags[end] & kLineEnd)) ++end;
+    if (paragraph == end) lines.push_back({paragraph, end});
+    qsizetype strongAt = paragraph;  // the first character with a script at or after the line's start
+    for (qsizetype start = paragraph; start < end;) {
+      strongAt = std::max(strongAt, start);
+      while (strongAt < end && !IsStrong(scripts[strongAt])) ++strongAt;
+      const int script = strongAt < end ? int{scripts[strongAt]} : int{QChar::Script_Common};
+      const QChar context = strongAt < end ? text[strongAt] : QChar();
+      qsizetype lineEnd = FitLine(model, start, end, script, context, width);
+      if (lineEnd <= strongAt && EngineScript(script) != QChar::Script_Common) {
+        // The line ends before that character, so its layout runs them in
+        // the common engine instead.
+        const qsizetype common = FitLine(model, start, end, QChar::Script_Common, QChar(), width);
+        if (common <= strongAt) lineEnd = common;
+      }
+      lines.push_back({start, lineEnd});
+      start = lineEnd;
+    }
+    if (end == size) break;
+    paragraph = end + (text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n' ? 2 : 1);
+  }
+  return lines;
+}
+
+std::unique_ptr<QTextLayout> CLineBreaker::LayOut(const QString& text, CLine line) const {
+  auto layout = std::make_unique<QTextLayout>(text.mid(line.start, line.end - line.start), m_font, m_pDevice);
+  layout->setTextOption(m_option);
+  layout->setCacheEnabled(true);
+  layout->beginLayout();
+  QTextLine only = layout->createLine();
+  if (only.isValid()) only.setPosition(QPointF(0, 0));
+  layout->endLayout();
+  return layout;
+}
+
+}  // namespace
+
+// The scrolling area inside the view: the text, the selection, the caret,
+// and the mouse and keys that move them. Nothing in it changes the text.
+class CQuipsterView::Impl final : public QAbstractScrollArea {
+ public:
+  explicit Impl(CQuipsterView& owner);
+
+  void SetText(const std::string& bytes);
+  const std::string& Bytes() const { return m_bytes; }
+  const QString& Text() const { return m_model.text; }
+  bool HasSelection() const { return m_anchor != m_position; }
+  QString Selected() const;
+  void SelectAll();
+  void Copy() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  enum class Move {
+    NextChar,
+    PreviousChar,
+    NextWord,
+    PreviousWord,
+    NextLine,
+    PreviousLine,
+    StartOfLine,
+    EndOfLine,
+    StartOfText,
+    EndOfText,
+    NextPage,
+    PreviousPage,
+  };
+
+  struct CHit {
+    qsizetype position;
+    bool upstream;  // at the end of a wrapped line rather than the start of the next
+  };
+
+  int WrapWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
+  int LineCount() const {
+    return static_cast<int>(std::min<std::size_t>(m_lines.size(), std::numeric_limits<int>::max()));
+  }
+  int TopLine() const { return verticalScrollBar()->value(); }
+  int VisibleLines() const;
+  // Lines that fit the current width, laid out again if the width changed.
+  void EnsureLines();
+  void Rewrap();
+  void UpdateScrollBar();
+  bool IsWrapped(int line) const;
+  int LineOf(qsizetype position, bool upstream) const;
+  QTextLayout& LineLayout(int line);
+  qreal XOf(qsizetype position, bool upstream);
+  CHit HitAt(int line, qreal x);
+  CHit HitAt(QPoint point);
+
+  void SetCursor(qsizetype position, bool extend, bool upstream);
+  void MoveCursor(Move move, bool extend);
+  // The part of the paragraph around `position` that words are looked for
+  // in: up to kWordWindow characters on either side.
+  std::pair<qsizetype, qsizetype> WordWindow(qsizetype position) const;
+  qsizetype NextWordStart(qsizetype position) const;
+  qsizetype PreviousWordStart(qsizetype position) const;
+  void SelectWordAt(qsizetype position);
+  void EnsureCursorVisible();
+  void StartBlinking();
+  void SelectionChanged();
+  void OfferPrimarySelection() const;
+
+  CQuipsterView& m_owner;
+  std::string m_bytes;
+  CTextModel m_model;
+  CLineBreaker m_breaker;
+  std::vector<CLine> m_lines;
+  bool m_bLinesValid = false;
+  int m_nWrappedWidth = -1;
+  std::unordered_map<int, std::unique_ptr<QTextLayout>> m_layouts;  // of lines painted lately
+
+  qsizetype m_anchor = 0;
+  qsizetype m_position = 0;
+  bool m_bUpstream = false;
+  qreal m_goalX = -1;  // where Up and Down aim, while they repeat
+
+  bool m_bSelecting = false;  // a left-button drag
+  QPoint m_lastMouse;
+  QBasicTimer m_autoScroll;
+  QBasicTimer m_blink;
+  bool m_bCaretOn = false;
+
+  bool m_bCopyAvailable = false;
+  bool m_bSelectAllAvailable = false;
+};
+
+CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m_owner(owner) {
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Always there, so that the width, and with it the wrapping, never depends
+  // on the wrapping.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setFocusPolicy(Qt::StrongFocus);
+  setAcceptDrops(false);
+  viewport()->setAcceptDrops(false);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  m_breaker.SetFont(font(), viewport());
+  UpdateScrollBar();
+}
+
+void CQuipsterView::Impl::SetText(const std::string& bytes) {
+  m_bytes = bytes;
+  m_model.Assign(DecodeCp932(bytes));
+  m_anchor = m_position = 0;
+  m_bUpstream = false;
+  m_goalX = -1;
+  m_bSelecting = false;
+  m_autoScroll.stop();
+  m_bLinesValid = false;
+  m_layouts.clear();
+  m_lines.clear();
+  verticalScrollBar()->setValue(0);
+  if (isVisible()) EnsureLines();
+  viewport()->update();
+  SelectionChanged();
+}
+
+QString CQuipsterView::Impl::Selected() const {
+  const qsizetype from = std::min(m_anchor, m_position);
+  return m_model.text.mid(from, std::max(m_anchor, m_position) - from);
+}
+
+void CQuipsterView::Impl::SelectAll() {
+  m_anchor = 0;
+  m_position = m_model.text.size();
+  m_bUpstream = false;
+  m_goalX = -1;
+  viewport()->update();
+  SelectionChanged();
+}
+
+void CQuipsterView::Impl::Copy() const {
+  if (HasSelection()) QGuiApplication::clipboard()->setText(Selected());
+}
+
+int CQuipsterView::Impl::VisibleLines() const {
+  return std::max(1, (viewport()->height() - 2 * kMargin) / m_breaker.LineHeight());
+}
+
+void CQuipsterView::Impl::EnsureLines() {
+  if (!m_bLinesValid || m_nWrappedWidth != WrapWidth()) Rewrap();
+}
+
+void CQuipsterView::Impl::Rewrap() {
+  // The line at the top stays at the top.
+  const qsizetype topText = m_bLinesValid && !m_lines.empty() ? m_lines[static_cast<std::size_t>(TopLine())].start : 0;
+  m_nWrappedWidth = WrapWidth();
+  m_lines = m_breaker.Wrap(m_model, m_nWrappedWidth);
+  m_bLinesValid = true;
+  m_layouts.clear();
+  UpdateScrollBar();
+  verticalScrollBar()->setValue(LineOf(topText, false));
+  viewport()->update();
+}
+
+void CQuipsterView::Impl::UpdateScrollBar() {
+  const int page = VisibleLines();
+  QScrollBar* const bar = verticalScrollBar();
+  bar->setSingleStep(1);
+  bar->setPageStep(page);
+  bar->setRange(0, std::max(0, LineCount() - page));
+}
+
+bool CQuipsterView::Impl::IsWrapped(int line) const {
+  const auto next = static_cast<std::size_t>(line) + 1;
+  return next < m_lines.size() && m_lines[next].start == m_lines[next - 1].end;
+}
+
+int CQuipsterView::Impl::LineOf(qsizetype position, bool upstream) const {
+  if (m_lines.empty()) return 0;
+  const auto after = std::upper_bound(m_lines.begin(), m_lines.end(), position,
+                                      [](qsizetype at, const CLine& line) { return at < line.start; });
+  int line = static_cast<int>(std::max<std::ptrdiff_t>(0, after - m_lines.begin() - 1));
+  if (upstream && line > 0 && m_lines[static_cast<std::size_t>(line)].start == position && IsWrapped(line - 1)) --line;
+  return line;
+}
+
+QTextLayout& CQuipsterView::Impl::LineLayout(int line) {
+  std::unique_ptr<QTextLayout>& layout = m_layouts[line];
+  if (!layout) {
+    layout = m_breaker.LayOut(m_model.text, m_lines[static_cast<std::size_t>(line)]);
+    if (m_layouts.size() > 1024) {  // far more than a screen: forget the others
+      std::unique_ptr<QTextLayout> kept = std::move(layout);
+      m_layouts.clear();
+      return *(m_layouts[line] = std::move(kept));
+    }
+  }
+  return *layout;
+}
+
+qreal CQuipsterView::Impl::XOf(qsizetype position, bool upstream) {
+  const int line = LineOf(position, upstream);
+  const CLine& range = m_lines[static_cast<std::size_t>(line)];
+  return LineLayout(line).lineAt(0).cursorToX(static_cast<int>(position - range.start));
+}
+
+CQuipsterView::Impl::CHit CQuipsterView::Impl::HitAt(int line, qreal x) {
+  line = std::clamp(line, 0, LineCount() - 1);
+  const CLine& range = m_lines[static_cast<std::size_t>(line)];
+  const int column = LineLayout(line).lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+  const qsizetype position = range.start + std::clamp<qsizetype>(column, 0, range.end - range.start);
+  return {position, position == range.end && position > range.start && IsWrapped(line)};
+}
+
+CQuipsterView::Impl::CHit CQuipsterView::Impl::HitAt(QPoint point) {
+  const int offset = point.y() - kMargin;
+  const int row = offset >= 0 ? offset / m_breaker.LineHeight() : -1 - (-offset - 1) / m_breaker.LineHeight();
+  return HitAt(TopLine() + row, point.x() - kMargin);
+}
+
+void CQuipsterView::Impl::SetCursor(qsizetype position, bool extend, bool upstream) {
+  m_position = position;
+  if (!extend) m_anchor = position;
+  m_bUpstream = upstream;
+  EnsureCursorVisible();
+  StartBlinking();
+  viewport()->update();
+  SelectionChanged();
+}
+
+std::pair<qsizetype, qsizetype> CQuipsterView::Impl::WordWindow(qsizetype position) const {
+  const auto& flags = m_model.flags;
+  const qsizetype size = m_model.text.size();
+  qsizetype low = position;
+  while (low > 0 && position - low < kWordWindow && !(flags[static_cast<std::size_t>(low - 1)] & kLineEnd)) --low;
+  qsizetype high = position;
+  while (high < size && high - position < kWordWindow && !(flags[static_cast<std::size_t>(high)] & kLineEnd)) ++high;
+  return {low, high};
+}
+
+qsizetype CQuipsterView::Impl::NextWordStart(qsizetype position) const {
+  const auto [low, high] = WordWindow(position);
+  if (position == high) return position;
+  const QChar* const chars = m_model.text.constData();
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, chars + low, high - low);
+  finder.setPosition(position - low);
+  qsizetype at = finder.toNextBoundary();
+  while (at != -1 && low + at < high && chars[low + at].isSpace()) at = finder.toNextBoundary();
+  return at == -1 ? high : low + at;
+}
+
+qsizetype CQuipsterView::Impl::PreviousWordStart(qsizetype position) const {
+  const auto [low, high] = WordWindow(position);
+  if (position == low) return position;
+  const QChar* const chars = m_model.text.constData();
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, chars + low, high - low);
+  finder.setPosition(position - low);
+  qsizetype at = finder.toPreviousBoundary();
+  while (at > 0 && chars[low + at].isSpace()) at = finder.toPreviousBoundary();
+  return at == -1 ? low : low + at;
+}
+
+void CQuipsterView::Impl::SelectWordAt(qsizetype position) {
+  const auto [low, high] = WordWindow(position);
+  if (low == high) return;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_model.text.constData() + low, high - low);
+  qsizetype start = position;
+  qsizetype end = position;
+  finder.setPosition(position - low);
+  if (position == high) {
+    start = low + std::max<qsizetype>(0, finder.toPreviousBoundary());
+  } else {
+    if (!finder.isAtBoundary()) start = low + std::max<qsizetype>(0, finder.toPreviousBoundary());
+    finder.setPosition(position - low);
+    const qsizetype next = finder.toNextBoundary();
+    end = next == -1 ? high : low + next;
+  }
+  m_anchor = start;
+  SetCursor(end, true, end > start);  // a word that ends a wrapped line keeps the cursor on that line
+}
+
+void CQuipsterView::Impl::MoveCursor(Move move, bool extend) {
+  EnsureLines();
+  const qsizetype size = m_model.text.size();
+  const int line = LineOf(m_position, m_bUpstream);
+  const CLine& range = m_lines[static_cast<std::size_t>(line)];
+  const bool vertical =
+      move == Move::NextLine || move == Move::PreviousLine || move == Move::NextPage || move == Move::PreviousPage;
+  if (!vertical) m_goalX = -1;
+
+  // An arrow without Shift leaves a selection at the side it points to.
+  if (!extend && HasSelection() && (move == Move::NextChar || move == Move::PreviousChar)) {
+    const qsizetype to = move == Move::NextChar ? std::max(m_anchor, m_position) : std::min(m_anchor, m_position);
+    SetCursor(to, false, false);
+    return;
+  }
+
+  switch (move) {
+    case Move::NextChar: {
+      const int downstream = LineOf(m_position, false);
+      const CLine& here = m_lines[static_cast<std::size_t>(downstream)];
+      if (m_position < here.end) {
+        SetCursor(m_position + 1, extend, false);
+      } else if (static_cast<std::size_t>(downstream) + 1 < m_lines.size()) {
+        SetCursor(m_lines[static_cast<std::size_t>(downstream) + 1].start, extend, false);  // over the line end
+      } else {
+        SetCursor(m_position, extend, false);
+      }
+      return;
+    }
+    case Move::PreviousChar: {
+      const int downstream = LineOf(m_position, false);
+      const CLine& here = m_lines[static_cast<std::size_t>(downstream)];
+      if (m_position > here.start) {
+        SetCursor(m_position - 1, extend, false);
+      } else if (downstream > 0) {
+        const qsizetype previousEnd = m_lines[static_cast<std::size_t>(downstream) - 1].end;
+        SetCursor(previousEnd < m_position ? previousEnd : m_position - 1, extend, false);
+      } else {
+        SetCursor(m_position, extend, false);
+      }
+      return;
+    }
+    case Move::NextWord: {
+      const qsizetype to = NextWordStart(m_position);
+      if (to == m_position) {
+        MoveCursor(Move::NextChar, extend);  // from the end of a paragraph to the next
+      } else {
+        SetCursor(to, extend, false);
+      }
+      return;
+    }
+    case Move::PreviousWord: {
+      const qsizetype to = PreviousWordStart(m_position);
+      if (to == m_position) {
+        MoveCursor(Move::PreviousChar, extend);
+      } else {
+        SetCursor(to, extend, false);
+      }
+      return;
+    }
+    case Move::StartOfLine:
+      SetCursor(range.start, extend, false);
+      return;
+    case Move::EndOfLine:
+      SetCursor(range.end, extend, IsWrapped(line) && range.end > range.start);
+      return;
+    case Move::StartOfText:
+      SetCursor(0, extend, false);
+      return;
+    case Move::EndOfText:
+      SetCursor(size, extend, false);
+      return;
+    case Move::NextLine:
+    case Move::PreviousLine:
+    case Move::NextPage:
+    case Move::PreviousPage: {
+      if (m_goalX < 0) m_goalX = XOf(m_position, m_bUpstream);
+      const qreal goal = m_goalX;
+      const int page = VisibleLines();
+      const int last = LineCount() - 1;
+      int target = line;
+      if (move == Move::NextLine) target = line + 1;
+      if (move == Move::PreviousLine) target = line - 1;
+      if (move == Move::NextPage) target = line + page;
+      if (move == Move::PreviousPage) target = line - page;
+      if (move == Move::NextPage || move == Move::PreviousPage) {
+        // The page turns with the cursor, which stays where it was on screen.
+        verticalScrollBar()->setValue(TopLine() + (target - line));
+      }
+      if (target < 0) {
+        SetCursor(0, extend, false);
+      } else if (target > last) {
+        SetCursor(size, extend, false);
+      } else {
+        const CHit hit = HitAt(target, goal);
+        SetCursor(hit.position, extend, hit.upstream);
+      }
+      m_goalX = goal;
+      return;
+    }
+  }
+}
+
+void CQuipsterView::Impl::EnsureCursorVisible() {
+  if (!m_bLinesValid) return;
+  const int line = LineOf(m_position, m_bUpstream);
+  const int top = TopLine();
+  const int page = VisibleLines();
+  if (line < top) {
+    verticalScrollBar()->setValue(line);
+  } else if (line >= top + page) {
+    verticalScrollBar()->setValue(line - page + 1);
+  }
+}
+
+void CQuipsterView::Impl::StartBlinking() {
+  m_bCaretOn = true;
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  if (hasFocus() && flash > 0) {
+    m_blink.start(flash / 2, this);
+  } else {
+    m_blink.stop();
+  }
+}
+
+void CQuipsterView::Impl::SelectionChanged() {
+  const bool copy = HasSelection();
+  const bool selectAll = !m_model.text.isEmpty();
+  if (copy != m_bCopyAvailable) {
+    m_bCopyAvailable = copy;
+    emit m_owner.CopyAvailable(copy);
+  }
+  if (selectAll != m_bSelectAllAvailable) {
+    m_bSelectAllAvailable = selectAll;
+    emit m_owner.SelectAllAvailable(selectAll);
+  }
+}
+
+void CQuipsterView::Impl::OfferPrimarySelection() const {
+  QClipboard* const clipboard = QGuiApplication::clipboard();
+  if (HasSelection() && clipboard->supportsSelection()) clipboard->setText(Selected(), QClipboard::Selection);
+}
+
+void CQuipsterView::Impl::paintEvent(QPaintEvent* event) {
+  EnsureLines();
+  QPainter painter(viewport());
+  const QPalette& colors = palette();
+  painter.setPen(colors.color(QPalette::Text));
+  const int height = m_breaker.LineHeight();
+  const int top = TopLine();
+  const QRect area = event->rect();
+  const int first = top + std::max(0, (area.top() - kMargin) / height);
+  const int last = std::min(LineCount() - 1, top + std::max(0, (area.bottom() - kMargin) / height));
+  const qsizetype from = std::min(m_anchor, m_position);
+  const qsizetype to = std::max(m_anchor, m_position);
+
+  QTextLayout::FormatRange selection;
+  selection.format.setBackground(colors.brush(QPalette::Highlight));
+  selection.format.setForeground(colors.brush(QPalette::HighlightedText));
+  for (int line = first; line <= last; ++line) {
+    const CLine& range = m_lines[static_cast<std::size_t>(line)];
+    const int y = kMargin + (line - top) * height;
+    QTextLayout& layout = LineLayout(line);
+    const QTextLine text = layout.lineAt(0);
+    QList<QTextLayout::FormatRange> selections;
+    if (from < range.end && to > range.start) {
+      selection.start = static_cast<int>(std::max(from, range.start) - range.start);
+      selection.length = static_cast<int>(std::min(to, range.end) - range.start) - selection.start;
+      selections.append(selection);
+    }
+    layout.draw(&painter, QPointF(kMargin, y + m_breaker.Ascent() - text.ascent()), selections);
+    // A selected line end shows as a space's width of selection.
+    const bool endsParagraph = static_cast<std::size_t>(line) + 1 < m_lines.size() && !IsWrapped(line);
+    if (endsParagraph && from <= range.end && to > range.end) {
+      const qreal x = kMargin + text.cursorToX(static_cast<int>(range.end - range.start));
+      painter.fillRect(QRectF(x, y, std::max<qreal>(m_breaker.SpaceWidth(), 1), height),
+                       colors.brush(QPalette::Highlight));
+    }
+  }
+
+  if (hasFocus() && m_bCaretOn) {
+    const int line = LineOf(m_position, m_bUpstream);
+    if (line >= first && line <= last) {
+      const qreal x = std::min<qreal>(kMargin + XOf(m_position, m_bUpstream), viewport()->width() - 1);
+      painter.fillRect(QRectF(x, kMargin + (line - top) * height, 1, height), colors.brush(QPalette::Text));
+    }
+  }
+}
+
+void CQuipsterView::Impl::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (!isVisible()) return;
+  EnsureLines();
+  UpdateScrollBar();
+}
+
+void CQuipsterView::Impl::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  EnsureLines();
+}
+
+void CQuipsterView::Impl::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    m_breaker.SetFont(font(), viewport());
+    m_layouts.clear();
+    if (m_bLinesValid && isVisible()) {
+      Rewrap();  // keeps the line at the top, and sets the steps of the scroll bar for the new height
+    } else {
+      m_bLinesValid = false;
+    }
+    viewport()->update();
+  }
+}
+
+void CQuipsterView::Impl::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Copy) {
+    Copy();
+    return;
+  }
+  if (event == QKeySequence::SelectAll) {
+    SelectAll();
+    return;
+  }
+  struct CBinding {
+    QKeySequence::StandardKey key;
+    Move move;
+    bool extend;
+  };
+  static constexpr CBinding kBindings[] = {
+      {QKeySequence::MoveToNextChar, Move::NextChar, false},
+      {QKeySequence::SelectNextChar, Move::NextChar, true},
+      {QKeySequence::MoveToPreviousChar, Move::PreviousChar, false},
+      {QKeySequence::SelectPreviousChar, Move::PreviousChar, true},
+      {QKeySequence::MoveToNextWord, Move::NextWord, false},
+      {QKeySequence::SelectNextWord, Move::NextWord, true},
+      {QKeySequence::MoveToPreviousWord, Move::PreviousWord, false},
+      {QKeySequence::SelectPreviousWord, Move::PreviousWord, true},
+      {QKeySequence::MoveToNextLine, Move::NextLine, false},
+      {QKeySequence::SelectNextLine, Move::NextLine, true},
+      {QKeySequence::MoveToPreviousLine, Move::PreviousLine, false},
+      {QKeySequence::SelectPreviousLine, Move::PreviousLine, true},
+      {QKeySequence::MoveToStartOfLine, Move::StartOfLine, false},
+      {QKeySequence::SelectStartOfLine, Move::StartOfLine, true},
+      {QKeySequence::MoveToEndOfLine, Move::EndOfLine, false},
+      {QKeySequence::SelectEndOfLine, Move::EndOfLine, true},
+      {QKeySequence::MoveToStartOfDocument, Move::StartOfText, false},
+      {QKeySequence::SelectStartOfDocument, Move::StartOfText, true},
+      {QKeySequence::MoveToEndOfDocument, Move::EndOfText, false},
+      {QKeySequence::SelectEndOfDocument, Move::EndOfText, true},
+      {QKeySequence::MoveToNextPage, Move::NextPage, false},
+      {QKeySequence::SelectNextPage, Move::NextPage, true},
+      {QKeySequence::MoveToPreviousPage, Move::PreviousPage, false},
+      {QKeySequence::SelectPreviousPage, Move::PreviousPage, true},
+  };
+  for (const CBinding& binding : kBindings) {
+    if (event->matches(binding.key)) {
+      MoveCursor(binding.move, binding.extend);
+      return;
+    }
+  }
+  // Typing, pasting, deleting, undoing: the text never changes.
+  event->ignore();
+}
+
+void CQuipsterView::Impl::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  EnsureLines();
+  m_goalX = -1;
+  const CHit hit = HitAt(event->position().toPoint());
+  SetCursor(hit.position, (event->modifiers() & Qt::ShiftModifier) != 0, hit.upstream);
+  m_bSelecting = true;
+  m_lastMouse = event->position().toPoint();
+}
+
+void CQuipsterView::Impl::mouseMoveEvent(QMouseEvent* event) {
+  if (!m_bSelecting || !(event->buttons() & Qt::LeftButton)) return;
+  m_lastMouse = event->position().toPoint();
+  const CHit hit = HitAt(m_lastMouse);
+  SetCursor(hit.position, true, hit.upstream);
+  const bool outside = m_lastMouse.y() < 0 || m_lastMouse.y() >= viewport()->height();
+  if (outside && !m_autoScroll.isActive()) {
+    m_autoScroll.start(50, this);
+  } else if (!outside) {
+    m_autoScroll.stop();
+  }
+}
+
+void CQuipsterView::Impl::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !m_bSelecting) return;
+  m_bSelecting = false;
+  m_autoScroll.stop();
+  OfferPrimarySelection();
+}
+
+void CQuipsterView::Impl::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  EnsureLines();
+  SelectWordAt(HitAt(event->position().toPoint()).position);
+  m_bSelecting = false;
+  OfferPrimarySelection();
+}
+
+void CQuipsterView::Impl::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  const auto label = [](const char* text, QKeySequence::StandardKey key) {
+    return QCoreApplication::translate("CQuipsterView", text) + u'\t' +
+           QKeySequence(key).toString(QKeySequence::NativeText);
+  };
+  QAction* const copy = menu.addAction(label("コピー(&C)", QKeySequence::Copy));
+  copy->setEnabled(HasSelection());
+  QAction* const selectAll = menu.addAction(label("すべて選択(&A)", QKeySequence::SelectAll));
+  selectAll->setEnabled(!m_model.text.isEmpty());
+  QAction* const chosen = menu.exec(event->globalPos());
+  if (chosen == copy) {
+    Copy();
+  } else if (chosen == selectAll) {
+    SelectAll();
+  }
+}
+
+void CQuipsterView::Impl::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  StartBlinking();
+  viewport()->update();
+}
+
+void CQuipsterView::Impl::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  m_blink.stop();
+  viewport()->update();
+}
+
+void CQuipsterView::Impl::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == m_blink.timerId()) {
+    m_bCaretOn = !m_bCaretOn;
+    viewport()->update();
+  } else if (event->timerId() == m_autoScroll.timerId()) {
+    // The mouse is held above or below the text: one line a tick towards it.
+    const CHit hit = HitAt(m_lastMouse);
+    SetCursor(hit.position, true, hit.upstream);
+  } else {
+    QAbstractScrollArea::timerEvent(event);
+  }
+}
+
+void CQuipsterView::Impl::scrollContentsBy(int, int) { viewport()->update(); }
+
+CQuipsterView::CQuipsterView(QWidget* parent) : QWidget(parent), m_pImpl(new Impl(*this)) {
+  auto* const layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_pImpl);
+  setFocusProxy(m_pImpl);
+}
+
+CQuipsterView::~CQuipsterView() { delete m_pImpl; }
+
+std::string CQuipsterView::GetText() const { return m_pImpl->Bytes(); }
+
+void CQuipsterView::SetText(const std::string& text) { m_pImpl->SetText(text); }
+
+void CQuipsterView::OnInitialUpdate() {
+  // The document answers true only the first time; the view itself never
+  // edits, so it has no state to turn.
+  if (m_pDocument != nullptr) m_pDocument->OnViewInitialUpdate();
+  m_pImpl->viewport()->update();
+}
+
+bool CQuipsterView::IsReadOnly() const { return true; }
+
+void CQuipsterView::Copy() { m_pImpl->Copy(); }
+
+void CQuipsterView::SelectAll() { m_pImpl->SelectAll(); }
+
+bool CQuipsterView::CanCopy() const { return m_pImpl->HasSelection(); }
+
+bool CQuipsterView::CanSelectAll() const { return !m_pImpl->Text().isEmpty(); }
+
+QString CQuipsterView::DisplayedText() const { return m_pImpl->Text(); }
+
+QString CQuipsterView::SelectedText() const { return m_pImpl->Selected(); }

@@ -1,7 +1,10 @@
 #ifndef QUIPSTER_SHELL_QUIPSTER_VIEW_H_
 #define QUIPSTER_SHELL_QUIPSTER_VIEW_H_
 
+#include <QFont>
 #include <QWidget>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "document/document_window.h"
@@ -30,6 +33,8 @@ class CQuipsterView : public QWidget, public CTextView {
   // the open file) and then turns the view read-only for good.
   void OnInitialUpdate() override;
 
+  // Always true: the view has no way to change its text, before its first
+  // initial update (when the user cannot reach it yet) as after it.
   bool IsReadOnly() const;
 
   // The edit commands and whether they can run now: Copy while something is
@@ -44,7 +49,22 @@ class CQuipsterView : public QWidget, public CTextView {
   // The selected part of the text as shown.
   QString SelectedText() const;
 
+  // The font command: the font dialog opens on the view's font record,
+  // screen fonts, no effects; OK makes the chosen font the view's, Cancel
+  // changes nothing. Nothing of it is kept beyond the run.
+  void OnFont();
+  // The record the font dialog opens with; at first "ＭＳ 明朝" 16 pixels
+  // high, or the closest this system has.
+  const QFont& FontRecord() const { return m_font; }
+  // The font chosen with the font command; nothing before the first choice,
+  // while the view shows the toolkit's default font.
+  std::optional<QFont> ChosenFont() const;
+  // How the font command asks for a font: the font dialog unless replaced.
+  using FontChooser = std::function<std::optional<QFont>(const QFont& initial, QWidget* owner)>;
+  void SetFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
+
  signals:
+  // Whenever CanCopy() and CanSelectAll() change.
   void CopyAvailable(bool available);
   void SelectAllAvailable(bool available);
 
@@ -52,6 +72,10 @@ class CQuipsterView : public QWidget, public CTextView {
   class Impl;
   Impl* m_pImpl;
   CQuipsterDoc* m_pDocument = nullptr;
+  static QFont DefaultFontRecord();
+  QFont m_font = DefaultFontRecord();
+  bool m_bFontChosen = false;
+  FontChooser m_chooseFont;
 };
 
 #endif  // QUIPSTER_SHELL_QUIPSTER_VIEW_H_

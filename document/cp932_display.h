@@ -1,5 +1,5 @@
-#ifndef QUIPSTER_SHELL_CP932_DISPLAY_H_
-#define QUIPSTER_SHELL_CP932_DISPLAY_H_
+#ifndef QUIPSTER_DOCUMENT_CP932_DISPLAY_H_
+#define QUIPSTER_DOCUMENT_CP932_DISPLAY_H_
 
 #include <QString>
 #include <string_view>
@@ -13,4 +13,4 @@
 // clipboard.
 QString DecodeCp932(std::string_view bytes);
 
-#endif  // QUIPSTER_SHELL_CP932_DISPLAY_H_
+#endif  // QUIPSTER_DOCUMENT_CP932_DISPLAY_H_

@@ -1,0 +1,173 @@
+// The text view opening 1,048,575 bytes of CP932 prose (the longest file the
+// document reads): the bundled sample repeated, once with its CR LF line
+// ends (short lines) and once with every CR and LF removed (one paragraph).
+// Each iteration times SetText on a view shown at 800 x 600 on the offscreen
+// platform, then grab() of the view, which paints it: SetText decodes the
+// bytes, finds every line break opportunity and wraps the whole text at the
+// view's width (so the scroll bar is exact), and the paint shapes and draws
+// the lines on screen. "Open" reuses one view, as the program does from the
+// second file on; "FirstOpen" makes a new view each time (made and shown
+// untimed), so it also measures the characters' advances for the first
+// time. "Resize" times a change of the window's width with a repaint, which
+// wraps everything again. "Decode" is DecodeCp932 alone. Run, pinned to one
+// core:
+//   taskset -c 4 build-bench/bench/quipster_bench --benchmark_filter=View
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// (one command line; build-bench as in bench/CMakeLists.txt).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "document/cp932_display.h"
+#include "shell/quipster_view.h"
+
+namespace {
+
+constexpr std::size_t kTextSize = 1048575;
+
+// The widgets need an application; one for the whole run.
+void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "quipster_bench";
+  static char* argv[] = {name, nullptr};
+  static const QApplication* const application = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  (void)application;
+}
+
+std::string ReadSample() {
+  const std::string path = std::string(QUIPSTER_SOURCE_DIR) + "/resources/samples/sample.txt";
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) std::fprintf(stderr, "quipster_bench: cannot read %s\n", path.c_str());
+  return bytes;
+}
+
+// `unit` repeated and cut to kTextSize bytes; empty for an empty unit.
+std::string RepeatToSize(std::string_view unit) {
+  std::string text;
+  if (unit.empty()) return text;
+  while (text.size() < kTextSize) text.append(unit);
+  text.resize(kTextSize);
+  return text;
+}
+
+const std::string& ShortLines() {
+  static const std::string text = RepeatToSize(ReadSample());
+  return text;
+}
+
+const std::string& OneParagraph() {
+  static const std::string text = [] {
+    std::string unit = ReadSample();
+    std::erase_if(unit, [](char c) { return c == '\r' || c == '\n'; });
+    return RepeatToSize(unit);
+  }();
+  return text;
+}
+
+std::unique_ptr<CQuipsterView> ShownView() {
+  auto view = std::make_unique<CQuipsterView>();
+  view->resize(800, 600);
+  view->show();
+  QCoreApplication::processEvents();
+  return view;
+}
+
+template <typename Operation>
+void TimeManually(benchmark::State& state, const std::string& text, Operation operation) {
+  if (text.empty()) {
+    state.SkipWithError("the input could not be built; see the message above");
+    return;
+  }
+  EnsureApplication();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    operation();
+    const auto stop = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void Open(benchmark::State& state, const std::string& text) {
+  EnsureApplication();
+  const std::unique_ptr<CQuipsterView> view = ShownView();
+  TimeManually(state, text, [&] {
+    view->SetText(text);
+    const QPixmap shown = view->grab();
+    const qint64 key = shown.cacheKey();
+    benchmark::DoNotOptimize(key);
+  });
+  if (view->DisplayedText().isEmpty()) state.SkipWithError("nothing was shown");
+}
+
+void FirstOpen(benchmark::State& state, const std::string& text) {
+  if (text.empty()) {
+    state.SkipWithError("the input could not be built; see the message above");
+    return;
+  }
+  EnsureApplication();
+  for (auto _ : state) {
+    const std::unique_ptr<CQuipsterView> view = ShownView();
+    const auto start = std::chrono::steady_clock::now();
+    view->SetText(text);
+    const QPixmap shown = view->grab();
+    const auto stop = std::chrono::steady_clock::now();
+    const qint64 key = shown.cacheKey();
+    benchmark::DoNotOptimize(key);
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void Resize(benchmark::State& state, const std::string& text) {
+  EnsureApplication();
+  const std::unique_ptr<CQuipsterView> view = ShownView();
+  view->SetText(text);
+  int width = 800;
+  TimeManually(state, text, [&] {
+    width = width == 800 ? 780 : 800;
+    view->resize(width, 600);
+    QCoreApplication::processEvents();
+    const QPixmap shown = view->grab();
+    const qint64 key = shown.cacheKey();
+    benchmark::DoNotOptimize(key);
+  });
+}
+
+void BM_ViewDecodeCp932(benchmark::State& state) {
+  const std::string& text = ShortLines();
+  TimeManually(state, text, [&] {
+    const QString decoded = DecodeCp932(text);
+    benchmark::DoNotOptimize(decoded.constData());
+  });
+}
+
+void BM_ViewOpenShortLines(benchmark::State& state) { Open(state, ShortLines()); }
+void BM_ViewOpenOneParagraph(benchmark::State& state) { Open(state, OneParagraph()); }
+void BM_ViewFirstOpenShortLines(benchmark::State& state) { FirstOpen(state, ShortLines()); }
+void BM_ViewFirstOpenOneParagraph(benchmark::State& state) { FirstOpen(state, OneParagraph()); }
+void BM_ViewResizeShortLines(benchmark::State& state) { Resize(state, ShortLines()); }
+void BM_ViewResizeOneParagraph(benchmark::State& state) { Resize(state, OneParagraph()); }
+
+BENCHMARK(BM_ViewDecodeCp932)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewOpenShortLines)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewOpenOneParagraph)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFirstOpenShortLines)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFirstOpenOneParagraph)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewResizeShortLines)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewResizeOneParagraph)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "document/settings_dlg.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "document/cp932_display.h"
+#include "document/dialog_units.h"
+
+namespace {
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// A check box shows 1 (and 2) as ticked, 0 as cleared; any other value shows
+// as cleared and becomes 0.
+void ExchangeCheck(QCheckBox* box, int& value, bool saveAndValidate) {
+  if (saveAndValidate) {
+    value = box->isChecked() ? 1 : 0;
+    return;
+  }
+  if (value < 0 || value > 2) value = 0;
+  box->setChecked(value != 0);
+}
+
+}  // namespace
+
+CSettingsDlg::CSettingsDlg(QWidget* owner, CMessageSink& messages) : QDialog(owner), m_messages(messages) {
+  setWindowTitle(Utf8("詳細設定"));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  const QFont font = CDialogUnits::DialogFont();
+  setFont(font);
+  const CDialogUnits units(font);
+  setFixedSize(units.Size(250, 111));
+
+  // In the order of the template, which is also the order of tabbing. The
+  // group boxes come last and so are drawn first, under the controls they
+  // frame.
+  m_ok = new QPushButton(Utf8("OK"), this);
+  m_ok->setGeometry(units.Rect(193, 7, 50, 14));
+  m_ok->setDefault(true);
+  m_cancel = new QPushButton(Utf8("ｷｬﾝｾﾙ"), this);
+  m_cancel->setGeometry(units.Rect(193, 24, 50, 14));
+  m_load = new QPushButton(Utf8("ﾌｧｲﾙﾛｰﾄﾞ..."), this);
+  m_load->setGeometry(units.Rect(99, 73, 47, 15));
+  m_load->setAutoDefault(false);
+  const char* levels[] = {"ほとんどなし", "少なめ", "普通", "多め", "いつも"};
+  for (int i = 0; i < 5; ++i) {
+    m_levels[i] = new QRadioButton(Utf8(levels[i]), this);
+    m_levels[i]->setGeometry(units.Rect(17, 28 + 13 * i, 60, 12));
+    // Only the first of the group takes the focus by Tab; arrows move within.
+    if (i > 0) m_levels[i]->setFocusPolicy(Qt::ClickFocus);
+  }
+  m_html = new QCheckBox(Utf8("HTML"), this);
+  m_html->setGeometry(units.Rect(175, 62, 53, 15));
+  m_cpp = new QCheckBox(Utf8("C++コメント"), this);
+  m_cpp->setGeometry(units.Rect(175, 78, 53, 15));
+  m_modeBox = new QGroupBox(this);
+  m_modeBox->setGeometry(units.Rect(7, 7, 155, 92));
+  m_modeBox->setFocusPolicy(Qt::NoFocus);
+  m_filterBox = new QGroupBox(Utf8("フィルタ"), this);
+  m_filterBox->setGeometry(units.Rect(171, 53, 63, 46));
+  m_filterBox->setFocusPolicy(Qt::NoFocus);
+  m_modeBox->lower();
+  m_filterBox->lower();
+
+  connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(m_load, &QPushButton::clicked, this, &CSettingsDlg::OnLoadFile);
+  m_chooseFile = [this]() -> std::optional<std::string> {
+    const QString path = QFileDialog::getOpenFileName(this);
+    if (path.isEmpty()) return std::nullopt;
+    return QFile::encodeName(path).toStdString();
+  };
+}
+
+int CSettingsDlg::exec() {
+  DoDataExchange(false);
+  const int result = QDialog::exec();
+  if (result == QDialog::Accepted) DoDataExchange(true);
+  return result;
+}
+
+void CSettingsDlg::DoDataExchange(bool saveAndValidate) {
+  ExchangeCheck(m_html, m_bHtmlCut, saveAndValidate);
+  ExchangeCheck(m_cpp, m_bCppCut, saveAndValidate);
+  if (saveAndValidate) {
+    m_nFrequency = -1;
+    for (int i = 0; i < 5; ++i) {
+      if (m_levels[i]->isChecked()) m_nFrequency = i;
+    }
+  } else {
+    // Exclusive buttons cannot all be cleared while they are exclusive.
+    for (QRadioButton* level : m_levels) level->setAutoExclusive(false);
+    for (int i = 0; i < 5; ++i) m_levels[i]->setChecked(i == m_nFrequency);
+    for (QRadioButton* level : m_levels) level->setAutoExclusive(true);
+  }
+  if (m_pMode != nullptr) m_modeBox->setTitle(DecodeCp932(m_pMode->GetName()));
+}
+
+void CSettingsDlg::OnLoadFile() {
+  if (const std::optional<std::string> path = m_chooseFile(); path && m_pMode != nullptr) {
+    bool loaded = false;
+    try {
+      loaded = m_pMode->LoadFile(*path, m_messages);
+    } catch (const std::system_error&) {
+      loaded = false;
+    }
+    if (!loaded) {
+      m_messages.ShowMessage("設定ファイルのロードに失敗しました。");
+      m_pMode->LoadBuiltIn();
+    }
+    m_modeBox->setTitle(DecodeCp932(m_pMode->GetName()));
+  }
+  m_ok->setFocus();
+  m_ok->setDefault(true);
+}
+
+QWidget* CSettingsDlg::Item(int id) const {
+  switch (id) {
+    case IDOK: return m_ok;
+    case IDCANCEL: return m_cancel;
+    case IDC_HTML: return m_html;
+    case IDC_CPP: return m_cpp;
+    case IDC_LOAD: return m_load;
+    case IDC_MODE_NAME: return m_modeBox;
+    default:
+      if (id >= IDC_LEVEL_FIRST && id < IDC_LEVEL_FIRST + 5) return m_levels[id - IDC_LEVEL_FIRST];
+      return nullptr;
+  }
+}
+
+QString CSettingsDlg::ModeCaption() const { return m_modeBox->title(); }
+
+bool CQtSettingsDialogRunner::RunSettingsDialog(CMode& mode, CSettingsValues& values) {
+  CSettingsDlg dialog(m_owner, m_messages);
+  dialog.m_pMode = &mode;
+  dialog.m_bHtmlCut = values.htmlCut;
+  dialog.m_bCppCut = values.cppCut;
+  dialog.m_nFrequency = values.frequency;
+  if (dialog.exec() != QDialog::Accepted) return false;
+  values = {dialog.m_nFrequency, dialog.m_bHtmlCut, dialog.m_bCppCut};
+  return true;
+}

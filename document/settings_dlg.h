@@ -1,0 +1,76 @@
+#ifndef QUIPSTER_DOCUMENT_SETTINGS_DLG_H_
+#define QUIPSTER_DOCUMENT_SETTINGS_DLG_H_
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "document/settings_dialog_runner.h"
+#include "engine/message_sink.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+// "詳細設定": the frequency level as five radio buttons, the two strip
+// switches, and a button that loads another mode file into the mode the
+// dialog points at, whose name heads the level choice. Laid out in dialog
+// units; tabbing follows the order of the controls.
+class CSettingsDlg final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The controls' identifiers.
+  enum Control { IDOK = 1, IDCANCEL = 2, IDC_HTML = 1000, IDC_CPP = 1001, IDC_LEVEL_FIRST = 1002,
+                 IDC_LOAD = 1008, IDC_MODE_NAME = 1014 };
+
+  CSettingsDlg(QWidget* owner, CMessageSink& messages);
+
+  // Not owned; set before the dialog runs.
+  CMode* m_pMode = nullptr;
+  int m_bHtmlCut = 0;
+  int m_bCppCut = 0;
+  int m_nFrequency = -1;
+
+  // Shows the members in the controls, runs the dialog, and on OK takes the
+  // controls' values back into the members.
+  int exec() override;
+  // Into the controls (false) or out of them (true).
+  void DoDataExchange(bool saveAndValidate);
+  // The load button: asks for a mode file and loads it into the mode.
+  void OnLoadFile();
+
+  // How the load button asks for a file; a file dialog unless replaced.
+  void SetFileChooser(std::function<std::optional<std::string>()> chooser) { m_chooseFile = std::move(chooser); }
+
+  QWidget* Item(int id) const;
+  QString ModeCaption() const;
+
+ private:
+  CMessageSink& m_messages;
+  QPushButton* m_ok;
+  QPushButton* m_cancel;
+  QPushButton* m_load;
+  QRadioButton* m_levels[5];
+  QCheckBox* m_html;
+  QCheckBox* m_cpp;
+  QGroupBox* m_modeBox;
+  QGroupBox* m_filterBox;
+  std::function<std::optional<std::string>()> m_chooseFile;
+};
+
+// Runs CSettingsDlg for the document's settings command.
+class CQtSettingsDialogRunner final : public CSettingsDialogRunner {
+ public:
+  CQtSettingsDialogRunner(QWidget* owner, CMessageSink& messages) : m_owner(owner), m_messages(messages) {}
+  bool RunSettingsDialog(CMode& mode, CSettingsValues& values) override;
+
+ private:
+  QWidget* m_owner;
+  CMessageSink& m_messages;
+};
+
+#endif  // QUIPSTER_DOCUMENT_SETTINGS_DLG_H_

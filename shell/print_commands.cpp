@@ -1,0 +1,80 @@
+#include "shell/print_commands.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+
+#include "shell/text_printer.h"
+
+namespace {
+
+constexpr const char* kNoPrinterMessage = "ﾌﾟﾘﾝﾀがｲﾝｽﾄｰﾙされていないため、印刷できません。";
+
+}  // namespace
+
+CPrintCommands::CPrintCommands(QWidget* owner, CMessageSink& messages, std::function<QString()> text,
+                               std::function<std::optional<QFont>()> font)
+    : m_owner(owner),
+      m_messages(messages),
+      m_text(std::move(text)),
+      m_font(std::move(font)),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+
+CPrintCommands::~CPrintCommands() = default;
+
+bool CPrintCommands::HavePrinter() {
+  if (m_printer->outputFormat() == QPrinter::PdfFormat || !QPrinterInfo::availablePrinterNames().isEmpty()) {
+    return true;
+  }
+  m_messages.ShowMessage(kNoPrinterMessage);
+  return false;
+}
+
+int CPrintCommands::Print(QPrinter& printer) {
+  const std::optional<QFont> chosen = m_font();
+  return CTextPrinter(m_text(), chosen ? *chosen : QFont()).Print(printer);
+}
+
+void CPrintCommands::OnFilePrint() {
+  if (!HavePrinter()) return;
+  QPrintDialog dialog(m_printer.get(), m_owner);
+  if (dialog.exec() == QDialog::Accepted) Print(*m_printer);
+}
+
+void CPrintCommands::OnFilePrintPreview() {
+  if (!HavePrinter()) return;
+  QPrintPreviewDialog preview(m_printer.get(), m_owner);
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [this](QPrinter* printer) { Print(*printer); });
+  if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) {
+    if (m_nPreviewPages == 2) pages->setViewMode(QPrintPreviewWidget::FacingPagesView);
+    QObject::connect(pages, &QPrintPreviewWidget::previewChanged, [this, pages] {
+      m_nPreviewPages = pages->viewMode() == QPrintPreviewWidget::FacingPagesView ? 2 : 1;
+    });
+  }
+  preview.exec();
+}
+
+void CPrintCommands::OnFilePrintSetup() {
+  if (!HavePrinter()) return;
+  // The print dialog chooses the printer, its paper and its other settings;
+  // here it only keeps them for the printing that follows.
+  QPrintDialog dialog(m_printer.get(), m_owner);
+  dialog.setWindowTitle(QStringLiteral("ﾌﾟﾘﾝﾀの設定"));
+  dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+  dialog.exec();
+}
+
+bool CPrintCommands::PrintDirect(const std::string& printerName) {
+  if (m_printer->outputFormat() != QPrinter::PdfFormat) {
+    const QPrinterInfo printer = printerName.empty() ? QPrinterInfo::defaultPrinter()
+                                                     : QPrinterInfo::printerInfo(QString::fromStdString(printerName));
+    if (printer.isNull()) {
+      m_messages.ShowMessage(printerName.empty() ? kNoPrinterMessage
+                                                 : "ﾌﾟﾘﾝﾀ " + printerName + " が見つかりません。");
+      return false;
+    }
+    m_printer->setPrinterName(printer.printerName());
+  }
+  return Print(*m_printer) > 0;
+}

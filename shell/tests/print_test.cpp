@@ -1,0 +1,98 @@
+// Printing to PDF, read back with poppler's tools: the pages, the text in
+// order, wrapping at the printable width, and the font rule.
+
+#include <QApplication>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "shell/text_printer.h"
+
+namespace {
+
+// What a command prints, or an empty string when it cannot run.
+QString Run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(30000) || process.exitCode() != 0) return QString();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf) {
+  const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
+  for (const QString& line : info.split(QLatin1Char('\n'))) {
+    if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+  }
+  return -1;
+}
+
+QString PdfText(const QString& pdf) {
+  return Run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+}
+
+}  // namespace
+
+class PrintTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+             "poppler-utils reads the printed pages back (scripts/setup-debian installs it)");
+  }
+
+  void pagesFollowOneAnotherWithTheTextInOrder() {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("行%1 今日は晴れです。").arg(i);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    const int pages = CTextPrinter(lines.join(QStringLiteral("\r\n")), QFont()).Print(printer);
+    QVERIFY(pages >= 2);
+    QCOMPARE(PdfPages(pdf), pages);
+    const QString text = PdfText(pdf);
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+      const qsizetype found = text.indexOf(line, at);
+      QVERIFY2(found >= 0, qPrintable(line));
+      at = found + line.size();
+    }
+  }
+
+  void longLinesWrapAtThePrintableWidth() {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("wrap.pdf"));
+    QString japanese;
+    for (int i = 0; i < 60; ++i) japanese += QStringLiteral("あいうえお");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QCOMPARE(CTextPrinter(japanese, QFont()).Print(printer), 1);
+    const QStringList printed = PdfText(pdf).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(printed.size() >= 3, "one paragraph of 300 characters takes several lines");
+    QString joined;
+    for (const QString& line : printed) joined += line.trimmed();
+    joined.remove(QLatin1Char('\f'));
+    QCOMPARE(joined, japanese);
+  }
+
+  void aChosenFontIsTheOnePrinted() {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("font.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QFont mincho(QStringLiteral("IPAMincho"));
+    mincho.setPointSize(12);
+    QCOMPARE(CTextPrinter(QStringLiteral("明朝で印刷"), mincho).Print(printer), 1);
+    QVERIFY(Run(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("IPAMincho")));
+  }
+};
+
+QTEST_MAIN(PrintTest)
+#include "print_test.moc"

@@ -1,0 +1,521 @@
+// The text view on the offscreen platform: the bytes it keeps and the text
+// it shows, the decoder behind it, selection and copying, the edits it
+// refuses, its first initial update with a real document, tab stops and
+// wrapping.
+
+#include "shell/quipster_view.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextLayout>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "document/cp932_display.h"
+#include "testing/cp932.h"
+#include "testing/document_fakes.h"
+#include "testing/fakes.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using testing_cp932::Sjis;
+
+QByteArray Bytes(const std::string& text) { return QByteArray::fromStdString(text); }
+std::string Std(const QByteArray& bytes) { return bytes.toStdString(); }
+
+QList<bool> Take(QSignalSpy& spy) {
+  QList<bool> values;
+  while (!spy.isEmpty()) values.append(spy.takeFirst().at(0).toBool());
+  return values;
+}
+
+// A view shown on its own, at a size with room for a few lines.
+class CShownView {
+ public:
+  explicit CShownView(int width = 400, int height = 300) {
+    view.resize(width, height);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view)) qWarning("the view was not exposed");
+  }
+
+  QAbstractScrollArea& Area() { return *view.findChild<QAbstractScrollArea*>(); }
+  QWidget& Viewport() { return *Area().viewport(); }
+  // Where keys go once the view has the focus.
+  QWidget* FocusTarget() {
+    view.activateWindow();
+    view.setFocus();
+    if (!QTest::qWaitForWindowActive(&view)) return nullptr;
+    return QApplication::focusWidget();
+  }
+
+  // The columns and rows of the viewport that hold ink, as a rectangle;
+  // without the focus, so without the caret.
+  QRect Ink() {
+    if (QWidget* const focused = QApplication::focusWidget()) focused->clearFocus();
+    const QImage image = Viewport().grab().toImage();
+    const QColor background = Viewport().palette().color(QPalette::Base);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.pixelColor(x, y) != background) ink |= QRect(x, y, 1, 1);
+      }
+    }
+    return ink;
+  }
+
+  CQuipsterView view;
+};
+
+}  // namespace
+
+class QuipsterViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void decodesCp932AsWindowsDoes_data();
+  void decodesCp932AsWindowsDoes();
+  void keepsTheBytesAndShowsThemDecoded_data();
+  void keepsTheBytesAndShowsThemDecoded();
+  void copyAndSelectAllAreAvailableWithSelectionAndText();
+  void copyPutsTheSelectionOnTheClipboardAsUnicode();
+  void nothingTheUserDoesChangesTheText();
+  void theFirstInitialUpdateMakesTheDocumentReadyOnce();
+  void keysSelectAcrossLineEnds_data();
+  void keysSelectAcrossLineEnds();
+  void theMouseSelects();
+  void keysKeepTheCursorInView();
+  void tabStopsFollowTheFont();
+  void longLinesWrapWithinTheWidth_data();
+  void longLinesWrapWithinTheWidth();
+  void wrappedLinesAreFilledAsTheToolkitFillsThem();
+};
+
+void QuipsterViewTest::decodesCp932AsWindowsDoes_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("shown");
+
+  QTest::newRow("nothing") << QByteArray() << QString();
+  QTest::newRow("ASCII, backslash and tilde as themselves")
+      << QByteArray("a\\b~c\x7f") << QString::fromUtf16(u"a\\b~c\x7f");
+  QTest::newRow("a zero byte") << QByteArray("a\0b", 3) << (QString(u'a') + QChar(0) + u'b');
+  QTest::newRow("half-width katakana") << QByteArray("\xA1\xB1\xDF") << QString::fromUtf16(u"\uFF61\uFF71\uFF9F");
+  QTest::newRow("kana and kanji") << QByteArray("\x82\xA0\x83\x41\x8A\xBF\x8E\x9A") << QString::fromUtf8("あア漢字");
+  QTest::newRow("prose, against the C library's encoder")
+      << Bytes(Sjis("吾輩は猫である。名前はまだ無い。「ｶﾀｶﾅ」÷"))
+      << QString::fromUtf8("吾輩は猫である。名前はまだ無い。「ｶﾀｶﾅ」÷");
+  // Where Microsoft's table differs from JIS X 0208's own mapping.
+  QTest::newRow("the code page's own symbols") << QByteArray("\x81\x5F\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA")
+                                               << QString::fromUtf16(u"\uFF3C\uFF5E\u2225\uFF0D\uFFE0\uFFE1\uFFE2");
+  QTest::newRow("NEC special characters")
+      << QByteArray("\x87\x40\x87\x54\x87\x90\x87\x91") << QString::fromUtf16(u"\u2460\u2160\u2252\u2261");
+  QTest::newRow("NEC-selected IBM extensions") << QByteArray("\xED\x40\xEE\xEF") << QString::fromUtf16(u"\u7E8A\u2170");
+  QTest::newRow("IBM extensions") << QByteArray("\xFA\x40\xFA\x55\xFC\x4B")
+                                  << QString::fromUtf16(u"\u2170\uFFE4\u9ED1");
+  QTest::newRow("user-defined characters") << QByteArray("\xF0\x40\xF9\xFC") << QString::fromUtf16(u"\uE000\uE757");
+  // A lead byte and the byte after it are one character, whatever follows.
+  QTest::newRow("a lead byte before a blank") << QByteArray(
+                                                     "\x81\x20"
+                                                     "A")
+                                              << QString::fromUtf16(u"\uFFFDA");
+  QTest::newRow("a lead byte before a line end") << QByteArray(
+                                                        "\x81\n"
+                                                        "A")
+                                                 << QString::fromUtf16(u"\uFFFDA");
+  QTest::newRow("a lead byte before a lead byte") << QByteArray(
+                                                         "\x81\x81"
+                                                         "A")
+                                                  << QString::fromUtf16(u"\uFF1DA");
+  QTest::newRow("unassigned pairs") << QByteArray(
+                                           "\x85\x40"
+                                           "A"
+                                           "\xEB\x40\x81\x7F\xFC\xFC")
+                                    << QString::fromUtf16(u"\uFFFDA\uFFFD\uFFFD\uFFFD");
+  QTest::newRow("a lead byte at the end") << QByteArray("A\x81") << QString::fromUtf16(u"A\uFFFD");
+  QTest::newRow("the last lead byte at the end") << QByteArray("\x82\xA0\xFC") << QString::fromUtf16(u"\u3042\uFFFD");
+  QTest::newRow("bytes that are no character") << QByteArray(
+                                                      "\x80"
+                                                      "A"
+                                                      "\xA0\xFD\xFE\xFF")
+                                               << QString::fromUtf16(u"\uFFFDA\uFFFD\uFFFD\uFFFD\uFFFD");
+}
+
+void QuipsterViewTest::decodesCp932AsWindowsDoes() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, shown);
+  QCOMPARE(DecodeCp932(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))), shown);
+}
+
+void QuipsterViewTest::keepsTheBytesAndShowsThemDecoded_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("shown");
+
+  QByteArray everyByte;
+  for (int round = 0; round < 2; ++round) {
+    for (int byte = 0; byte < 256; ++byte) everyByte.append(static_cast<char>(byte));
+  }
+  QTest::newRow("every byte value, zeros in the middle")
+      << everyByte << DecodeCp932(std::string_view(everyByte.constData(), static_cast<std::size_t>(everyByte.size())));
+  QTest::newRow("broken pairs") << QByteArray("\x81 A\x85\x40\r\n\x82")
+                                << QString::fromUtf16(u"\uFFFDA\uFFFD\r\n\uFFFD");
+  QTest::newRow("every kind of line end, kept")
+      << QByteArray("a\r\r\nb\n\rc\r\n") << QStringLiteral("a\r\r\nb\n\rc\r\n");
+}
+
+void QuipsterViewTest::keepsTheBytesAndShowsThemDecoded() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, shown);
+  CShownView shownView;
+  CQuipsterView& view = shownView.view;
+  view.SetText(Std(bytes));
+  QCOMPARE(Bytes(view.GetText()), bytes);
+  QCOMPARE(view.DisplayedText(), shown);
+}
+
+void QuipsterViewTest::copyAndSelectAllAreAvailableWithSelectionAndText() {
+  CShownView shownView;
+  CQuipsterView& view = shownView.view;
+  QSignalSpy copy(&view, &CQuipsterView::CopyAvailable);
+  QSignalSpy selectAll(&view, &CQuipsterView::SelectAllAvailable);
+  QVERIFY(!view.CanCopy());
+  QVERIFY(!view.CanSelectAll());
+
+  view.SetText("");
+  QVERIFY(copy.isEmpty());
+  QVERIFY(selectAll.isEmpty());
+
+  view.SetText("abc");
+  QVERIFY(!view.CanCopy());
+  QVERIFY(view.CanSelectAll());
+  QCOMPARE(Take(selectAll), QList<bool>{true});
+  QVERIFY(copy.isEmpty());
+
+  view.SelectAll();
+  QVERIFY(view.CanCopy());
+  QCOMPARE(view.SelectedText(), QStringLiteral("abc"));
+  QCOMPARE(Take(copy), QList<bool>{true});
+
+  view.SetText("xyz");  // a new text comes unselected
+  QVERIFY(!view.CanCopy());
+  QCOMPARE(view.SelectedText(), QString());
+  QCOMPARE(Take(copy), QList<bool>{false});
+  QVERIFY(selectAll.isEmpty());
+
+  QWidget* const keys = shownView.FocusTarget();
+  QVERIFY(keys != nullptr);
+  QTest::keySequence(keys, QKeySequence(QStringLiteral("Shift+Right")));
+  QCOMPARE(view.SelectedText(), QStringLiteral("x"));
+  QTest::keySequence(keys, QKeySequence(QStringLiteral("Right")));
+  QCOMPARE(Take(copy), (QList<bool>{true, false}));
+
+  view.SetText("");
+  QVERIFY(!view.CanSelectAll());
+  QCOMPARE(Take(selectAll), QList<bool>{false});
+  QVERIFY(copy.isEmpty());
+}
+
+void QuipsterViewTest::copyPutsTheSelectionOnTheClipboardAsUnicode() {
+  CShownView shownView;
+  CQuipsterView& view = shownView.view;
+  QClipboard* const clipboard = QGuiApplication::clipboard();
+  clipboard->setText(QStringLiteral("before"));
+  view.SetText(Sjis("漢字ｶﾅ①") + "\x81\x20\r\n");
+
+  view.Copy();
+  QCOMPARE(clipboard->text(), QStringLiteral("before"));  // nothing selected, nothing copied
+
+  view.SelectAll();
+  view.Copy();
+  QCOMPARE(clipboard->text(), QString::fromUtf8("漢字ｶﾅ①") + QChar(0xFFFD) + QStringLiteral("\r\n"));
+
+  QWidget* const keys = shownView.FocusTarget();
+  QVERIFY(keys != nullptr);
+  QTest::keySequence(keys, QKeySequence(QStringLiteral("Ctrl+Home, Shift+Right, Shift+Right")));
+  QTest::keySequence(keys, QKeySequence::Copy);
+  QCOMPARE(clipboard->text(), QString::fromUtf8("漢字"));
+}
+
+void QuipsterViewTest::nothingTheUserDoesChangesTheText() {
+  CShownView shownView;
+  CQuipsterView& view = shownView.view;
+  const std::string bytes = Sjis("元のまま\r\n二行目");
+  view.SetText(bytes);
+  view.OnInitialUpdate();
+  QVERIFY(view.IsReadOnly());
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("貼り付け"));
+  QWidget* const keys = shownView.FocusTarget();
+  QVERIFY(keys != nullptr);
+  QCOMPARE(keys, view.focusProxy());
+
+  QTest::keyClicks(keys, QStringLiteral("abc"));
+  QCOMPARE(view.GetText(), bytes);
+  for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Space}) {
+    QTest::keyClick(keys, key);
+    QCOMPARE(view.GetText(), bytes);
+  }
+  for (const QKeySequence::StandardKey edit : {QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo}) {
+    QTest::keySequence(keys, edit);
+    QCOMPARE(view.GetText(), bytes);
+  }
+  QTest::keySequence(keys, QKeySequence(QStringLiteral("Shift+Insert")));
+  QCOMPARE(view.GetText(), bytes);
+
+  // With the whole text selected.
+  view.SelectAll();
+  for (const QKeySequence::StandardKey edit : {QKeySequence::Cut, QKeySequence::Delete, QKeySequence::Paste}) {
+    QTest::keySequence(keys, edit);
+    QCOMPARE(view.GetText(), bytes);
+  }
+  QTest::keyClick(keys, Qt::Key_Backspace);
+  QTest::keyClicks(keys, QStringLiteral("x"));
+  QCOMPARE(view.GetText(), bytes);
+
+  // Text from an input method, the middle button, a drop.
+  QInputMethodEvent composed;
+  composed.setCommitString(QString::fromUtf8("入力"));
+  QCoreApplication::sendEvent(keys, &composed);
+  QTest::mouseClick(&shownView.Viewport(), Qt::MiddleButton, {}, QPoint(10, 10));
+  QMimeData dropped;
+  dropped.setText(QString::fromUtf8("落とした"));
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&shownView.Viewport(), &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&shownView.Viewport(), &drop);
+  QVERIFY(!drop.isAccepted());
+  QCOMPARE(view.GetText(), bytes);
+  QCOMPARE(view.DisplayedText(), QString::fromUtf8("元のまま\r\n二行目"));
+}
+
+void QuipsterViewTest::theFirstInitialUpdateMakesTheDocumentReadyOnce() {
+  CTempDir dir;
+  CMemorySettingsStore profile;
+  // One rule that always fires: a second pass would show.
+  profile.WriteString("Settings", "modeFilePath", dir.Write("m.mode", "b " + Sjis("。 （笑）") + "\n"));
+  profile.WriteInt("Settings", "frequency", 4);
+  CRecordedMessages messages;
+  CEventLog log;
+  CFakeWindow window(log);
+  CQuipsterDoc document(profile, messages);
+  CShownView shownView;
+  CQuipsterView& view = shownView.view;
+  view.SetDocument(&document);
+  document.Attach(view, window);
+
+  const std::string path = dir.Write("a.txt", Sjis("晴れ。"));
+  QVERIFY(document.OnOpenDocument(path));
+  document.SetPathName(path);                              // as the single-document sequence does
+  QCOMPARE(Bytes(view.GetText()), Bytes(Sjis("晴れ。")));  // the view is not ready yet: as read
+  view.OnInitialUpdate();
+  QVERIFY(document.IsViewReady());
+  QCOMPARE(Bytes(view.GetText()), Bytes(Sjis("晴れ（笑）。")));
+  QCOMPARE(view.DisplayedText(), QString::fromUtf8("晴れ（笑）。"));
+  view.OnInitialUpdate();
+  QCOMPARE(Bytes(view.GetText()), Bytes(Sjis("晴れ（笑）。")));
+  QCOMPARE(std::count(log.events.begin(), log.events.end(), "progress shown"), 1);
+  QVERIFY(view.IsReadOnly());
+  QVERIFY(messages.texts.empty());
+}
+
+void QuipsterViewTest::keysSelectAcrossLineEnds_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QKeySequence>("keys");  // from the start of the text
+  QTest::addColumn<QString>("selected");
+
+  const auto keys = [](const char* text) { return QKeySequence(QString::fromLatin1(text)); };
+  QTest::newRow("a lone CR ends a line") << QByteArray("ab\rcd") << keys("Shift+Down") << QStringLiteral("ab\r");
+  QTest::newRow("an LF ends a line") << QByteArray("ab\ncd") << keys("Shift+Down") << QStringLiteral("ab\n");
+  QTest::newRow("a CR LF ends one line") << QByteArray("ab\r\ncd") << keys("Shift+Down") << QStringLiteral("ab\r\n");
+  QTest::newRow("a CR before a CR LF is an empty line")
+      << QByteArray("ab\r\r\ncd") << keys("Shift+Down, Shift+Down") << QStringLiteral("ab\r\r\n");
+  QTest::newRow("End stops before the line end") << QByteArray("ab\r\ncd") << keys("Shift+End") << QStringLiteral("ab");
+  QTest::newRow("Right steps over a CR LF at once")
+      << QByteArray("ab\r\ncd") << keys("Shift+End, Shift+Right") << QStringLiteral("ab\r\n");
+  QTest::newRow("Left steps back over a CR LF at once")
+      << QByteArray("ab\r\ncd") << keys("Ctrl+End, Shift+Home, Shift+Left") << QStringLiteral("\r\ncd");
+  QTest::newRow("Up keeps the column") << QByteArray("abc\r\ncd") << keys("Ctrl+End, Shift+Up")
+                                       << QStringLiteral("c\r\ncd");
+  QTest::newRow("a double-byte character is one step")
+      << Bytes(Sjis("漢字")) << keys("Shift+Right") << QString::fromUtf8("漢");
+  QTest::newRow("a broken pair is one step") << QByteArray("\x81 A") << keys("Shift+Right") << QString(QChar(0xFFFD));
+  QTest::newRow("to the end of the text")
+      << QByteArray("ab\r\ncd\r\n") << keys("Ctrl+Shift+End") << QStringLiteral("ab\r\ncd\r\n");
+  QTest::newRow("a word and its blank") << QByteArray("hello world") << keys("Ctrl+Shift+Right")
+                                        << QStringLiteral("hello ");
+  QTest::newRow("Right without Shift leaves the selection at its end")
+      << QByteArray("abc") << keys("Shift+Right, Right, Shift+Right") << QStringLiteral("b");
+}
+
+void QuipsterViewTest::keysSelectAcrossLineEnds() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QKeySequence, keys);
+  QFETCH(QString, selected);
+  CShownView shownView;
+  shownView.view.SetText(Std(bytes));
+  QWidget* const target = shownView.FocusTarget();
+  QVERIFY(target != nullptr);
+  QTest::keySequence(target, keys);
+  QCOMPARE(shownView.view.SelectedText(), selected);
+}
+
+void QuipsterViewTest::theMouseSelects() {
+  CShownView shownView;
+  CQuipsterView& view = shownView.view;
+  QWidget& viewport = shownView.Viewport();
+  view.SetText("hello world\r\nsecond line");
+  QSignalSpy copy(&view, &CQuipsterView::CopyAvailable);
+  const QPoint inHello(8, 8);
+  const QPoint pastTheEnd(viewport.width() - 2, viewport.height() - 2);
+
+  QTest::mousePress(&viewport, Qt::LeftButton, {}, QPoint(1, 1));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(pastTheEnd), viewport.mapToGlobal(QPointF(pastTheEnd)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&viewport, &drag);
+  QTest::mouseRelease(&viewport, Qt::LeftButton, {}, pastTheEnd);
+  QCOMPARE(view.SelectedText(), view.DisplayedText());
+  QCOMPARE(Take(copy), QList<bool>{true});
+
+  QTest::mouseClick(&viewport, Qt::LeftButton, {}, inHello);  // a click drops the selection
+  QVERIFY(!view.CanCopy());
+  QCOMPARE(Take(copy), QList<bool>{false});
+
+  QTest::mouseDClick(&viewport, Qt::LeftButton, {}, inHello);
+  QCOMPARE(view.SelectedText(), QStringLiteral("hello"));
+
+  QTest::mouseClick(&viewport, Qt::LeftButton, {}, QPoint(1, 1));
+  QTest::mouseClick(&viewport, Qt::LeftButton, Qt::ShiftModifier, pastTheEnd);
+  QCOMPARE(view.SelectedText(), view.DisplayedText());
+}
+
+void QuipsterViewTest::keysKeepTheCursorInView() {
+  CShownView shownView;
+  std::string lines;
+  for (int line = 0; line < 500; ++line) lines += "line " + std::to_string(line) + "\r\n";
+  shownView.view.SetText(lines);
+  QScrollBar* const bar = shownView.Area().verticalScrollBar();
+  QVERIFY(bar->maximum() > 0);
+  QWidget* const keys = shownView.FocusTarget();
+  QVERIFY(keys != nullptr);
+
+  QTest::keySequence(keys, QKeySequence::MoveToEndOfDocument);
+  QCOMPARE(bar->value(), bar->maximum());
+  QTest::keySequence(keys, QKeySequence::MoveToStartOfDocument);
+  QCOMPARE(bar->value(), 0);
+  QTest::keySequence(keys, QKeySequence::MoveToNextPage);
+  QCOMPARE(bar->value(), bar->pageStep());
+  QTest::keySequence(keys, QKeySequence(QStringLiteral("Shift+PgDown")));
+  QCOMPARE(bar->value(), 2 * bar->pageStep());
+  QCOMPARE(shownView.view.SelectedText().count(u'\n'), bar->pageStep());
+
+  shownView.view.SetText(lines);  // a new text shows from its start
+  QCOMPARE(bar->value(), 0);
+}
+
+void QuipsterViewTest::tabStopsFollowTheFont() {
+  CShownView shownView(600, 200);
+  CQuipsterView& view = shownView.view;
+  // Where the ink of a line ends: at its last character.
+  const auto end = [&](const std::string& line) {
+    view.SetText(line);
+    return shownView.Ink().right();
+  };
+  int previousTab = 0;
+  for (const QFont& font : {view.font(), QFont(QStringLiteral("DejaVu Sans Mono"), 20)}) {
+    view.setFont(font);
+    const int tab = QFontMetrics(view.font()).averageCharWidth() * 8;
+    QVERIFY(tab != previousTab);
+    previousTab = tab;
+    const int alone = end("X");
+    QVERIFY(std::abs(end("\tX") - alone - tab) <= 1);
+    QCOMPARE(end("ab\tX"), end("\tX"));  // stops, not widths
+    QVERIFY(std::abs(end("\t\tX") - alone - 2 * tab) <= 1);
+  }
+}
+
+void QuipsterViewTest::longLinesWrapWithinTheWidth_data() {
+  QTest::addColumn<QByteArray>("unit");  // repeated into one long paragraph
+  QTest::newRow("mixed scripts") << Bytes(
+      Sjis("今日はGoogleのAPIを使って、ＡＢＣ（全角）とｶﾀｶﾅを表示しました。①②③ⅰⅱ≒∵ "));
+  // Symbols at the start of a line take the font of the kana after them.
+  QTest::newRow("symbols before kana") << Bytes(Sjis("①②③④⑤⑥⑦⑧⑨⑩…ーかな"));
+}
+
+void QuipsterViewTest::longLinesWrapWithinTheWidth() {
+  QFETCH(QByteArray, unit);
+  CShownView shownView;
+  QWidget& viewport = shownView.Viewport();
+  std::string paragraph;
+  while (paragraph.size() < 4000) paragraph += Std(unit);
+  shownView.view.SetText(paragraph);
+  // The text area ends a margin of 4 pixels before the viewport's edge;
+  // at one width or another a line fills it up to its last pixels.
+  for (int width = 290; width < 340; ++width) {
+    shownView.view.resize(width, 300);
+    QCoreApplication::processEvents();
+    const QRect ink = shownView.Ink();
+    QVERIFY2(ink.right() < viewport.width() - 4, qPrintable(QStringLiteral("view width %1").arg(width)));
+    QVERIFY(ink.height() > viewport.height() / 2);  // the paragraph goes on below
+    QVERIFY(!shownView.Area().horizontalScrollBar()->isVisible());
+    QVERIFY(shownView.Area().verticalScrollBar()->isVisible());
+    QVERIFY(shownView.Area().verticalScrollBar()->maximum() > 0);
+  }
+}
+
+void QuipsterViewTest::wrappedLinesAreFilledAsTheToolkitFillsThem() {
+  CShownView shownView(300, 200);
+  CQuipsterView& view = shownView.view;
+  QWidget& viewport = shownView.Viewport();
+  const QString paragraph =
+      QString::fromUtf8(
+          "今日はGoogleのAPIを使って、ＡＢＣ（全角）とｶﾀｶﾅを表示しました。To be, or not to be:\tthat is the "
+          "question.  「ええ、そうです」と彼は言った。Off by fifty, if any, stay shy of my Tiffany. ")
+          .repeated(5);
+  view.SetText(Sjis(paragraph.toStdString()));
+  QWidget* const keys = shownView.FocusTarget();
+  QVERIFY(keys != nullptr);
+  for (const QFont& font : {view.font(), QFont(QStringLiteral("IPAPGothic"), 11)}) {
+    view.setFont(font);
+    for (const int width : {250, 333, 420}) {
+      view.resize(width, 200);
+      QCoreApplication::processEvents();
+      // QTextLayout's own lines in the text area, for the font as the view
+      // draws it, without kerning and ligatures.
+      QFont drawn = view.font();
+      drawn.setStyleStrategy(QFont::PreferNoShaping);
+      QTextLayout layout(paragraph, drawn, &viewport);
+      QTextOption option;
+      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      option.setTabStopDistance(QFontMetrics(view.font()).averageCharWidth() * 8);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(viewport.width() - 2 * 4);
+      }
+      layout.endLayout();
+      QVERIFY(layout.lineCount() > 5);
+
+      QTest::keySequence(keys, QKeySequence::MoveToStartOfDocument);
+      for (int index = 0; index < layout.lineCount(); ++index) {
+        const QTextLine line = layout.lineAt(index);
+        QTest::keySequence(keys, QKeySequence(QStringLiteral("Home, Shift+End")));
+        QCOMPARE(view.SelectedText(), paragraph.mid(line.textStart(), line.textLength()));
+        QTest::keySequence(keys, QKeySequence::MoveToNextLine);
+      }
+    }
+  }
+}
+
+QTEST_MAIN(QuipsterViewTest)
+#include "quipster_view_test.moc"
