@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "resources/ui_texts.h"
 #include "shell/quipster_app.h"
@@ -16,6 +19,13 @@ int main(int argc, char** argv) {
     icon.addFile(QStringLiteral(":/icon/quipster-%1.png").arg(size), QSize(size, size));
   }
   QApplication::setWindowIcon(icon);
+  // The program speaks Japanese; so do the toolkit's own dialogs (file, font,
+  // print) where their translations are installed.
+  QTranslator toolkit;
+  if (toolkit.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&toolkit);
+  }
 
   // QApplication has taken its own options out of argv.
   const std::vector<std::string> parameters(argv + 1, argv + argc);

@@ -1,6 +1,7 @@
 // The view's font command.
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
 
@@ -24,11 +25,21 @@ std::optional<QFont> AskForFont(const QFont& initial, QWidget* owner) {
 }  // namespace
 
 QFont CQuipsterView::DefaultFontRecord() {
+  const QStringList wanted = {QStringLiteral("ＭＳ 明朝"), QStringLiteral("MS Mincho"), QStringLiteral("IPAMincho"),
+                              QStringLiteral("IPA明朝"), QStringLiteral("Noto Serif CJK JP"),
+                              QStringLiteral("Noto Serif JP")};
   QFont font;
-  font.setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("MS Mincho"), QStringLiteral("IPAMincho"),
-                    QStringLiteral("IPA明朝"), QStringLiteral("Noto Serif CJK JP")});
-  font.setPixelSize(16);
   font.setStyleHint(QFont::Serif);
+  font.setFamilies(wanted);
+  // The font dialog selects by one family name: the first this system has.
+  const QStringList installed = QFontDatabase::families();
+  for (const QString& family : wanted) {
+    if (installed.contains(family)) {
+      font.setFamily(family);
+      break;
+    }
+  }
+  font.setPixelSize(16);
   return font;
 }
 
