@@ -24,9 +24,8 @@ CPrintCommands::CPrintCommands(QWidget* owner, CMessageSink& messages, std::func
 CPrintCommands::~CPrintCommands() = default;
 
 bool CPrintCommands::HavePrinter() {
-  if (m_printer->outputFormat() == QPrinter::PdfFormat || !QPrinterInfo::availablePrinterNames().isEmpty()) {
-    return true;
-  }
+  // A printer record that writes a file (tests set one) needs no printer.
+  if (!m_printer->outputFileName().isEmpty() || !QPrinterInfo::availablePrinterNames().isEmpty()) return true;
   m_messages.ShowMessage(kNoPrinterMessage);
   return false;
 }
@@ -66,7 +65,7 @@ void CPrintCommands::OnFilePrintSetup() {
 }
 
 bool CPrintCommands::PrintDirect(const std::string& printerName) {
-  if (m_printer->outputFormat() != QPrinter::PdfFormat) {
+  if (m_printer->outputFileName().isEmpty()) {
     const QPrinterInfo printer = printerName.empty() ? QPrinterInfo::defaultPrinter()
                                                      : QPrinterInfo::printerInfo(QString::fromStdString(printerName));
     if (printer.isNull()) {

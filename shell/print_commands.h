@@ -36,7 +36,7 @@ class CPrintCommands {
   int PreviewPages() const { return m_nPreviewPages; }
   void SetPreviewPages(int pages) { m_nPreviewPages = pages; }
 
-  // For tests: where printing goes instead of a printer.
+  // The printer record; tests give it an output file instead of a printer.
   QPrinter& Printer() { return *m_printer; }
 
  private:

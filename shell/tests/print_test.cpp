@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "shell/print_commands.h"
 #include "shell/text_printer.h"
+#include "testing/fakes.h"
 
 namespace {
 
@@ -91,6 +94,32 @@ class PrintTest : public QObject {
     mincho.setPointSize(12);
     QCOMPARE(CTextPrinter(QStringLiteral("明朝で印刷"), mincho).Print(printer), 1);
     QVERIFY(Run(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("IPAMincho")));
+  }
+
+  void printingWithoutADialogGoesToThePrinterRecord() {
+    QTemporaryDir dir;
+    CRecordedMessages messages;
+    CPrintCommands commands(nullptr, messages, [] { return QStringLiteral("印刷する文章"); },
+                            [] { return std::optional<QFont>(); });
+    const QString pdf = dir.filePath(QStringLiteral("direct.pdf"));
+    commands.Printer().setOutputFormat(QPrinter::PdfFormat);
+    commands.Printer().setOutputFileName(pdf);
+    QVERIFY(commands.PrintDirect(""));
+    QVERIFY(messages.texts.empty());
+    QCOMPARE(PdfPages(pdf), 1);
+    QVERIFY(PdfText(pdf).contains(QStringLiteral("印刷する文章")));
+  }
+
+  void withoutAnyPrinterAMessageSaysSoAndNothingIsPrinted() {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) QSKIP("this machine has printers");
+    CRecordedMessages messages;
+    CPrintCommands commands(nullptr, messages, [] { return QStringLiteral("x"); },
+                            [] { return std::optional<QFont>(); });
+    QVERIFY(!commands.PrintDirect(""));
+    commands.OnFilePrint();
+    commands.OnFilePrintPreview();
+    commands.OnFilePrintSetup();
+    QCOMPARE(messages.texts, std::vector<std::string>(4, "ﾌﾟﾘﾝﾀがｲﾝｽﾄｰﾙされていないため、印刷できません。"));
   }
 };
 
