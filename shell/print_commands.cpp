@@ -31,6 +31,7 @@ bool CPrintCommands::HavePrinter() {
 }
 
 int CPrintCommands::Print(QPrinter& printer) {
+  if (m_title) printer.setDocName(m_title());
   const std::optional<QFont> chosen = m_font();
   return CTextPrinter(m_text(), chosen ? *chosen : QFont()).Print(printer);
 }

@@ -36,6 +36,9 @@ class CPrintCommands {
   int PreviewPages() const { return m_nPreviewPages; }
   void SetPreviewPages(int pages) { m_nPreviewPages = pages; }
 
+  // The name print jobs get: the document's title.
+  void SetTitle(std::function<QString()> title) { m_title = std::move(title); }
+
   // The printer record; tests give it an output file instead of a printer.
   QPrinter& Printer() { return *m_printer; }
 
@@ -47,6 +50,7 @@ class CPrintCommands {
   CMessageSink& m_messages;
   std::function<QString()> m_text;
   std::function<std::optional<QFont>()> m_font;
+  std::function<QString()> m_title;
   std::unique_ptr<QPrinter> m_printer;
   int m_nPreviewPages = 0;
 };

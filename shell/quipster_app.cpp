@@ -93,6 +93,7 @@ void CQuipsterApp::CreateDocumentAndFrame() {
       m_frame.get(), m_messages, [&view] { return view.DisplayedText(); },
       [&view]() -> std::optional<QFont> { return view.ChosenFont(); });
   m_print->SetPreviewPages(m_nPreviewPages);
+  m_print->SetTitle([this] { return QFile::decodeName(QByteArray::fromStdString(m_document->GetTitle())); });
   ConnectCommands();
 }
 

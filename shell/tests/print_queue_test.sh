@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# "quipster /pt FILE QuipsterPDF DRIVER PORT" prints the file, transformed,
+# through a real print queue without showing a window. Needs the PDF queue
+# that scripts/start-print-queue sets up; skipped (77) without it.
+set -euo pipefail
+quipster=$1
+sample=$2
+lpstat -p QuipsterPDF >/dev/null 2>&1 || { echo "no QuipsterPDF print queue"; exit 77; }
+
+out=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
+mkdir -p "$out"
+profile=$(mktemp -d)
+trap 'rm -rf "$profile"' EXIT
+touch "$profile/started"
+sleep 1  # file times have whole seconds on some file systems
+
+XDG_CONFIG_HOME=$profile QT_QPA_PLATFORM=offscreen "$quipster" /pt "$sample" QuipsterPDF driver port
+pdf=
+for _ in $(seq 300); do
+  pdf=$(find "$out" -name '*.pdf' -newer "$profile/started" | head -1)
+  [ -n "$pdf" ] && break
+  sleep 0.1
+done
+[ -n "$pdf" ] || { echo "FAIL: nothing came out of the queue"; exit 1; }
+sleep 0.5  # let the queue finish writing it
+pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
+[ "${pages:-0}" -ge 1 ] || { echo "FAIL: $pdf has no pages"; exit 1; }
+echo "printed $pages page(s) to $pdf"
+[ ! -e "$profile/Papaya/Quipster.conf" ] || grep -q '^frequency=2' "$profile/Papaya/Quipster.conf"
