@@ -8,7 +8,6 @@
 #include <new>
 #include <string>
 
-#include "cli/file_io.h"
 #include "cli/options.h"
 #include "cli/reasons.h"
 #include "document/file_access.h"
@@ -50,9 +49,8 @@ bool LoadMode(const std::string& path, CMode& mode) {
 }
 
 std::error_code ReadInput(const std::optional<std::string>& path, std::string& text) {
-  if (!path) return ReadStandardInput(text);
   CReadableFile file;
-  if (const std::error_code error = file.Open(*path)) return error;
+  if (const std::error_code error = path ? file.Open(*path) : file.OpenStandardInput()) return error;
   return file.ReadAll(text);
 }
 

@@ -28,3 +28,13 @@ QFont CDialogUnits::DialogFont() {
 int CDialogUnits::X(int units) const { return MulDiv(units, m_nBaseX, 4); }
 
 int CDialogUnits::Y(int units) const { return MulDiv(units, m_nBaseY, 8); }
+
+CDialogUnits CDialogUnits::SetUpDialog(QDialog& dialog, const QString& caption, int width, int height) {
+  dialog.setWindowTitle(caption);
+  dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  const QFont font = DialogFont();
+  dialog.setFont(font);
+  const CDialogUnits units(font);
+  dialog.setFixedSize(units.Size(width, height));
+  return units;
+}

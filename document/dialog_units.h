@@ -1,6 +1,7 @@
 #ifndef QUIPSTER_DOCUMENT_DIALOG_UNITS_H_
 #define QUIPSTER_DOCUMENT_DIALOG_UNITS_H_
 
+#include <QDialog>
 #include <QFont>
 #include <QPoint>
 #include <QRect>
@@ -22,6 +23,10 @@ class CDialogUnits {
   QPoint Point(int x, int y) const { return {X(x), Y(y)}; }
   QSize Size(int width, int height) const { return {X(width), Y(height)}; }
   QRect Rect(int x, int y, int width, int height) const { return {Point(x, y), Size(width, height)}; }
+
+  // Gives `dialog` a template's caption, the dialog font and the fixed size
+  // of `width` by `height` units, without a help button; returns its units.
+  static CDialogUnits SetUpDialog(QDialog& dialog, const QString& caption, int width, int height);
 
   int AverageCharWidth() const { return m_nBaseX; }
   int CharHeight() const { return m_nBaseY; }

@@ -135,6 +135,18 @@ std::error_code CReadableFile::Open(const std::string& path) {
   return {};
 }
 
+std::error_code CReadableFile::OpenStandardInput() {
+  const int fd = ::dup(STDIN_FILENO);
+  if (fd < 0) return LastError();
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = fd;
+  m_bRegular = regular;
+  m_nLength = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+  return {};
+}
+
 std::error_code CReadableFile::Read(std::string& bytes, std::size_t count) {
   bytes.assign(count, '\0');
   std::size_t got = 0;
@@ -182,3 +194,5 @@ std::error_code WriteFileSafely(const std::string& path, std::string_view bytes)
   if (::access(target.c_str(), W_OK) != 0) return LastError();
   return ReplaceFile(target, &info, bytes);
 }
+
+std::error_code WriteToStandardOutput(std::string_view bytes) { return WriteAllTo(STDOUT_FILENO, bytes); }

@@ -19,6 +19,8 @@ class CReadableFile {
   // opened (EISDIR); nor can anything when the reason is known
   // (std::generic_category error codes).
   std::error_code Open(const std::string& path);
+  // Reads the process's standard input instead.
+  std::error_code OpenStandardInput();
 
   // The file's length, for a regular file; nothing for a device or a pipe,
   // which are read until they end.
@@ -44,5 +46,8 @@ class CReadableFile {
 // symbolic link, the file it points to is replaced. Something that exists and
 // is not a regular file (a device, a pipe) is written to directly.
 std::error_code WriteFileSafely(const std::string& path, std::string_view bytes);
+
+// Writes all of `bytes` to the process's standard output.
+std::error_code WriteToStandardOutput(std::string_view bytes);
 
 #endif  // QUIPSTER_DOCUMENT_FILE_ACCESS_H_

@@ -5,11 +5,8 @@
 
 namespace {
 
-std::string WithPath(std::string text, const std::string& path) {
-  const std::size_t mark = text.find("%1");
-  if (mark != std::string::npos) text.replace(mark, 2, path);
-  return text;
-}
+// Why a file operation failed, as the user is told it.
+enum class Cause { kNotFound, kBadPath, kDenied, kSharing, kTooManyOpen, kDiskFull, kOther };
 
 // A missing file and a missing folder on its way both come as ENOENT; the
 // folder tells them apart.
@@ -20,67 +17,59 @@ bool FolderExists(const std::string& path) {
   return std::filesystem::is_directory(folder, ignored);
 }
 
+Cause CauseOf(const std::error_code& error, const std::string& path) {
+  switch (error.value()) {
+    case ENOENT: return !path.empty() && FolderExists(path) ? Cause::kNotFound : Cause::kBadPath;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL: return Cause::kBadPath;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return Cause::kDenied;
+    case ETXTBSY:
+    case EBUSY: return Cause::kSharing;
+    case EMFILE:
+    case ENFILE: return Cause::kTooManyOpen;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Cause::kDiskFull;
+    default: return Cause::kOther;
+  }
+}
+
+std::string WithPath(std::string text, const std::string& path) {
+  const std::size_t mark = text.find("%1");
+  if (mark != std::string::npos) text.replace(mark, 2, path);
+  return text;
+}
+
 }  // namespace
 
 std::string OpenErrorMessage(const std::error_code& error, const std::string& path) {
   const char* text = "%1 へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。";
-  switch (error.value()) {
-    case ENOENT:
-      text = !path.empty() && FolderExists(path) ? "%1 が見つかりません。" : "%1 は無効なﾊﾟｽです。";
-      break;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EINVAL:
-      text = "%1 は無効なﾊﾟｽです。";
-      break;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      text = "%1 へのｱｸｾｽは拒否されました。";
-      break;
-    case ETXTBSY:
-    case EBUSY:
-      text = "%1 へのｱｸｾｽ中に共有違反が発生しました。";
-      break;
-    case EMFILE:
-    case ENFILE:
-      text = "開いているﾌｧｲﾙが多すぎるため %1 を開けませんでした。";
-      break;
-    default:
-      break;
+  switch (CauseOf(error, path)) {
+    case Cause::kNotFound: text = "%1 が見つかりません。"; break;
+    case Cause::kBadPath: text = "%1 は無効なﾊﾟｽです。"; break;
+    case Cause::kDenied: text = "%1 へのｱｸｾｽは拒否されました。"; break;
+    case Cause::kSharing: text = "%1 へのｱｸｾｽ中に共有違反が発生しました。"; break;
+    case Cause::kTooManyOpen: text = "開いているﾌｧｲﾙが多すぎるため %1 を開けませんでした。"; break;
+    default: break;
   }
   return WithPath(text, path);
 }
 
 std::string SaveErrorMessage(const std::error_code& error, const std::string& path) {
   const char* text = "%1 の保存中に予期しないｴﾗｰが発生しました。元のﾌｧｲﾙはそのままです。";
-  switch (error.value()) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      text = "ﾃﾞｨｽｸに空きがないため %1 を保存できませんでした。元のﾌｧｲﾙはそのままです。";
-      break;
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EINVAL:
-      text = "%1 は無効なﾊﾟｽです。";
-      break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-      text = "%1 へのｱｸｾｽは拒否されました。";
-      break;
-    case EMFILE:
-    case ENFILE:
-      text = "開いているﾌｧｲﾙが多すぎるため %1 を保存できませんでした。";
-      break;
-    default:
-      break;
+  switch (CauseOf(error, path)) {
+    case Cause::kDiskFull: text = "ﾃﾞｨｽｸに空きがないため %1 を保存できませんでした。元のﾌｧｲﾙはそのままです。"; break;
+    case Cause::kNotFound:  // the folder is there: something on the way vanished
+    case Cause::kBadPath: text = "%1 は無効なﾊﾟｽです。"; break;
+    case Cause::kDenied:
+    case Cause::kSharing: text = "%1 へのｱｸｾｽは拒否されました。"; break;
+    case Cause::kTooManyOpen: text = "開いているﾌｧｲﾙが多すぎるため %1 を保存できませんでした。"; break;
+    default: break;
   }
   return WithPath(text, path);
 }

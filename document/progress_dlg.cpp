@@ -10,13 +10,8 @@
 #include "document/dialog_units.h"
 
 CProgressDlg::CProgressDlg(QWidget* owner) : QDialog(owner) {
-  setWindowTitle(QStringLiteral("処理中でござる。"));
+  const CDialogUnits units = CDialogUnits::SetUpDialog(*this, QStringLiteral("処理中でござる。"), 182, 35);
   setModal(false);
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  const QFont font = CDialogUnits::DialogFont();
-  setFont(font);
-  const CDialogUnits units(font);
-  setFixedSize(units.Size(182, 35));
   m_progress = new QProgressBar(this);
   m_progress->setObjectName(QStringLiteral("IDC_PROGRESS"));
   m_progress->setGeometry(units.Rect(7, 7, 159, 12));

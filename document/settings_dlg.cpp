@@ -28,12 +28,7 @@ void ExchangeCheck(QCheckBox* box, int& value, bool saveAndValidate) {
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(QWidget* owner, CMessageSink& messages) : QDialog(owner), m_messages(messages) {
-  setWindowTitle(Utf8("詳細設定"));
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  const QFont font = CDialogUnits::DialogFont();
-  setFont(font);
-  const CDialogUnits units(font);
-  setFixedSize(units.Size(250, 111));
+  const CDialogUnits units = CDialogUnits::SetUpDialog(*this, Utf8("詳細設定"), 250, 111);
 
   // In the order of the template, which is also the order of tabbing. The
   // group boxes come last and so are drawn first, under the controls they

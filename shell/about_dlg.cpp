@@ -7,12 +7,7 @@
 #include "document/dialog_units.h"
 
 CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner) {
-  setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(Quipster)"));
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  const QFont font = CDialogUnits::DialogFont();
-  setFont(font);
-  const CDialogUnits units(font);
-  setFixedSize(units.Size(217, 55));
+  const CDialogUnits units = CDialogUnits::SetUpDialog(*this, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(Quipster)"), 217, 55);
 
   auto* icon = new QLabel(this);
   icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
