@@ -48,10 +48,10 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
   const CCommandLineInfo info = CCommandLineInfo::Parse(parameters);
   switch (info.command) {
     case CCommandLineInfo::Command::kUnregister:
+      m_profile.reset();  // nothing of this run may go back
+      m_bWriteRecentFiles = false;
       CQtSettingsStore::RemoveAll();
       if (!info.embedding) m_messages.ShowMessage(ui::kUnregisteredMessage);
-      m_bWriteRecentFiles = false;
-      m_profile.reset();
       return false;
     case CCommandLineInfo::Command::kFileDDE:
       return false;  // no shell service to answer: nothing to show
@@ -59,14 +59,16 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
       break;
   }
 
+  const bool printing = info.command == CCommandLineInfo::Command::kFilePrint ||
+                        info.command == CCommandLineInfo::Command::kFilePrintTo;
+  if (printing && !info.file) return false;  // nothing to print
   CreateDocumentAndFrame();
   if (!m_manager->StartUp(info.file)) {
     DestroyDocumentAndFrame();
     m_nStartUpStatus = 1;
     return false;
   }
-  if (info.command == CCommandLineInfo::Command::kFilePrint ||
-      info.command == CCommandLineInfo::Command::kFilePrintTo) {
+  if (printing) {
     // The window stays hidden; the program ends once the file is printed.
     m_print->PrintDirect(info.command == CCommandLineInfo::Command::kFilePrintTo ? info.printerName : std::string());
     return false;
