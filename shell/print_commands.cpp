@@ -19,13 +19,14 @@ CPrintCommands::CPrintCommands(QWidget* owner, CMessageSink& messages, std::func
       m_messages(messages),
       m_text(std::move(text)),
       m_font(std::move(font)),
+      m_printerNames([] { return QPrinterInfo::availablePrinterNames(); }),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
 
 CPrintCommands::~CPrintCommands() = default;
 
 bool CPrintCommands::HavePrinter() {
   // A printer record that writes a file (tests set one) needs no printer.
-  if (!m_printer->outputFileName().isEmpty() || !QPrinterInfo::availablePrinterNames().isEmpty()) return true;
+  if (!m_printer->outputFileName().isEmpty() || !m_printerNames().isEmpty()) return true;
   m_messages.ShowMessage(kNoPrinterMessage);
   return false;
 }
@@ -67,6 +68,7 @@ void CPrintCommands::OnFilePrintSetup() {
 
 bool CPrintCommands::PrintDirect(const std::string& printerName) {
   if (m_printer->outputFileName().isEmpty()) {
+    if (!HavePrinter()) return false;
     const QPrinterInfo printer = printerName.empty() ? QPrinterInfo::defaultPrinter()
                                                      : QPrinterInfo::printerInfo(QString::fromStdString(printerName));
     if (printer.isNull()) {

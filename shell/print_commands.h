@@ -39,6 +39,9 @@ class CPrintCommands {
   // The name print jobs get: the document's title.
   void SetTitle(std::function<QString()> title) { m_title = std::move(title); }
 
+  // Where the names of this system's printers come from (tests replace it).
+  void SetPrinterNames(std::function<QStringList()> names) { m_printerNames = std::move(names); }
+
   // The printer record; tests give it an output file instead of a printer.
   QPrinter& Printer() { return *m_printer; }
 
@@ -51,6 +54,7 @@ class CPrintCommands {
   std::function<QString()> m_text;
   std::function<std::optional<QFont>()> m_font;
   std::function<QString()> m_title;
+  std::function<QStringList()> m_printerNames;
   std::unique_ptr<QPrinter> m_printer;
   int m_nPreviewPages = 0;
 };

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QPrinter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
+#include <QTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -111,15 +114,47 @@ class PrintTest : public QObject {
   }
 
   void withoutAnyPrinterAMessageSaysSoAndNothingIsPrinted() {
-    if (!QPrinterInfo::availablePrinterNames().isEmpty()) QSKIP("this machine has printers");
     CRecordedMessages messages;
     CPrintCommands commands(nullptr, messages, [] { return QStringLiteral("x"); },
                             [] { return std::optional<QFont>(); });
+    commands.SetPrinterNames([] { return QStringList(); });
     QVERIFY(!commands.PrintDirect(""));
     commands.OnFilePrint();
     commands.OnFilePrintPreview();
     commands.OnFilePrintSetup();
     QCOMPARE(messages.texts, std::vector<std::string>(4, "ﾌﾟﾘﾝﾀがｲﾝｽﾄｰﾙされていないため、印刷できません。"));
+  }
+
+  void thePreviewRemembersOneOrTwoPagesSideBySide() {
+    QTemporaryDir dir;
+    CRecordedMessages messages;
+    CPrintCommands commands(nullptr, messages, [] { return QStringLiteral("一枚目"); },
+                            [] { return std::optional<QFont>(); });
+    commands.Printer().setOutputFormat(QPrinter::PdfFormat);
+    commands.Printer().setOutputFileName(dir.filePath(QStringLiteral("preview.pdf")));
+    QCOMPARE(commands.PreviewPages(), 0);
+    const auto previewThen = [&commands](QPrintPreviewWidget::ViewMode mode) {
+      QPrintPreviewWidget::ViewMode shown = QPrintPreviewWidget::AllPagesView;
+      QTimer::singleShot(0, [mode, &shown] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+          auto* preview = qobject_cast<QPrintPreviewDialog*>(window);
+          if (preview == nullptr || !preview->isVisible()) continue;
+          auto* pages = preview->findChild<QPrintPreviewWidget*>();
+          shown = pages->viewMode();
+          pages->setViewMode(mode);
+          pages->updatePreview();
+          preview->reject();
+        }
+      });
+      commands.OnFilePrintPreview();
+      return shown;
+    };
+    QCOMPARE(previewThen(QPrintPreviewWidget::FacingPagesView), QPrintPreviewWidget::SinglePageView);
+    QCOMPARE(commands.PreviewPages(), 2);
+    // It opens as it was left.
+    QCOMPARE(previewThen(QPrintPreviewWidget::SinglePageView), QPrintPreviewWidget::FacingPagesView);
+    QCOMPARE(commands.PreviewPages(), 1);
+    QVERIFY(messages.texts.empty());
   }
 };
 
