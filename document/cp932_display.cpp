@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/cp932.h"
+
 namespace {
 
 constexpr char16_t kReplacement = u'\uFFFD';
 
 // The two ranges of lead bytes, 0x81-0x9F and 0xE0-0xFC: 31 + 29 leads.
 constexpr int kLeadCount = 60;
-
-constexpr bool IsLead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 constexpr int LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31; }
 
@@ -36,7 +36,7 @@ std::unique_ptr<PairTable> BuildPairTable() {
     return table;
   }
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
-    if (!IsLead(static_cast<unsigned char>(lead))) continue;
+    if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
     auto& row = (*table)[static_cast<std::size_t>(LeadIndex(static_cast<unsigned char>(lead)))];
     for (int trail = 0; trail < 256; ++trail) {
       char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
@@ -78,7 +78,7 @@ QString DecodeCp932(std::string_view bytes) {
       *out++ = byte;  // ASCII, 0x5C and 0x7E included
     } else if (byte >= 0xA1 && byte <= 0xDF) {
       *out++ = static_cast<char16_t>(0xFF61 + (byte - 0xA1));  // half-width katakana
-    } else if (IsLead(byte)) {
+    } else if (IsCp932LeadByte(byte)) {
       // The next byte belongs to this one, whatever it is.
       *out++ = in == end ? kReplacement : pairs[static_cast<std::size_t>(LeadIndex(byte))][*in++];
     } else {

@@ -28,9 +28,6 @@ class CDialogUnits {
   // of `width` by `height` units, without a help button; returns its units.
   static CDialogUnits SetUpDialog(QDialog& dialog, const QString& caption, int width, int height);
 
-  int AverageCharWidth() const { return m_nBaseX; }
-  int CharHeight() const { return m_nBaseY; }
-
  private:
   int m_nBaseX;
   int m_nBaseY;

@@ -200,9 +200,9 @@ void CMainFrame::CreateStatusBar() {
   QAction* show = Action(ui::ID_VIEW_STATUS_BAR);
   connect(show, &QAction::toggled, bar, &QStatusBar::setVisible);
 
-  m_indicatorTimer = new QTimer(this);
-  connect(m_indicatorTimer, &QTimer::timeout, this, &CMainFrame::UpdateIndicators);
-  m_indicatorTimer->start(kIndicatorPollMs);
+  auto* indicatorTimer = new QTimer(this);
+  connect(indicatorTimer, &QTimer::timeout, this, &CMainFrame::UpdateIndicators);
+  indicatorTimer->start(kIndicatorPollMs);
   UpdateIndicators();
 }
 

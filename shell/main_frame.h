@@ -13,7 +13,6 @@ class CRecentFileList;
 class QAction;
 class QLabel;
 class QMenu;
-class QTimer;
 class QToolBar;
 
 // The program's one top-level window: the main menu with its accelerators,
@@ -57,7 +56,6 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   QToolBar* m_wndToolBar = nullptr;
   QLabel* m_message = nullptr;
   std::vector<QLabel*> m_indicators;
-  QTimer* m_indicatorTimer = nullptr;
   std::map<int, QAction*> m_actions;
   std::map<int, std::function<void()>> m_handlers;
 
