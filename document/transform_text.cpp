@@ -66,8 +66,8 @@ class COutput {
 
   std::size_t Size() const { return m_nUsed; }
 
-  void Append(const char* bytes, std::size_t count) {
-    if (m_buffer.size() - m_nUsed < count) m_buffer.resize(std::max(2 * m_buffer.size(), m_nUsed + count));
+  __attribute__((always_inline)) void Append(const char* bytes, std::size_t count) {
+    if (m_buffer.size() - m_nUsed < count) [[unlikely]] Grow(count);
     char* to = m_buffer.data() + m_nUsed;
     m_nUsed += count;
     // Two copies of a fixed size that may overlap cover any count between
@@ -94,6 +94,10 @@ class COutput {
   }
 
  private:
+  __attribute__((noinline)) void Grow(std::size_t count) {
+    m_buffer.resize(std::max(2 * m_buffer.size(), m_nUsed + count));
+  }
+
   template <std::size_t kSize>
   static void CopyFixed(char* to, const char* from) {
     char piece[kSize];

@@ -31,15 +31,18 @@ CPatternFilter::CPatternFilter(const CMode& mode) {
       m_pairs.set(PairIndex(pattern[0], pattern[1]));
     }
     VectorPrefix prefix{};
-    prefix.length = std::min(pattern.size(), kPrefixLength);
-    for (std::size_t j = 0; j < prefix.length; ++j) {
+    const std::size_t length = std::min(pattern.size(), kPrefixLength);
+    for (std::size_t j = 0; j < length; ++j) {
       std::fill(std::begin(prefix.bytes[j]), std::end(prefix.bytes[j]), static_cast<std::uint8_t>(pattern[j]));
     }
-    const bool known = std::any_of(m_prefixes.begin(), m_prefixes.end(), [&](const VectorPrefix& other) {
-      return other.length == prefix.length && std::equal(&other.bytes[0][0], &other.bytes[0][0] + sizeof other.bytes,
-                                                         &prefix.bytes[0][0]);
+    std::vector<VectorPrefix>& sameLength = m_prefixes[length - 1];
+    const bool known = std::any_of(sameLength.begin(), sameLength.end(), [&](const VectorPrefix& other) {
+      return std::equal(&other.bytes[0][0], &other.bytes[0][0] + sizeof other.bytes, &prefix.bytes[0][0]);
     });
-    if (!known) m_prefixes.push_back(prefix);
+    if (!known) {
+      sameLength.push_back(prefix);
+      ++m_nPrefixes;
+    }
   }
 }
 
@@ -53,53 +56,81 @@ std::size_t CCandidateScanner::ScanOneByOne(std::size_t from, std::size_t to) co
 #if QUIPSTER_X86_VECTORS
 namespace {
 
-// Bit i: one of `prefixes` stands at data + i, for i below 16. Reads
-// data[0 .. 16 + kPrefixLength - 2].
+// Bits i of the results below: one of the prefixes stands at data + i. The
+// positions' bytes are loaded as bytes[j], holding each position's byte j;
+// a prefix of length L compares L of them, a number fixed at compile time.
+
+template <std::size_t kLength, typename VectorPrefix>
+__m128i OrHits16(const __m128i* bytes, const std::vector<VectorPrefix>& prefixes, __m128i hits) {
+  for (const VectorPrefix& prefix : prefixes) {
+    __m128i match = _mm_cmpeq_epi8(bytes[0], _mm_load_si128(reinterpret_cast<const __m128i*>(prefix.bytes[0])));
+    for (std::size_t j = 1; j < kLength; ++j) {
+      match = _mm_and_si128(match,
+                            _mm_cmpeq_epi8(bytes[j], _mm_load_si128(reinterpret_cast<const __m128i*>(prefix.bytes[j]))));
+    }
+    hits = _mm_or_si128(hits, match);
+  }
+  return hits;
+}
+
+// For i below 16. Reads data[0 .. 16 + kPrefixLength - 2].
 template <std::size_t kPrefixLength, typename VectorPrefix>
-std::uint32_t Hits16(const char* data, const std::vector<VectorPrefix>& prefixes) {
+std::uint32_t Hits16(const char* data, const std::vector<VectorPrefix> (&prefixes)[kPrefixLength]) {
+  static_assert(kPrefixLength == 4);
   __m128i bytes[kPrefixLength];
   for (std::size_t j = 0; j < kPrefixLength; ++j) {
     bytes[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
   }
   __m128i hits = _mm_setzero_si128();
-  for (const VectorPrefix& prefix : prefixes) {
-    const auto* wanted = reinterpret_cast<const __m128i*>(&prefix.bytes[0][0]);
-    __m128i match = _mm_cmpeq_epi8(bytes[0], _mm_load_si128(wanted));
-    for (std::size_t j = 1; j < prefix.length; ++j) {
-      match = _mm_and_si128(match, _mm_cmpeq_epi8(bytes[j], _mm_load_si128(wanted + 2 * j)));
-    }
-    hits = _mm_or_si128(hits, match);
-  }
+  hits = OrHits16<1>(bytes, prefixes[0], hits);
+  hits = OrHits16<2>(bytes, prefixes[1], hits);
+  hits = OrHits16<3>(bytes, prefixes[2], hits);
+  hits = OrHits16<4>(bytes, prefixes[3], hits);
   return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
 }
 
 // The same for 32 positions, on processors with 256-bit vectors.
+template <std::size_t kLength, typename VectorPrefix>
+__attribute__((target("avx2"), always_inline)) inline __m256i OrHits32(const __m256i* bytes,
+                                                                       const std::vector<VectorPrefix>& prefixes,
+                                                                       __m256i hits) {
+  for (const VectorPrefix& prefix : prefixes) {
+    __m256i match = _mm256_cmpeq_epi8(bytes[0], _mm256_load_si256(reinterpret_cast<const __m256i*>(prefix.bytes[0])));
+    for (std::size_t j = 1; j < kLength; ++j) {
+      match = _mm256_and_si256(
+          match, _mm256_cmpeq_epi8(bytes[j], _mm256_load_si256(reinterpret_cast<const __m256i*>(prefix.bytes[j]))));
+    }
+    hits = _mm256_or_si256(hits, match);
+  }
+  return hits;
+}
+
+// For i below 32. Reads data[0 .. 32 + kPrefixLength - 2].
 template <std::size_t kPrefixLength, typename VectorPrefix>
-__attribute__((target("avx2"))) std::uint32_t Hits32(const char* data, const std::vector<VectorPrefix>& prefixes) {
+__attribute__((target("avx2"))) std::uint32_t Hits32(const char* data,
+                                                     const std::vector<VectorPrefix> (&prefixes)[kPrefixLength]) {
+  static_assert(kPrefixLength == 4);
   __m256i bytes[kPrefixLength];
   for (std::size_t j = 0; j < kPrefixLength; ++j) {
     bytes[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + j));
   }
   __m256i hits = _mm256_setzero_si256();
-  for (const VectorPrefix& prefix : prefixes) {
-    const auto* wanted = reinterpret_cast<const __m256i*>(&prefix.bytes[0][0]);
-    __m256i match = _mm256_cmpeq_epi8(bytes[0], _mm256_load_si256(wanted));
-    for (std::size_t j = 1; j < prefix.length; ++j) {
-      match = _mm256_and_si256(match, _mm256_cmpeq_epi8(bytes[j], _mm256_load_si256(wanted + j)));
-    }
-    hits = _mm256_or_si256(hits, match);
-  }
+  hits = OrHits32<1>(bytes, prefixes[0], hits);
+  hits = OrHits32<2>(bytes, prefixes[1], hits);
+  hits = OrHits32<3>(bytes, prefixes[2], hits);
+  hits = OrHits32<4>(bytes, prefixes[3], hits);
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
 }
 
 }  // namespace
 #endif
 
-CCandidateScanner::CCandidateScanner(const CPatternFilter& filter, std::string_view text)
+CCandidateScanner::CCandidateScanner(const CPatternFilter& filter, std::string_view text, Width width)
     : m_filter(filter), m_text(text) {
 #if QUIPSTER_X86_VECTORS
-  m_bWide = __builtin_cpu_supports("avx2");
+  m_bWide = width == Width::kWidest && __builtin_cpu_supports("avx2");
 #else
+  (void)width;
   m_bWide = false;
 #endif
   m_nBlockSize = m_bWide ? 32 : 16;
@@ -108,7 +139,7 @@ CCandidateScanner::CCandidateScanner(const CPatternFilter& filter, std::string_v
 bool CCandidateScanner::LoadBlock(std::size_t from) {
 #if QUIPSTER_X86_VECTORS
   constexpr std::size_t kPrefixLength = CPatternFilter::kPrefixLength;
-  if (m_filter.m_prefixes.size() > kMostPrefixesToCompare) return false;
+  if (m_filter.m_nPrefixes > kMostPrefixesToCompare) return false;
   if (from + m_nBlockSize + kPrefixLength - 1 > m_text.size()) return false;
   const char* data = m_text.data() + from;
   m_nHits = m_bWide ? Hits32<kPrefixLength>(data, m_filter.m_prefixes) : Hits16<kPrefixLength>(data, m_filter.m_prefixes);

@@ -43,12 +43,13 @@ class CPatternFilter {
 
   // The patterns' distinct first kPrefixLength bytes (all of a shorter
   // one), each byte repeated 32 times, for comparing 16 or 32 positions at
-  // a time.
+  // a time. Kept by length, m_prefixes[length - 1], so that comparing one
+  // takes a fixed number of steps.
   struct VectorPrefix {
     alignas(32) std::uint8_t bytes[kPrefixLength][32];
-    std::size_t length;
   };
-  std::vector<VectorPrefix> m_prefixes;
+  std::vector<VectorPrefix> m_prefixes[kPrefixLength];
+  std::size_t m_nPrefixes = 0;  // in all lengths
 };
 
 // Walks one text from left to right with a CPatternFilter, remembering what
@@ -57,7 +58,11 @@ class CPatternFilter {
 // again and again costs little.
 class CCandidateScanner {
  public:
-  CCandidateScanner(const CPatternFilter& filter, std::string_view text);
+  // kWidest: 32 positions where the processor has 256-bit vectors, else 16.
+  // kNarrow: 16 always, as on processors without them.
+  enum class Width { kWidest, kNarrow };
+
+  CCandidateScanner(const CPatternFilter& filter, std::string_view text, Width width = Width::kWidest);
 
   // The first position p in [from, to) at which a rule may apply, or `to`
   // when there is none. `to` is at most the text's size plus one.

@@ -1,0 +1,115 @@
+// The candidate scanner may report positions where no rule applies, but must
+// never pass over one where a rule does. Checked in both block widths, since
+// a machine runs only one of them in the pass.
+
+#include "engine/pattern_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/mode.h"
+
+namespace {
+
+using Width = CCandidateScanner::Width;
+
+CMode ModeOf(const std::vector<std::string>& patterns) {
+  CMode mode;
+  mode.ClearRules();
+  for (const std::string& pattern : patterns) {
+    CModeRule rule;
+    rule.SetPattern(pattern);
+    rule.AddAlternative(CModeRule::actionReplace, "x");
+    mode.AppendRule(rule);
+  }
+  return mode;
+}
+
+bool SomeRuleStandsAt(const CMode& mode, std::string_view text, std::size_t pos) {
+  for (const CModeRule& rule : mode.GetRules()) {
+    if (!rule.GetTexts().empty() && text.substr(pos).starts_with(rule.GetPattern())) return true;
+  }
+  return false;
+}
+
+// Asks for the next candidate from every position in turn, each time up to
+// a limit drawn from `random`, and checks the answer against the rules.
+void ExpectNoApplicablePositionPassedOver(const CMode& mode, const std::string& text, Width width,
+                                          std::mt19937& random) {
+  const CPatternFilter filter(mode);
+  CCandidateScanner scanner(filter, text, width);
+  const std::size_t end = text.size() + 1;
+  for (std::size_t from = 0; from < end; ++from) {
+    const std::size_t to = from + 1 + random() % (end - from);
+    const std::size_t next = scanner.Next(from, to);
+    ASSERT_GE(next, from);
+    ASSERT_LE(next, to);
+    for (std::size_t p = from; p < next; ++p) {
+      ASSERT_FALSE(SomeRuleStandsAt(mode, text, p))
+          << "position " << p << " passed over (asked from " << from << " to " << to << ", width "
+          << (width == Width::kNarrow ? 16 : 32) << ") in \"" << text << "\"";
+    }
+  }
+}
+
+TEST(CandidateScanner, FindsEveryPositionWhereARuleStands) {
+  const struct {
+    std::vector<std::string> patterns;
+    std::string text;
+  } cases[] = {
+      {{"ab"}, "ab"},                                      // at the start, text shorter than a block
+      {{"b"}, std::string(70, 'a') + "b"},                 // a one-byte pattern on the last byte
+      {{"abcdef"}, std::string(40, 'x') + "abcdeabcdef"},  // longer than the compared prefix
+      {{"ab", "abc", "x"}, std::string(33, 'a') + "b" + std::string(31, 'x') + "abc"},
+      {{""}, "anything at all, everywhere"},               // an empty pattern stands everywhere
+      {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"},  // too many to compare
+       std::string(50, '-') + "m" + std::string(50, '-') + "a"},
+  };
+  std::mt19937 random(7);
+  for (const auto& c : cases) {
+    for (const Width width : {Width::kWidest, Width::kNarrow}) {
+      ExpectNoApplicablePositionPassedOver(ModeOf(c.patterns), c.text, width, random);
+    }
+  }
+}
+
+TEST(CandidateScanner, ARuleWithoutAlternativesIsNeverACandidate) {
+  CMode mode;
+  mode.ClearRules();
+  CModeRule rule;
+  rule.SetPattern("ab");
+  mode.AppendRule(rule);
+  const CPatternFilter filter(mode);
+  const std::string text = std::string(40, 'x') + "ab" + std::string(40, 'x');
+  for (const Width width : {Width::kWidest, Width::kNarrow}) {
+    CCandidateScanner scanner(filter, text, width);
+    EXPECT_EQ(scanner.Next(0, text.size() + 1), text.size() + 1);
+  }
+}
+
+TEST(CandidateScanner, FindsEveryPositionOnRandomModesAndTexts) {
+  std::mt19937 random(20241218);
+  const std::string alphabet = "ab\x81\x82\x42\x41";
+  const auto randomBytes = [&](std::size_t length) {
+    std::string bytes;
+    for (std::size_t i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+    return bytes;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::string> patterns;
+    const std::size_t rules = 1 + random() % 8;
+    for (std::size_t r = 0; r < rules; ++r) patterns.push_back(randomBytes(1 + random() % 6));
+    const CMode mode = ModeOf(patterns);
+    const std::string text = randomBytes(random() % 200);
+    for (const Width width : {Width::kWidest, Width::kNarrow}) {
+      ExpectNoApplicablePositionPassedOver(mode, text, width, random);
+    }
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
