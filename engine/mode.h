@@ -115,7 +115,8 @@ CRuleOutcome CMode::ApplyRules(std::string_view rest, Random& random) const {
     const std::string& pattern = rule.GetPattern();
     const std::vector<std::string>& texts = rule.GetTexts();
     if (texts.empty()) continue;  // no draw for a rule without alternatives
-    const std::size_t k = rule.PickAlternative(static_cast<std::uint32_t>(random.Draw()));
+    // In 32 bits: a 64-bit division costs several times as much.
+    const std::size_t k = static_cast<std::uint32_t>(random.Draw()) % static_cast<std::uint32_t>(texts.size());
     const int action = rule.GetActions()[k];
     if (action == CModeRule::actionReplace && texts[k].empty()) {
       // The pattern is gone and nothing moves the walk on, so the later rules

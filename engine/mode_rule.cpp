@@ -10,6 +10,4 @@ void CModeRule::AddAlternative(int action, const std::string& text) {
     m_texts.pop_back();  // keep the two arrays the same length
     throw;
   }
-  // For one alternative this wraps to 0, and every draw picks 0.
-  m_nPickReciprocal = UINT64_MAX / m_texts.size() + 1;
 }

@@ -1,7 +1,6 @@
 #ifndef QUIPSTER_ENGINE_MODE_RULE_H_
 #define QUIPSTER_ENGINE_MODE_RULE_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,17 +25,6 @@ class CModeRule {
   // the four codes above are ever stored.
   void AddAlternative(int action, const std::string& text);
 
-  // The alternative a draw picks: the draw modulo the number of
-  // alternatives, which must not be zero. The pass picks at every change it
-  // makes, and a division there costs more than the rest of the pick, so this
-  // multiplies by a reciprocal kept up to date by AddAlternative instead
-  // (exact for every 32-bit draw and count).
-  std::size_t PickAlternative(std::uint32_t draw) const {
-    __extension__ using Wide = unsigned __int128;
-    const std::uint64_t fraction = m_nPickReciprocal * draw;
-    return static_cast<std::size_t>((static_cast<Wide>(fraction) * m_texts.size()) >> 64);
-  }
-
   const std::vector<std::int32_t>& GetActions() const { return m_actions; }
   // Its size is the number of alternatives.
   const std::vector<std::string>& GetTexts() const { return m_texts; }
@@ -45,7 +33,6 @@ class CModeRule {
   std::vector<std::int32_t> m_actions;
   std::string m_strPattern;
   std::vector<std::string> m_texts;
-  std::uint64_t m_nPickReciprocal = 0;  // 2^64 / count, rounded up (mod 2^64)
 };
 
 #endif  // QUIPSTER_ENGINE_MODE_RULE_H_

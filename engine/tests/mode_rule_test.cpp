@@ -52,18 +52,4 @@ TEST(ModeRule, CopiesAreDeepAndAssignmentReplacesEverything) {
   EXPECT_EQ(target.GetTexts().size(), 2u);
 }
 
-TEST(ModeRule, PickAlternativeIsTheDrawModuloTheNumberOfAlternatives) {
-  CModeRule rule;
-  for (std::size_t count = 1; count <= 1000; ++count) {
-    rule.AddAlternative(0, "x");
-    if (count > 12 && count != 100 && count != 997 && count != 1000) continue;
-    for (std::uint32_t draw = 0; draw < 32768; ++draw) {
-      ASSERT_EQ(rule.PickAlternative(draw), draw % count) << "draw " << draw << ", " << count << " alternatives";
-    }
-    for (const std::uint32_t draw : {65535u, 4294967294u, 4294967295u}) {
-      ASSERT_EQ(rule.PickAlternative(draw), draw % count) << "draw " << draw << ", " << count << " alternatives";
-    }
-  }
-}
-
 }  // namespace
