@@ -31,7 +31,7 @@ print_and_wait() {
 }
 
 print_and_wait /pt "$sample" QuipsterPDF driver port
-if lpstat -d 2>/dev/null | grep -q 'destination: QuipsterPDF'; then
+if LC_ALL=C lpstat -d 2>/dev/null | grep -q 'destination: QuipsterPDF'; then
   print_and_wait /p "$sample"
 fi
 [ ! -e "$profile/Papaya/Quipster.conf" ] || grep -q '^frequency=2' "$profile/Papaya/Quipster.conf"
