@@ -1,7 +1,6 @@
-// Differential tests: the pass, ApplyAt and the strips against a plain model
-// written here. The model does everything the slow, literal way: every change
-// rebuilds the whole text, the walk re-reads the length after every visit and
-// every search runs from its opener to the end of the text. Random modes and
+// Differential tests: the pass, ApplyAt and the strips against the plain
+// model in testing/pass_model.h, which does everything the slow, literal
+// way. Random modes and
 // texts are built from a small alphabet around the patterns' bytes, so rules
 // fire often, overlap and chain. A mismatch is shrunk and printed with
 // everything needed to replay it.
@@ -19,9 +18,11 @@
 #include "document/quipster_doc.h"
 #include "testing/cp932.h"
 #include "testing/fakes.h"
+#include "testing/pass_model.h"
 
 namespace {
 
+using namespace pass_model;
 using testing_cp932::Sjis;
 
 constexpr std::uint64_t kMasterSeed = 0x51A7E5C0FFEEull;
@@ -51,41 +52,6 @@ class CCaseRandom {
  private:
   std::uint64_t m_nState;
 };
-
-struct ModelAlternative {
-  int action;  // as handed to AddAlternative, possibly outside 0..3
-  std::string text;
-};
-
-struct ModelRule {
-  std::string pattern;
-  std::vector<ModelAlternative> alternatives;
-};
-
-using ModelRules = std::vector<ModelRule>;
-
-CMode BuildMode(const ModelRules& rules) {
-  CMode mode;
-  mode.ClearRules();
-  for (const ModelRule& r : rules) {
-    CModeRule rule;
-    rule.SetPattern(r.pattern);
-    for (const ModelAlternative& a : r.alternatives) rule.AddAlternative(a.action, a.text);
-    mode.AppendRule(rule);
-  }
-  return mode;
-}
-
-ModelRules RulesOf(const CMode& mode) {
-  ModelRules rules;
-  for (const CModeRule& rule : mode.GetRules()) {
-    ModelRule r{rule.GetPattern(), {}};
-    for (std::size_t k = 0; k < rule.GetTexts().size(); ++k)
-      r.alternatives.push_back({rule.GetActions()[k], rule.GetTexts()[k]});
-    rules.push_back(r);
-  }
-  return rules;
-}
 
 // The bytes one case draws its patterns, alternatives and texts from: a few
 // of ASCII, CP932 lead and trail bytes, the strip delimiters and zero.
@@ -190,23 +156,7 @@ std::string RandomText(CCaseRandom& rng, const std::vector<char>& bytes, const M
 }
 
 // ---------------------------------------------------------------------------
-// The model
-
-// state := state * 214013 + 2531011 mod 2^32; draw := (state >> 16) & 0x7FFF.
-class CModelRandom final : public CRandomSource {
- public:
-  explicit CModelRandom(std::uint32_t seed) : m_nState(seed) {}
-  int Draw() override {
-    m_nState = static_cast<std::uint32_t>((static_cast<std::uint64_t>(m_nState) * 214013u + 2531011u) & 0xFFFFFFFFu);
-    ++m_nDrawn;
-    return static_cast<int>((m_nState >> 16) & 0x7FFF);
-  }
-  int Drawn() const { return m_nDrawn; }
-
- private:
-  std::uint32_t m_nState;
-  int m_nDrawn = 0;
-};
+// Counting the real code's draws
 
 // Counts the draws the real code makes from a real generator.
 class CCountedLcg final : public CRandomSource {
@@ -223,249 +173,8 @@ class CCountedLcg final : public CRandomSource {
   int m_nDrawn = 0;
 };
 
-// How often the generated cases reached each path of the model; the tests
-// require every path to be reached, so a generator that drifts off them fails.
-struct Coverage {
-  long refused = 0;
-  long actions[4] = {};
-  long emptyReplacementThenRule = 0;  // a later rule applied after an empty replacement
-  long emptyReplacementAlone = 0;
-  long ruleWithoutAlternativesMatched = 0;
-  long clampedActions = 0;
-  long walkEmptiedText = 0;
-  long severalStepsAtOneVisit = 0;
-  long stepsAfterTheWalk = 0;
-  long tagAgainAtSamePlace = 0;
-  long unclosedTag = 0;
-  long blockAgainAtSamePlace = 0;
-  long unclosedBlock = 0;
-  long lineAfterBlockAtSamePlace = 0;
-  long lineEndCrLf = 0;
-  long lineEndLf = 0;
-  long lineWithoutEnd = 0;
-};
-
-// CString-like clamped substrings.
-std::string Left(const std::string& s, long n) {
-  if (n <= 0) return std::string();
-  return s.substr(0, std::min<std::size_t>(static_cast<std::size_t>(n), s.size()));
-}
-std::string Mid(const std::string& s, long from) {
-  if (from < 0) from = 0;
-  if (static_cast<std::size_t>(from) >= s.size()) return std::string();
-  return s.substr(static_cast<std::size_t>(from));
-}
-
-bool StandsAt(const std::string& text, long pos, const std::string& pattern) {
-  const long length = static_cast<long>(text.size());
-  const long patternLength = static_cast<long>(pattern.size());
-  if (pos < 0 || length - pos < patternLength) return false;
-  for (long i = 0; i < patternLength; ++i)
-    if (text[static_cast<std::size_t>(pos + i)] != pattern[static_cast<std::size_t>(i)]) return false;
-  return true;
-}
-
-int ClampAction(int action) { return action < 0 ? 0 : action > 3 ? 3 : action; }
-
-int ModelApplyAt(std::string& text, int pos, int percentage, const ModelRules& rules,
-                 CRandomSource& random, Coverage* coverage) {
-  if (random.Draw() % 100 >= percentage) {
-    if (coverage) ++coverage->refused;
-    return 0;
-  }
-  int result = 0;
-  bool replacedByEmpty = false;
-  for (const ModelRule& rule : rules) {
-    if (!StandsAt(text, pos, rule.pattern)) continue;
-    if (rule.alternatives.empty()) {
-      if (coverage) ++coverage->ruleWithoutAlternativesMatched;
-      continue;
-    }
-    const int k = random.Draw() % static_cast<int>(rule.alternatives.size());
-    const ModelAlternative& alternative = rule.alternatives[static_cast<std::size_t>(k)];
-    const int action = ClampAction(alternative.action);
-    const int P = static_cast<int>(rule.pattern.size());
-    const int T = static_cast<int>(alternative.text.size());
-    std::string rebuilt;
-    switch (action) {
-      case 0:
-        rebuilt = Left(text, pos) + alternative.text + Mid(text, pos + P);
-        result = T;
-        break;
-      case 1:
-        rebuilt = Left(text, pos) + alternative.text + Mid(text, pos);
-        result = T + P;
-        break;
-      case 2:
-        rebuilt = Left(text, pos + P) + alternative.text + Mid(text, pos + P);
-        result = T + P;
-        break;
-      default:
-        rebuilt = Left(text, pos) + Mid(text, pos + P);
-        result = -1;
-        break;
-    }
-    text = rebuilt;
-    if (coverage) {
-      ++coverage->actions[action];
-      if (action != alternative.action) ++coverage->clampedActions;
-      if (replacedByEmpty) ++coverage->emptyReplacementThenRule;
-    }
-    if (result != 0) return result;
-    replacedByEmpty = true;
-  }
-  if (coverage && replacedByEmpty) ++coverage->emptyReplacementAlone;
-  return result;
-}
-
-int ModelPercentage(int level) {
-  static const int table[5] = {5, 25, 50, 75, 100};
-  return level >= 0 && level <= 4 ? table[level] : 50;
-}
-
-void ModelStripTags(std::string& text, Coverage* coverage) {
-  long i = 0;
-  long length = static_cast<long>(text.size());
-  while (i <= length) {
-    if (i < length && text[static_cast<std::size_t>(i)] == '<') {
-      for (int round = 0;; ++round) {
-        long j = -1;
-        for (long k = i; k < length; ++k)
-          if (text[static_cast<std::size_t>(k)] == '>') {
-            j = k;
-            break;
-          }
-        if (j < 0) {
-          if (coverage) ++coverage->unclosedTag;
-          break;
-        }
-        text = Left(text, i) + Mid(text, j + 1);
-        length = static_cast<long>(text.size());
-        if (coverage && round > 0) ++coverage->tagAgainAtSamePlace;
-        if (!(i < length && text[static_cast<std::size_t>(i)] == '<')) break;
-      }
-    }
-    ++i;
-  }
-}
-
-bool TwoBytesAt(const std::string& text, long i, char first, char second) {
-  return i >= 0 && i + 1 < static_cast<long>(text.size()) && text[static_cast<std::size_t>(i)] == first &&
-         text[static_cast<std::size_t>(i + 1)] == second;
-}
-
-void ModelStripComments(std::string& text, Coverage* coverage) {
-  long i = 0;
-  long length = static_cast<long>(text.size());
-  while (i <= length) {
-    bool removedBlock = false;
-    if (TwoBytesAt(text, i, '/', '*')) {
-      for (int round = 0;; ++round) {
-        long j = -1;
-        for (long k = i + 2; k + 1 < length; ++k)
-          if (TwoBytesAt(text, k, '*', '/')) {
-            j = k;
-            break;
-          }
-        if (j < 0) {
-          if (coverage) ++coverage->unclosedBlock;
-          break;
-        }
-        text = Left(text, i) + Mid(text, j + 2);
-        length = static_cast<long>(text.size());
-        removedBlock = true;
-        if (coverage && round > 0) ++coverage->blockAgainAtSamePlace;
-        if (!TwoBytesAt(text, i, '/', '*')) break;
-      }
-    }
-    if (TwoBytesAt(text, i, '/', '/')) {
-      if (coverage && removedBlock) ++coverage->lineAfterBlockAtSamePlace;
-      for (;;) {
-        long j = -1;
-        for (long k = i; k < length; ++k)
-          if (text[static_cast<std::size_t>(k)] == '\n') {
-            j = k;
-            break;
-          }
-        if (j < 0) {
-          if (coverage) ++coverage->lineWithoutEnd;
-          break;
-        }
-        // The line end stays whole: the CR of a CR LF, or the bare LF.
-        const bool crLf = text[static_cast<std::size_t>(j - 1)] == '\r';
-        const long end = crLf ? j - 1 : j;
-        if (coverage) ++(crLf ? coverage->lineEndCrLf : coverage->lineEndLf);
-        text = Left(text, i) + Mid(text, end);
-        length = static_cast<long>(text.size());
-        if (!TwoBytesAt(text, i, '/', '/')) break;
-      }
-    }
-    ++i;
-  }
-}
-
-void ModelTransformText(std::string& text, const ModelRules& rules, int level, bool stripTags,
-                        bool stripComments, CProgressSink& progress, std::uint32_t seed,
-                        Coverage* coverage) {
-  CModelRandom random(seed);
-  const int percentage = ModelPercentage(level);
-  progress.SetStep(5);
-  progress.SetPos(0);
-  long length = static_cast<long>(text.size());
-  const bool startedEmpty = length == 0;
-  long e = 0;
-  int t = 5;  // the next threshold, in per cent of the walk
-  while (e <= length) {
-    // Every threshold reached or jumped over gets its step now, so the bar
-    // never stops short; what the walk leaves over comes after it.
-    int steps = 0;
-    while (length > 0 && t <= 100 && static_cast<std::int64_t>(e) * 100 / length >= t) {
-      progress.StepIt();
-      t += 5;
-      ++steps;
-    }
-    if (coverage && steps > 1) ++coverage->severalStepsAtOneVisit;
-    const int d = ModelApplyAt(text, static_cast<int>(e), percentage, rules, random, coverage);
-    e = e + d + 1;
-    length = static_cast<long>(text.size());
-  }
-  if (!startedEmpty) {
-    if (coverage && t <= 100) ++coverage->stepsAfterTheWalk;
-    if (coverage && length == 0) ++coverage->walkEmptiedText;
-    for (; t <= 100; t += 5) progress.StepIt();
-  }
-  if (stripTags) ModelStripTags(text, coverage);
-  if (stripComments) ModelStripComments(text, coverage);
-}
-
 // ---------------------------------------------------------------------------
 // Reporting and shrinking
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out = "[";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i) out += ' ';
-    const unsigned char b = static_cast<unsigned char>(bytes[i]);
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out + "] (" + std::to_string(bytes.size()) + " bytes)";
-}
-
-std::string Describe(const ModelRules& rules) {
-  std::ostringstream out;
-  out << rules.size() << " rule(s)\n";
-  for (std::size_t r = 0; r < rules.size(); ++r) {
-    out << "  rule " << r << ": pattern " << Hex(rules[r].pattern);
-    if (rules[r].alternatives.empty()) out << ", no alternatives";
-    out << "\n";
-    for (std::size_t k = 0; k < rules[r].alternatives.size(); ++k)
-      out << "    alternative " << k << ": action " << rules[r].alternatives[k].action << ", text "
-          << Hex(rules[r].alternatives[k].text) << "\n";
-  }
-  return out.str();
-}
 
 std::string Join(const std::vector<std::string>& calls) {
   std::string out;
