@@ -105,7 +105,7 @@ void Open(benchmark::State& state, const std::string& text) {
   EnsureApplication();
   const std::unique_ptr<CQuipsterView> view = ShownView();
   TimeManually(state, text, [&] {
-    view->SetText(text);
+    view->SetText(text, CTextEncoding::kCp932);
     const QPixmap shown = view->grab();
     const qint64 key = shown.cacheKey();
     benchmark::DoNotOptimize(key);
@@ -122,7 +122,7 @@ void FirstOpen(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     const std::unique_ptr<CQuipsterView> view = ShownView();
     const auto start = std::chrono::steady_clock::now();
-    view->SetText(text);
+    view->SetText(text, CTextEncoding::kCp932);
     const QPixmap shown = view->grab();
     const auto stop = std::chrono::steady_clock::now();
     const qint64 key = shown.cacheKey();
@@ -135,7 +135,7 @@ void FirstOpen(benchmark::State& state, const std::string& text) {
 void Resize(benchmark::State& state, const std::string& text) {
   EnsureApplication();
   const std::unique_ptr<CQuipsterView> view = ShownView();
-  view->SetText(text);
+  view->SetText(text, CTextEncoding::kCp932);
   int width = 800;
   TimeManually(state, text, [&] {
     width = width == 800 ? 780 : 800;

@@ -13,12 +13,13 @@ const option kLongOptions[] = {
     {"strip-tags", no_argument, nullptr, 't'},
     {"strip-comments", no_argument, nullptr, 'c'},
     {"seed", required_argument, nullptr, 's'},
+    {"encoding", required_argument, nullptr, 'e'},
     {"output", required_argument, nullptr, 'o'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
-constexpr const char* kShortOptions = ":l:m:tcs:o:hV";
+constexpr const char* kShortOptions = ":l:m:tcs:e:o:hV";
 
 // A whole decimal number within [low, high]; no sign, no spaces, no suffix.
 template <typename Number>
@@ -87,6 +88,16 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
           return std::nullopt;
         }
         break;
+      case 'e':
+        if (std::string_view(optarg) == "auto") {
+          options.encoding.reset();
+        } else if (const auto encoding = EncodingNamed(optarg)) {
+          options.encoding = *encoding;
+        } else {
+          error = "文字コード '" + std::string(optarg) + "' は auto, cp932, utf-8 のどれかで指定してください。";
+          return std::nullopt;
+        }
+        break;
       case 'm': options.modePath = optarg; break;
       case 't': options.stripTags = true; break;
       case 'c': options.stripComments = true; break;
@@ -119,13 +130,17 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
 const char* QuipUsage() {
   return "使い方: quip [オプション] [ファイル]\n"
          "ファイル（省略したとき、または \"-\" のときは標準入力）の文章をモードの規則で\n"
-         "書き換えて、標準出力に書き出します。文章は CP932 (Shift_JIS) のバイト列のまま\n"
-         "読み書きし、文字コードも改行も変えません。\n"
+         "書き換えて、標準出力に書き出します。文章は Shift_JIS (CP932) か UTF-8 の\n"
+         "バイト列のまま読み書きし、文字コードも改行も変えません。\n"
          "\n"
          "  -l, --level N          頻度レベル 0～4 (0: 5%, 1: 25%, 2: 50%, 3: 75%, 4: 100%)。\n"
          "                         既定は 2\n"
          "  -m, --mode FILE        モードファイルを読み込む。\"????\" は組み込みモード\n"
-         "                         「変わらぬ笑顔」で、これが既定\n"
+         "                         「変わらぬ笑顔」で、これが既定。モードファイルの\n"
+         "                         文字コードは自動で判別し、文章の文字コードに合わせる\n"
+         "  -e, --encoding CODE    文章の文字コード: auto (既定: UTF-8 の BOM で始まるか\n"
+         "                         正しい UTF-8 なら UTF-8、それ以外は Shift_JIS)、\n"
+         "                         cp932 (Shift_JIS)、utf-8\n"
          "  -t, --strip-tags       書き換えた後で HTML のタグを取り除く\n"
          "  -c, --strip-comments   書き換えた後で C/C++ のコメントを取り除く (タグの後)\n"
          "  -s, --seed N           乱数の種 (0～4294967295)。同じ種なら同じ結果になる。\n"

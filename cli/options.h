@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/text_encoding.h"
+
 // What the command line of `quip` asks for.
 struct CQuipOptions {
   enum class Action { kTransform, kHelp, kVersion };
@@ -15,6 +17,7 @@ struct CQuipOptions {
   bool stripTags = false;
   bool stripComments = false;
   std::optional<std::uint32_t> seed;   // none: the current time
+  std::optional<CTextEncoding> encoding;  // none: detected from the text
   std::optional<std::string> output;   // none: standard output
   std::optional<std::string> input;    // none: standard input
 };

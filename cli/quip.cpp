@@ -8,19 +8,30 @@
 #include <new>
 #include <string>
 
+#include "cli/message_charset.h"
 #include "cli/options.h"
 #include "cli/reasons.h"
 #include "document/file_access.h"
 #include "document/quipster_doc.h"
 #include "engine/mode.h"
+#include "engine/mode_conversion.h"
+#include "engine/mode_messages.h"
 
 namespace {
 
 constexpr int kExitFailure = 1;  // input or output
 constexpr int kExitUsage = 2;    // the command line or the mode file
 
+const CMessageCharset& Charset() {
+  static const CMessageCharset charset = CMessageCharset::FromEnvironment();
+  return charset;
+}
+
+// Writes a message line to standard error, prefixed with the program's name.
+void Say(const std::string& message) { std::cerr << Charset().ForTerminal("quip: " + message) << '\n'; }
+
 int Fail(int status, const std::string& message) {
-  std::cerr << "quip: " << message << '\n';
+  Say(message);
   return status;
 }
 
@@ -28,7 +39,7 @@ int Fail(int status, const std::string& message) {
 class CModeFileMessages final : public CMessageSink {
  public:
   explicit CModeFileMessages(const std::string& path) : m_strPath(path) {}
-  void ShowMessage(const std::string& text) override { std::cerr << "quip: " << m_strPath << ": " << text << '\n'; }
+  void ShowMessage(const std::string& text) override { Say(m_strPath + ": " + text); }
 
  private:
   std::string m_strPath;
@@ -37,15 +48,16 @@ class CModeFileMessages final : public CMessageSink {
 // Loads the mode; on failure prints why and returns false.
 bool LoadMode(const std::string& path, CMode& mode) {
   CModeFileMessages messages(path);
-  std::error_code openError;
-  try {
-    if (mode.LoadFile(path, messages, &openError)) return true;
-  } catch (const std::system_error& error) {
-    Fail(kExitUsage, "モードファイル '" + path + "' を読み込めません: " + ReasonText(error.code()));
-    return false;
+  const CModeLoad load = mode.LoadFile(path, messages);
+  const std::string name = "モードファイル '" + path + "' ";
+  switch (load.outcome) {
+    case CModeLoad::Outcome::kLoaded: return true;
+    case CModeLoad::Outcome::kBadLine: return false;  // the loader has told which
+    case CModeLoad::Outcome::kCannotOpen: Fail(kExitUsage, name + "を開けません: " + ReasonText(load.error)); break;
+    case CModeLoad::Outcome::kRefused: Fail(kExitUsage, name + "は読み込めません: " + ReasonText(load.error)); break;
+    case CModeLoad::Outcome::kReadFailed: Fail(kExitUsage, name + "を読み込めません: " + ReasonText(load.error)); break;
   }
-  if (openError) Fail(kExitUsage, "モードファイル '" + path + "' を開けません: " + ReasonText(openError));
-  return false;  // a bad line: the loader has told which
+  return false;
 }
 
 std::error_code ReadInput(const std::optional<std::string>& path, std::string& text) {
@@ -66,9 +78,17 @@ int Transform(const CQuipOptions& options) {
   if (const std::error_code error = ReadInput(options.input, text)) {
     return Fail(kExitFailure, InputName(options) + " を読み込めません: " + ReasonText(error));
   }
+  // The mode follows the text: written in the text's encoding, without the
+  // rules that have no form there.
+  const CTextEncoding encoding = options.encoding.value_or(DetectEncoding(text));
+  const CModeForEncoding forText = ConvertMode(mode, encoding);
+  if (!forText.leftOutLines.empty()) {
+    CModeFileMessages(options.modePath).ShowMessage(LeftOutRulesMessage(forText.leftOutLines, encoding));
+  }
   const std::uint32_t seed = options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr));
   CNoProgress progress;
-  CQuipsterDoc::TransformText(text, mode, options.level, options.stripTags, options.stripComments, progress, seed);
+  CQuipsterDoc::TransformText(text, forText.mode, options.level, options.stripTags, options.stripComments, progress,
+                              seed);
 
   const std::error_code error = options.output ? WriteFileSafely(*options.output, text) : WriteToStandardOutput(text);
   if (error) return Fail(kExitFailure, OutputName(options) + " に書き込めません: " + ReasonText(error));
@@ -82,12 +102,12 @@ int main(int argc, char** argv) {
   const std::optional<CQuipOptions> options = ParseQuipOptions(argc, argv, usageError);
   if (!options) {
     Fail(kExitUsage, usageError);
-    std::cerr << "詳しくは 'quip --help' を実行してください。\n";
+    std::cerr << Charset().ForTerminal("詳しくは 'quip --help' を実行してください。") << '\n';
     return kExitUsage;
   }
   switch (options->action) {
     case CQuipOptions::Action::kHelp:
-      std::cout << QuipUsage() << std::flush;
+      std::cout << Charset().ForTerminal(QuipUsage()) << std::flush;
       return std::cout ? 0 : kExitFailure;
     case CQuipOptions::Action::kVersion:
       std::cout << "quip " QUIPSTER_VERSION "\n" << std::flush;

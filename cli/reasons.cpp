@@ -2,7 +2,11 @@
 
 #include <cerrno>
 
+#include "engine/mode_file_source.h"
+
 std::string ReasonText(const std::error_code& error) {
+  if (error == CModeSourceRefusal::kDevice) return "ファイルではなく装置です";
+  if (error == CModeSourceRefusal::kFifoWithoutWriter) return "書き込んでいるプログラムのない FIFO です";
   if (error.category() == std::generic_category() || error.category() == std::system_category()) {
     switch (error.value()) {
       case ENOENT: return "そのようなファイルやディレクトリはありません";

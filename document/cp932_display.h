@@ -8,9 +8,8 @@
 // the byte after it form one character, as Windows pairs them, whatever that
 // second byte is; a character that maps to nothing (an unassigned pair, a
 // lead byte at the very end, an undefined single byte) shows as one U+FFFD
-// and never shifts or hides the bytes around it. The only place where the
-// program's bytes become Unicode, for the screen, the printer and the
-// clipboard.
+// and never shifts or hides the bytes around it. For the screen, the printer
+// and the clipboard; see DecodeText.
 QString DecodeCp932(std::string_view bytes);
 
 #endif  // QUIPSTER_DOCUMENT_CP932_DISPLAY_H_

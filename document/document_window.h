@@ -5,14 +5,16 @@
 #include <string>
 
 #include "document/progress_sink.h"
+#include "engine/text_encoding.h"
 
 // The view that holds the document's text, as the document sees it: the
-// whole text out and in, as CP932 bytes, held exactly as given.
+// whole text out and in, as bytes, held exactly as given, and shown as
+// characters of the encoding it comes with.
 class CTextView {
  public:
   virtual ~CTextView() = default;
   virtual std::string GetText() const = 0;
-  virtual void SetText(const std::string& text) = 0;
+  virtual void SetText(const std::string& text, CTextEncoding encoding) = 0;
   // After every New and Open the single-document sequence lets the view
   // update itself; the first time, it makes the document ready
   // (CQuipsterDoc::OnViewInitialUpdate) and then turns read-only.

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "engine/mode_file_source.h"
+
 namespace {
 
 // Why a file operation failed, as the user is told it.
@@ -48,6 +50,10 @@ std::string WithPath(std::string text, const std::string& path) {
 }  // namespace
 
 std::string OpenErrorMessage(const std::error_code& error, const std::string& path) {
+  if (error == CModeSourceRefusal::kDevice) return WithPath("%1 はﾌｧｲﾙではなく装置のため読み込めません。", path);
+  if (error == CModeSourceRefusal::kFifoWithoutWriter) {
+    return WithPath("%1 に書き込んでいるﾌﾟﾛｸﾞﾗﾑがないため読み込めません。", path);
+  }
   const char* text = "%1 へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。";
   switch (CauseOf(error, path)) {
     case Cause::kNotFound: text = "%1 が見つかりません。"; break;

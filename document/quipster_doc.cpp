@@ -1,8 +1,11 @@
 #include "document/quipster_doc.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "document/file_messages.h"
+#include "document/mode_file_loading.h"
+#include "engine/mode_messages.h"
 
 namespace {
 
@@ -30,12 +33,7 @@ CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
   const int cpp = profile.GetInt(kSection, "CPPCut", 0);
   // A file that cannot be opened leaves the built-in mode; one with a bad
   // line has shown its message and stays as far as it got.
-  try {
-    m_mode.LoadFile(modePath, messages);
-  } catch (const std::system_error& error) {
-    // Failing part way, the mode keeps the lines read so far.
-    messages.ShowMessage(OpenErrorMessage(error.code(), modePath));
-  }
+  LoadModeFile(m_mode, modePath, messages);
   m_nFrequency = level;
   m_bHtmlCut = html != 0;
   m_bCppCut = cpp != 0;
@@ -94,7 +92,9 @@ bool CQuipsterDoc::ReadIntoView(const std::string& path) {
   }
   CModifiedWhileReading reading(m_bModified);
   if (file.HasLength() && file.Length() == 0) {
-    SetViewText(std::string());  // an empty file replaces the text without a read
+    // An empty file replaces the text without a read.
+    m_encoding = m_encodingChoice.value_or(DetectEncoding({}));
+    SetViewText(std::string());
     return true;
   }
   CDocumentArchive archive = CDocumentArchive::Loading(file, path);
@@ -126,18 +126,39 @@ bool CQuipsterDoc::Serialize(CDocumentArchive& archive) {
     m_messages.ShowMessage(kUnexpectedFormatMessage);
     return false;
   }
+  // The view ends at a zero byte, and so does what its encoding is told by.
+  bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+  m_encoding = m_encodingChoice.value_or(DetectEncoding(bytes));
   SetViewText(bytes);
   return true;
 }
 
 void CQuipsterDoc::TransformView() {
   std::string text = m_pView->GetText();
+  const CMode& mode = ModeFor(m_encoding);
   const std::unique_ptr<CProgressSink> progress = m_pWindow->ShowProgress();
-  TransformText(text, m_mode, m_nFrequency, m_bHtmlCut, m_bCppCut, *progress);
+  TransformText(text, mode, m_nFrequency, m_bHtmlCut, m_bCppCut, *progress);
   SetViewText(text);
 }
 
-void CQuipsterDoc::SetViewText(const std::string& text) { m_pView->SetText(text.substr(0, text.find('\0'))); }
+void CQuipsterDoc::SetViewText(const std::string& text) {
+  m_pView->SetText(text.substr(0, text.find('\0')), m_encoding);
+}
+
+const CMode& CQuipsterDoc::ModeFor(CTextEncoding encoding) {
+  auto found = m_modeFor.find(encoding);
+  if (found == m_modeFor.end()) {
+    found = m_modeFor.emplace(encoding, ConvertMode(m_mode, encoding)).first;
+    const std::vector<int>& leftOut = found->second.leftOutLines;
+    if (!leftOut.empty()) m_messages.ShowMessage(LeftOutRulesMessage(leftOut, encoding));
+  }
+  return found->second.mode;
+}
+
+void CQuipsterDoc::ChooseEncoding(std::optional<CTextEncoding> encoding) {
+  m_encodingChoice = encoding;
+  Reprocess();
+}
 
 void CQuipsterDoc::Reprocess() {
   const std::string path = m_strPathName;
@@ -166,20 +187,16 @@ bool CQuipsterDoc::OnViewInitialUpdate() {
 void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
   const std::string savedPath = m_mode.GetPath();
   CSettingsValues values{m_nFrequency, m_bHtmlCut ? 1 : 0, m_bCppCut ? 1 : 0};
-  if (dialog.RunSettingsDialog(m_mode, values)) {
+  const bool confirmed = dialog.RunSettingsDialog(m_mode, values);
+  m_modeFor.clear();  // the dialog may have loaded another mode
+  if (confirmed) {
     m_nFrequency = values.frequency;
     m_bHtmlCut = values.htmlCut != 0;
     m_bCppCut = values.cppCut != 0;
     Reprocess();
     return;
   }
-  bool restored = false;
-  try {
-    restored = m_mode.LoadFile(savedPath, m_messages);
-  } catch (const std::system_error&) {
-    restored = false;
-  }
-  if (!restored) {
+  if (!LoadModeFile(m_mode, savedPath, m_messages)) {
     m_messages.ShowMessage("キャンセル処理中にエラーが発生しました。");
     m_mode.LoadBuiltIn();
   }

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "document/document_window.h"
@@ -12,6 +14,8 @@
 #include "document/settings_store.h"
 #include "engine/message_sink.h"
 #include "engine/mode.h"
+#include "engine/mode_conversion.h"
+#include "engine/text_encoding.h"
 
 // A file being loaded into the document or its text being stored.
 class CDocumentArchive {
@@ -39,6 +43,11 @@ class CDocumentArchive {
 // settings command. The text itself lives in the view; opening a file reads
 // it into the view and, once the view is ready, rewrites it there with the
 // transformation pass. The document is reused for every New and Open.
+//
+// A text is CP932 or UTF-8: each file is detected as it is read (or taken in
+// the encoding the user chose for the run), shown as characters of its
+// encoding and rewritten with the mode written in that encoding; the bytes
+// themselves are never converted.
 //
 // The text operations (TransformText and the strips) use no member, so the
 // filter and the tests run them on their own.
@@ -74,9 +83,10 @@ class CQuipsterDoc {
   // announces a virus, waits five seconds, and admits the joke. The text
   // stays. Always true.
   bool OnNewDocument();
-  // Reads the file at `path` into the view; once the view is ready,
-  // rewrites the text there with the pass, showing progress. On failure the
-  // user is told why, and nothing changes. True when the file was read.
+  // Reads the file at `path` into the view, in the encoding chosen for the
+  // run or the one it is detected in; once the view is ready, rewrites the
+  // text there with the pass, showing progress. On failure the user is told
+  // why, and nothing changes. True when the file was read.
   bool OnOpenDocument(const std::string& path);
   // Opens the document's own file again, if it has one, whatever the result;
   // path and title stay.
@@ -100,6 +110,15 @@ class CQuipsterDoc {
   // nothing changed); Cancel reads the mode that was in use again from its
   // path, falling back to the built-in mode with a message when that fails.
   void OnSettings(CSettingsDialogRunner& dialog);
+
+  // The encoding of the text in the view.
+  CTextEncoding GetEncoding() const { return m_encoding; }
+  // The encoding files are read in for the rest of the run; nothing to
+  // detect each one's (the default).
+  const std::optional<CTextEncoding>& GetEncodingChoice() const { return m_encodingChoice; }
+  // Chooses the encoding for the rest of the run and opens the document's
+  // file again in it, with a fresh pass.
+  void ChooseEncoding(std::optional<CTextEncoding> encoding);
 
   bool IsViewReady() const { return m_bViewReady; }
   CMode& GetMode() { return m_mode; }
@@ -146,9 +165,14 @@ class CQuipsterDoc {
   void TransformView();
   // The view holds a zero-terminated text: what follows a zero byte is gone.
   void SetViewText(const std::string& text);
+  // The mode written in `encoding`, made once per mode and encoding; the
+  // first time, tells which of its rules are left out.
+  const CMode& ModeFor(CTextEncoding encoding);
 
   bool m_bViewReady = false;
   CMode m_mode;
+  // m_mode in the encodings asked for so far; emptied whenever it changes.
+  std::map<CTextEncoding, CModeForEncoding> m_modeFor;
   bool m_bHtmlCut = false;
   bool m_bCppCut = false;
   int m_nFrequency = 2;
@@ -160,6 +184,8 @@ class CQuipsterDoc {
   std::string m_strPathName;
   std::string m_strTitle;
   bool m_bModified = false;
+  CTextEncoding m_encoding = CTextEncoding::kCp932;
+  std::optional<CTextEncoding> m_encodingChoice;
 };
 
 #endif  // QUIPSTER_DOCUMENT_QUIPSTER_DOC_H_

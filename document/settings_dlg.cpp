@@ -7,8 +7,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "document/cp932_display.h"
 #include "document/dialog_units.h"
+#include "document/mode_file_loading.h"
+#include "document/text_display.h"
 
 namespace {
 
@@ -92,22 +93,16 @@ void CSettingsDlg::DoDataExchange(bool saveAndValidate) {
     for (int i = 0; i < 5; ++i) m_levels[i]->setChecked(i == m_nFrequency);
     for (QRadioButton* level : m_levels) level->setAutoExclusive(true);
   }
-  if (m_pMode != nullptr) m_modeBox->setTitle(DecodeCp932(m_pMode->GetName()));
+  if (m_pMode != nullptr) ShowModeName();
 }
 
 void CSettingsDlg::OnLoadFile() {
   if (const std::optional<std::string> path = m_chooseFile(); path && m_pMode != nullptr) {
-    bool loaded = false;
-    try {
-      loaded = m_pMode->LoadFile(*path, m_messages);
-    } catch (const std::system_error&) {
-      loaded = false;
-    }
-    if (!loaded) {
+    if (!LoadModeFile(*m_pMode, *path, m_messages)) {
       m_messages.ShowMessage("設定ファイルのロードに失敗しました。");
       m_pMode->LoadBuiltIn();
     }
-    m_modeBox->setTitle(DecodeCp932(m_pMode->GetName()));
+    ShowModeName();
   }
   m_ok->setFocus();
   m_ok->setDefault(true);
@@ -128,6 +123,8 @@ QWidget* CSettingsDlg::Item(int id) const {
 }
 
 QString CSettingsDlg::ModeCaption() const { return m_modeBox->title(); }
+
+void CSettingsDlg::ShowModeName() { m_modeBox->setTitle(DecodeText(m_pMode->GetName(), m_pMode->GetEncoding())); }
 
 bool CQtSettingsDialogRunner::RunSettingsDialog(CMode& mode, CSettingsValues& values) {
   CSettingsDlg dialog(m_owner, m_messages);

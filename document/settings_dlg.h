@@ -50,6 +50,9 @@ class CSettingsDlg final : public QDialog {
   QString ModeCaption() const;
 
  private:
+  // The mode's name, read in the mode's encoding, heads the level choice.
+  void ShowModeName();
+
   CMessageSink& m_messages;
   QPushButton* m_ok;
   QPushButton* m_cancel;

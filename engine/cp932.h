@@ -1,10 +1,33 @@
 #ifndef QUIPSTER_ENGINE_CP932_H_
 #define QUIPSTER_ENGINE_CP932_H_
 
-// The one fact about code page 932 that the engine needs: which bytes lead a
-// double-byte character. A lead byte and the byte after it form one character.
+#include <string>
+
+// Code page 932 as the engine knows it: Microsoft's Shift_JIS, with the
+// characters of the C library's CP932 codec (taken from it at build time).
+
+// Which bytes lead a double-byte character. A lead byte and the byte after it
+// form one character.
 constexpr bool IsCp932LeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
+
+// The character that a lead byte and the byte after it stand for, as one
+// UTF-16 unit (every character of CP932 is one); U+FFFD where the pair
+// stands for none. `lead` must be a lead byte.
+char16_t Cp932PairCharacter(unsigned char lead, unsigned char second);
+
+// The character a single byte that leads nothing stands for: ASCII as it
+// stands, 0xA1-0xDF the half-width katakana; U+FFFD for 0x80, 0xA0 and
+// 0xFD-0xFF.
+constexpr char16_t Cp932SingleCharacter(unsigned char byte) {
+  if (byte < 0x80) return byte;
+  if (byte >= 0xA1 && byte <= 0xDF) return static_cast<char16_t>(0xFF61 + (byte - 0xA1));
+  return u'\uFFFD';
+}
+
+// Appends the bytes that write `character` in CP932; false, appending
+// nothing, when CP932 has no form for it.
+bool AppendCp932(char32_t character, std::string& bytes);
 
 #endif  // QUIPSTER_ENGINE_CP932_H_

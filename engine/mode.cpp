@@ -87,6 +87,7 @@ void CMode::LoadBuiltIn() {
   m_rules = std::move(rules);
   m_strPath = kBuiltInPath;
   m_strName = kBuiltInName;
+  m_encoding = CTextEncoding::kCp932;
 }
 
 int CMode::ApplyAt(std::string& text, int pos, int percentage, CRandomSource& random) const {

@@ -11,6 +11,7 @@
 #include "engine/message_sink.h"
 #include "engine/mode_rule.h"
 #include "engine/random_source.h"
+#include "engine/text_encoding.h"
 
 // What the rules of a mode do at one position of a text, decided without
 // touching the text. First `dropped` bytes vanish (patterns that were replaced
@@ -32,12 +33,33 @@ struct CRuleOutcome {
   int Result() const;
 };
 
+// How loading a mode file went. True only when it was loaded completely.
+struct CModeLoad {
+  enum class Outcome {
+    kLoaded,
+    kCannotOpen,  // missing, unreadable, a folder: `error` says why
+    kRefused,     // a device, or a FIFO nobody writes to (a CModeSourceRefusal)
+    kReadFailed,  // opened, but reading failed: `error` says why
+    kBadLine,     // `line` could not be parsed
+  };
+  Outcome outcome = Outcome::kLoaded;
+  std::error_code error;
+  int line = 0;
+  // With kBadLine: the file is neither UTF-8 nor valid CP932, so it may be
+  // written in another encoding.
+  bool otherEncoding = false;
+
+  explicit operator bool() const { return outcome == Outcome::kLoaded; }
+};
+
 // A mode: a display name, the path of the mode file it came from ("????" for
-// the built-in mode) and an ordered list of rules. Rule order is precedence:
-// at a position the first rule whose pattern stands there applies. Names and
-// patterns are CP932 bytes; the path is the platform's own file name.
+// the built-in mode), the encoding it was read in, and an ordered list of
+// rules. Rule order is precedence: at a position the first rule whose
+// pattern stands there applies. Names and patterns are bytes in the mode's
+// encoding; the path is the platform's own file name.
 //
-// A new mode holds the built-in mode "変わらぬ笑顔". Copies are deep.
+// A new mode holds the built-in mode "変わらぬ笑顔", in CP932. Copies are
+// deep.
 class CMode {
  public:
   static constexpr std::string_view kBuiltInPath = "????";
@@ -48,6 +70,8 @@ class CMode {
   void SetName(std::string_view name) { m_strName = name; }
   const std::string& GetPath() const { return m_strPath; }
   void SetPath(std::string_view path) { m_strPath = path; }
+  CTextEncoding GetEncoding() const { return m_encoding; }
+  void SetEncoding(CTextEncoding encoding) { m_encoding = encoding; }
 
   const std::vector<CModeRule>& GetRules() const { return m_rules; }
   // The index of the first rule whose pattern equals `pattern` byte for byte,
@@ -56,24 +80,29 @@ class CMode {
   void AppendRule(const CModeRule& rule) { m_rules.push_back(rule); }
   void ClearRules() { m_rules.clear(); }
 
-  // Replaces the whole mode by the built-in mode: six rules, path "????".
+  // Replaces the whole mode by the built-in mode: six rules, path "????",
+  // CP932.
   void LoadBuiltIn();
 
-  // Loads the mode file at `path`, or the built-in mode for "????".
-  // - The file cannot be opened: returns false, the mode is unchanged, nothing
-  //   is shown; `openError` (when given) receives the reason.
-  // - Line n cannot be parsed: ReportLineError(n) shows its message, and the
-  //   result is false; the mode keeps the path, the rules of lines 1 to n-1
-  //   and the last name read before line n (else "権兵衛").
-  // - Otherwise true.
-  // A read error after the file was opened throws std::system_error; the mode
-  // then holds the lines parsed so far.
-  bool LoadFile(const std::string& path, CMessageSink& messages,
-                std::error_code* openError = nullptr);
+  // Loads the mode file at `path`, or the built-in mode for "????". The file
+  // is read whole and its encoding detected: UTF-8 when it begins with the
+  // UTF-8 byte-order mark (which is then passed over, so that line 1 is the
+  // line after it) or is valid UTF-8 holding a byte of 0x80 or above, CP932
+  // otherwise. A Ctrl-Z byte ends the file.
+  // - Cannot be opened, or refused (a device, a FIFO nobody writes to): the
+  //   mode is unchanged and nothing is shown.
+  // - Reading fails part way: the mode holds no rules, the path and the
+  //   name "権兵衛"; nothing is shown (the caller knows the file messages).
+  // - Line n cannot be parsed: ReportLineError(n) shows its message (with a
+  //   hint when the file may be in another encoding); the mode keeps the
+  //   path, the rules of lines 1 to n-1 and the last name read before line
+  //   n (else "権兵衛").
+  CModeLoad LoadFile(const std::string& path, CMessageSink& messages);
 
-  // Adds what one line of a mode file (without its line end) defines; false
-  // when the line is not valid.
-  bool ParseLine(const std::string& line);
+  // Adds what one line of a mode file (without its line end) defines, in
+  // the mode's encoding; false when the line is not valid. `lineNumber` is
+  // kept with the alternative for messages.
+  bool ParseLine(std::string_view line, int lineNumber = 0);
 
   // Shows "第%d行で読み込みエラーが起きました。" for `lineNumber`.
   static void ReportLineError(int lineNumber, CMessageSink& messages);
@@ -105,6 +134,7 @@ class CMode {
   std::string m_strPath;
   std::string m_strName;
   std::vector<CModeRule> m_rules;
+  CTextEncoding m_encoding = CTextEncoding::kCp932;
 };
 
 template <typename Random>

@@ -2,22 +2,25 @@
 
 #include <string>
 
-#include "engine/cp932.h"
 #include "engine/mode.h"
-#include "engine/text_file_reader.h"
+#include "engine/mode_file_source.h"
+#include "engine/mode_messages.h"
+#include "engine/text_lines.h"
+#include "engine/utf8.h"
 
 namespace {
 
 constexpr std::string_view kNamelessName = "\x8C\xA0" "\x95\xBA" "\x89\x71";  // 権兵衛
 
-// The position of the first space of `content`, reading it as CP932
-// characters: a lead byte and the byte after it are passed over together.
-std::size_t FindFirstSpace(const std::string& content) {
+// The position of the first space of `content`, reading it character by
+// character in `encoding`: in CP932 a lead byte and the byte after it are
+// passed over together.
+std::size_t FindFirstSpace(std::string_view content, CTextEncoding encoding) {
+  const CEncodingInfo& info = EncodingInfo(encoding);
   std::size_t i = 0;
   while (i < content.size()) {
-    const unsigned char byte = static_cast<unsigned char>(content[i]);
-    if (byte == ' ') return i;
-    i += IsCp932LeadByte(byte) ? 2 : 1;
+    if (content[i] == ' ') return i;
+    i += info.CharacterLength(content.substr(i));
   }
   return std::string::npos;
 }
@@ -33,36 +36,54 @@ int ActionOfKind(char kind) {
   }
 }
 
+CModeLoad::Outcome OutcomeOf(CModeFileRead::Outcome read) {
+  switch (read) {
+    case CModeFileRead::Outcome::kCannotOpen: return CModeLoad::Outcome::kCannotOpen;
+    case CModeFileRead::Outcome::kRefused: return CModeLoad::Outcome::kRefused;
+    case CModeFileRead::Outcome::kReadFailed: return CModeLoad::Outcome::kReadFailed;
+    case CModeFileRead::Outcome::kRead: break;
+  }
+  return CModeLoad::Outcome::kLoaded;
+}
+
 }  // namespace
 
-bool CMode::LoadFile(const std::string& path, CMessageSink& messages, std::error_code* openError) {
+CModeLoad CMode::LoadFile(const std::string& path, CMessageSink& messages) {
   if (path == kBuiltInPath) {
     LoadBuiltIn();
-    return true;
+    return {};
   }
-  CTextFileReader reader;
-  if (const std::error_code error = reader.Open(path)) {
-    if (openError != nullptr) *openError = error;
-    return false;
+  std::string bytes;
+  const CModeFileRead read = ReadModeFile(path, bytes);
+  if (read.outcome == CModeFileRead::Outcome::kCannotOpen || read.outcome == CModeFileRead::Outcome::kRefused) {
+    return {OutcomeOf(read.outcome), read.error};
   }
   ClearRules();
   SetPath(path);
   SetName(kNamelessName);
+  if (read.outcome != CModeFileRead::Outcome::kRead) return {OutcomeOf(read.outcome), read.error};
 
-  std::string line;
-  for (int lineNumber = 1; reader.ReadLine(line); ++lineNumber) {
-    if (!ParseLine(line)) {
-      ReportLineError(lineNumber, messages);
-      return false;
+  std::string_view text = EndAtCtrlZ(bytes);
+  SetEncoding(DetectEncoding(text));
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+
+  CTextLines lines(text);
+  std::string_view line;
+  for (int lineNumber = 1; lines.Next(line); ++lineNumber) {
+    if (!ParseLine(line, lineNumber)) {
+      // Not UTF-8 and not CP932 either: perhaps another encoding.
+      const bool otherEncoding = m_encoding == CTextEncoding::kCp932 && !IsValidText(text, CTextEncoding::kCp932);
+      messages.ShowMessage(LineErrorMessage(lineNumber, otherEncoding));
+      return {CModeLoad::Outcome::kBadLine, {}, lineNumber, otherEncoding};
     }
   }
-  return true;
+  return {};
 }
 
-bool CMode::ParseLine(const std::string& line) {
+bool CMode::ParseLine(std::string_view line, int lineNumber) {
   if (line.empty() || line[0] == 'c') return true;
   // The second byte is a separator, whatever it is; the content follows it.
-  const std::string content = line.size() > 2 ? line.substr(2) : std::string();
+  const std::string_view content = line.size() > 2 ? line.substr(2) : std::string_view();
   if (line[0] == 'n') {
     SetName(content);
     return true;
@@ -70,26 +91,26 @@ bool CMode::ParseLine(const std::string& line) {
   const int action = ActionOfKind(line[0]);
   if (action < 0) return false;
 
-  std::size_t space = FindFirstSpace(content);
+  std::size_t space = FindFirstSpace(content, m_encoding);
   if (space == std::string::npos) return false;
   // A content that starts with a space has the one-space pattern, and its
   // second byte is the separator.
   if (space == 0) space = 1;
-  const std::string pattern = content.substr(0, space);
-  const std::string text = content.size() > space + 1 ? content.substr(space + 1) : std::string();
+  const std::string pattern(content.substr(0, space));
+  const std::string text(content.size() > space + 1 ? content.substr(space + 1) : std::string_view());
 
   const int found = FindRule(pattern);
   if (found >= 0) {
-    m_rules[static_cast<std::size_t>(found)].AddAlternative(action, text);
+    m_rules[static_cast<std::size_t>(found)].AddAlternative(action, text, lineNumber);
     return true;
   }
   CModeRule rule;
   rule.SetPattern(pattern);
-  rule.AddAlternative(action, text);
+  rule.AddAlternative(action, text, lineNumber);
   AppendRule(rule);
   return true;
 }
 
 void CMode::ReportLineError(int lineNumber, CMessageSink& messages) {
-  messages.ShowMessage("第" + std::to_string(lineNumber) + "行で読み込みエラーが起きました。");
+  messages.ShowMessage(LineErrorMessage(lineNumber, false));
 }

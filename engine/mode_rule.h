@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-// One joke rule: a pattern (CP932 bytes) and its ordered alternatives. An
-// alternative is an action code and a text; alternative k is entry k of both
-// arrays, which always have the same length. Order matters: a random draw
-// picks an alternative by its index. Copies are deep (plain value semantics).
+// One joke rule: a pattern (bytes in the mode's encoding) and its ordered
+// alternatives. An alternative is an action code and a text; alternative k is
+// entry k of the arrays, which always have the same length. Order matters: a
+// random draw picks an alternative by its index. Each alternative also keeps
+// the mode file line it came from (0 for none), for messages. Copies are deep
+// (plain value semantics).
 class CModeRule {
  public:
   enum Action : std::int32_t {
@@ -23,16 +25,18 @@ class CModeRule {
 
   // Appends an alternative. The action is clamped into 0..3 first, so only
   // the four codes above are ever stored.
-  void AddAlternative(int action, const std::string& text);
+  void AddAlternative(int action, const std::string& text, int line = 0);
 
   const std::vector<std::int32_t>& GetActions() const { return m_actions; }
   // Its size is the number of alternatives.
   const std::vector<std::string>& GetTexts() const { return m_texts; }
+  const std::vector<int>& GetLines() const { return m_lines; }
 
  private:
   std::vector<std::int32_t> m_actions;
   std::string m_strPattern;
   std::vector<std::string> m_texts;
+  std::vector<int> m_lines;
 };
 
 #endif  // QUIPSTER_ENGINE_MODE_RULE_H_

@@ -30,6 +30,14 @@ const std::vector<Menu>& MainMenu() {
        {
            {ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"},
            {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
+           {kSeparator, nullptr},
+           {kSubmenu,
+            "文字コード",
+            {
+                {ID_VIEW_ENCODING_AUTO, "自動判別"},
+                {ID_VIEW_ENCODING_CP932, "Shift_JIS"},
+                {ID_VIEW_ENCODING_UTF8, "UTF-8"},
+            }},
        }},
       {"設定(&S)",
        {
@@ -75,6 +83,9 @@ const char* CommandPrompt(int command) {
       {ID_EDIT_SELECT_ALL, "ﾌｧｲﾙ全体を選択\nすべて選択"},
       {ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰの表示/非表示\nﾂｰﾙ ﾊﾞｰの表示/非表示"},
       {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示/非表示"},
+      {ID_VIEW_ENCODING_AUTO, "ﾌｧｲﾙの文字コードを自動で判別して開き直す\n自動判別"},
+      {ID_VIEW_ENCODING_CP932, "ﾌｧｲﾙを Shift_JIS として開き直す\nShift_JIS"},
+      {ID_VIEW_ENCODING_UTF8, "ﾌｧｲﾙを UTF-8 として開き直す\nUTF-8"},
       {ID_SETTINGS_FONT, "フォントや文字サイズの設定。\nフォント"},
       {ID_SETTINGS_DETAIL, "様々な機能の設定をします。\n詳細設定"},
       {ID_APP_ABOUT, "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報"},

@@ -11,9 +11,13 @@ namespace ui {
 // Command identifiers.
 enum Command : int {
   kSeparator = 0,
+  kSubmenu = -1,
   ID_FILE_RELOAD = 32771,
   ID_SETTINGS_FONT = 32772,
   ID_SETTINGS_DETAIL = 32773,
+  ID_VIEW_ENCODING_AUTO = 32774,
+  ID_VIEW_ENCODING_CP932 = 32775,
+  ID_VIEW_ENCODING_UTF8 = 32776,
   ID_FILE_NEW = 57600,
   ID_FILE_OPEN = 57601,
   ID_FILE_SAVE_AS = 57604,
@@ -41,8 +45,9 @@ inline constexpr const char* kUnregisteredMessage =
     "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘのｴﾝﾄﾘは削除されています、また INI ﾌｧｲﾙも削除されました。";
 
 struct MenuItem {
-  int command;          // kSeparator for a separator
+  int command;          // kSeparator for a separator, kSubmenu for a submenu
   const char* caption;  // "&" marks the mnemonic; after a tab, the keys shown
+  std::vector<MenuItem> items = {};  // of a submenu
 };
 
 struct Menu {

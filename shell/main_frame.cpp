@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
@@ -21,6 +22,10 @@
 namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString Name(const CEncodingInfo& info) {
+  return QString::fromUtf8(info.displayName.data(), static_cast<qsizetype>(info.displayName.size()));
+}
 
 // The two halves of a command's prompt: the status bar text and the tool tip.
 std::pair<QString, QString> PromptOf(int command) {
@@ -67,23 +72,26 @@ QAction* CMainFrame::Action(int command) const {
 
 void CMainFrame::SetHandler(int command, std::function<void()> handler) { m_handlers[command] = std::move(handler); }
 
-void CMainFrame::CreateActions() {
-  for (const ui::Menu& menu : ui::MainMenu()) {
-    for (const ui::MenuItem& item : menu.items) {
-      if (item.command == ui::kSeparator || item.command == ui::ID_FILE_MRU_FILE1) continue;
-      auto* action = new QAction(Text(item.caption), this);
-      const auto [status, tip] = PromptOf(item.command);
-      action->setStatusTip(status);
-      action->setToolTip(tip.isEmpty() ? action->text() : tip);
-      action->setShortcutContext(Qt::WindowShortcut);
-      const int command = item.command;
-      connect(action, &QAction::triggered, this, [this, command] {
-        const auto handler = m_handlers.find(command);
-        if (handler != m_handlers.end() && handler->second) handler->second();
-      });
-      m_actions[command] = action;
-    }
+void CMainFrame::CreateActions(const std::vector<ui::MenuItem>& items) {
+  for (const ui::MenuItem& item : items) {
+    if (item.command == ui::kSubmenu) CreateActions(item.items);
+    if (item.command <= ui::kSeparator || item.command == ui::ID_FILE_MRU_FILE1) continue;
+    auto* action = new QAction(Text(item.caption), this);
+    const auto [status, tip] = PromptOf(item.command);
+    action->setStatusTip(status);
+    action->setToolTip(tip.isEmpty() ? action->text() : tip);
+    action->setShortcutContext(Qt::WindowShortcut);
+    const int command = item.command;
+    connect(action, &QAction::triggered, this, [this, command] {
+      const auto handler = m_handlers.find(command);
+      if (handler != m_handlers.end() && handler->second) handler->second();
+    });
+    m_actions[command] = action;
   }
+}
+
+void CMainFrame::CreateActions() {
+  for (const ui::Menu& menu : ui::MainMenu()) CreateActions(menu.items);
   // A command may have several accelerators (Copy: Ctrl+C and Ctrl+Insert).
   std::map<int, QList<QKeySequence>> keys;
   for (const ui::Accelerator& accelerator : ui::Accelerators()) {
@@ -117,6 +125,8 @@ void CMainFrame::CreateMenus() {
     for (const ui::MenuItem& item : menu.items) {
       if (item.command == ui::kSeparator) {
         popup->addSeparator();
+      } else if (item.command == ui::kSubmenu) {
+        AddChoiceSubmenu(popup, item);
       } else if (item.command == ui::ID_FILE_MRU_FILE1) {
         m_fileMenu = popup;
         m_recentPlaceholder = popup->addAction(Text(item.caption));
@@ -127,6 +137,20 @@ void CMainFrame::CreateMenus() {
     }
   }
   connect(m_fileMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
+}
+
+void CMainFrame::AddChoiceSubmenu(QMenu* parent, const ui::MenuItem& submenu) {
+  // Its items are one choice: exactly one is checked, at first the first.
+  QMenu* menu = parent->addMenu(Text(submenu.caption));
+  auto* choice = new QActionGroup(menu);
+  choice->setExclusive(true);
+  for (const ui::MenuItem& item : submenu.items) {
+    QAction* action = Action(item.command);
+    action->setCheckable(true);
+    choice->addAction(action);
+    menu->addAction(action);
+  }
+  choice->actions().constFirst()->setChecked(true);
 }
 
 void CMainFrame::SetRecentFiles(const CRecentFileList* list, std::function<void(int)> open) {
@@ -188,6 +212,19 @@ void CMainFrame::CreateStatusBar() {
   m_message = new QLabel(Text(ui::kIdlePrompt), bar);
   bar->addWidget(m_message, 1);
   const QFontMetrics metrics(bar->font());
+
+  // The encoding of the text shown, left of the lock indicators, as wide as
+  // the widest name.
+  m_encodingPane = new QLabel(bar);
+  m_encodingPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  m_encodingPane->setAlignment(Qt::AlignCenter);
+  int widest = 0;
+  for (const CEncodingInfo& info : AllEncodings()) widest = std::max(widest, metrics.horizontalAdvance(Name(info)));
+  m_encodingPane->setFixedWidth(widest + 2 * metrics.averageCharWidth());
+  bar->addPermanentWidget(m_encodingPane);
+  ShowEncoding(m_view->Encoding());
+  connect(m_view, &CQuipsterView::EncodingShown, this, &CMainFrame::ShowEncoding);
+
   for (const char* text : {ui::kIndicatorKana, ui::kIndicatorCaps, ui::kIndicatorNum, ui::kIndicatorScroll}) {
     auto* pane = new QLabel(bar);
     pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -206,8 +243,10 @@ void CMainFrame::CreateStatusBar() {
   UpdateIndicators();
 }
 
+void CMainFrame::ShowEncoding(CTextEncoding encoding) { m_encodingPane->setText(Name(EncodingInfo(encoding))); }
+
 std::vector<QLabel*> CMainFrame::StatusPanes() const {
-  std::vector<QLabel*> panes{m_message};
+  std::vector<QLabel*> panes{m_message, m_encodingPane};
   panes.insert(panes.end(), m_indicators.begin(), m_indicators.end());
   return panes;
 }

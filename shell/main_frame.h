@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "document/document_window.h"
+#include "engine/text_encoding.h"
+#include "resources/ui_texts.h"
 
 class CQuipsterView;
 class CRecentFileList;
@@ -19,8 +21,10 @@ class QToolBar;
 // a tool bar that docks at any edge or floats, a status bar with a message
 // pane and the four lock indicators, and the text view as its client area.
 // Every command is one QAction, made here from the command tables; what a
-// command does is set by whoever answers it (SetHandler). The caption is the
-// document's title, " - ", "Quipster". Bars and geometry are not saved.
+// command does is set by whoever answers it (SetHandler). The items of a
+// submenu are one choice, one of them checked. The status bar also shows the
+// encoding of the view's text. The caption is the document's title, " - ",
+// "Quipster". Bars and geometry are not saved.
 class CMainFrame final : public QMainWindow, public CDocumentWindow {
   Q_OBJECT
 
@@ -31,7 +35,8 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   CQuipsterView& View() const { return *m_view; }
   QAction* Action(int command) const;
   QToolBar* ToolBar() const { return m_wndToolBar; }
-  // The message pane and the indicator panes, left to right.
+  // The status bar's panes, left to right: the message, the encoding and
+  // the four lock indicators.
   std::vector<QLabel*> StatusPanes() const;
 
   void SetHandler(int command, std::function<void()> handler);
@@ -47,7 +52,10 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
 
  private:
   void CreateActions();
+  void CreateActions(const std::vector<ui::MenuItem>& items);
   void CreateMenus();
+  void AddChoiceSubmenu(QMenu* parent, const ui::MenuItem& submenu);
+  void ShowEncoding(CTextEncoding encoding);
   void CreateToolBar();
   void CreateStatusBar();
   void UpdateIndicators();
@@ -55,6 +63,7 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   CQuipsterView* m_view;
   QToolBar* m_wndToolBar = nullptr;
   QLabel* m_message = nullptr;
+  QLabel* m_encodingPane = nullptr;
   std::vector<QLabel*> m_indicators;
   std::map<int, QAction*> m_actions;
   std::map<int, std::function<void()>> m_handlers;

@@ -21,6 +21,17 @@ namespace {
 
 std::string FileNameBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The 文字コード submenu: detection, or one encoding for the rest of the run.
+struct CEncodingChoice {
+  int command;
+  std::optional<CTextEncoding> encoding;
+};
+constexpr CEncodingChoice kEncodingChoices[] = {
+    {ui::ID_VIEW_ENCODING_AUTO, std::nullopt},
+    {ui::ID_VIEW_ENCODING_CP932, CTextEncoding::kCp932},
+    {ui::ID_VIEW_ENCODING_UTF8, CTextEncoding::kUtf8},
+};
+
 // The Open and Save As dialogs: one filter, "すべてのﾌｧｲﾙ (*.*)", which, as
 // its name says, shows all files, also those without a dot in their name.
 std::optional<std::string> AskFileName(QWidget* owner, const char* title, QFileDialog::AcceptMode mode) {
@@ -111,6 +122,9 @@ void CQuipsterApp::ConnectCommands() {
   frame.SetHandler(ui::ID_FILE_PRINT_PREVIEW, [this] { m_print->OnFilePrintPreview(); });
   frame.SetHandler(ui::ID_FILE_PRINT_SETUP, [this] { m_print->OnFilePrintSetup(); });
   frame.SetHandler(ui::ID_SETTINGS_FONT, [this] { m_frame->View().OnFont(); });
+  for (const CEncodingChoice& choice : kEncodingChoices) {
+    frame.SetHandler(choice.command, [this, encoding = choice.encoding] { m_document->ChooseEncoding(encoding); });
+  }
   frame.SetHandler(ui::ID_SETTINGS_DETAIL, [this] {
     CQtSettingsDialogRunner dialog(m_frame.get(), m_messages);
     m_document->OnSettings(dialog);

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "document/quipster_doc.h"
-#include "document/cp932_display.h"
+#include "document/text_display.h"
 
 // The view lays its text out itself. QPlainTextEdit shapes a whole paragraph
 // at once, and a file of one paragraph of a megabyte takes it most of a
@@ -336,8 +336,9 @@ class CQuipsterView::Impl final : public QAbstractScrollArea {
  public:
   explicit Impl(CQuipsterView& owner);
 
-  void SetText(const std::string& bytes);
+  void SetText(const std::string& bytes, CTextEncoding encoding);
   const std::string& Bytes() const { return m_bytes; }
+  CTextEncoding Encoding() const { return m_encoding; }
   const QString& Text() const { return m_model.text; }
   bool HasSelection() const { return m_anchor != m_position; }
   QString Selected() const;
@@ -413,6 +414,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea {
 
   CQuipsterView& m_owner;
   std::string m_bytes;
+  CTextEncoding m_encoding = CTextEncoding::kCp932;
   CTextModel m_model;
   CLineBreaker m_breaker;
   std::vector<CLine> m_lines;
@@ -450,9 +452,10 @@ CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m
   UpdateScrollBar();
 }
 
-void CQuipsterView::Impl::SetText(const std::string& bytes) {
+void CQuipsterView::Impl::SetText(const std::string& bytes, CTextEncoding encoding) {
   m_bytes = bytes;
-  m_model.Assign(DecodeCp932(bytes));
+  m_encoding = encoding;
+  m_model.Assign(DecodeText(bytes, encoding));
   m_anchor = m_position = 0;
   m_bUpstream = false;
   m_goalX = -1;
@@ -980,7 +983,12 @@ CQuipsterView::~CQuipsterView() { delete m_pImpl; }
 
 std::string CQuipsterView::GetText() const { return m_pImpl->Bytes(); }
 
-void CQuipsterView::SetText(const std::string& text) { m_pImpl->SetText(text); }
+void CQuipsterView::SetText(const std::string& text, CTextEncoding encoding) {
+  m_pImpl->SetText(text, encoding);
+  emit EncodingShown(encoding);
+}
+
+CTextEncoding CQuipsterView::Encoding() const { return m_pImpl->Encoding(); }
 
 void CQuipsterView::OnInitialUpdate() {
   // The document answers true only the first time; the view itself never

@@ -11,8 +11,8 @@
 
 class CQuipsterDoc;
 
-// The document's one view, where its text lives: the CP932 bytes exactly as
-// put in, shown decoded, read-only from its first initial update on, word
+// The document's one view, where its text lives: the bytes exactly as put
+// in, shown as characters of their encoding (CP932 or UTF-8), read-only from its first initial update on, word
 // wrapped at the view's width with no horizontal scroll bar, tabs every eight
 // average character widths of its font. The user can select, copy and
 // scroll, never change the text. Until a font is chosen it uses the
@@ -28,7 +28,9 @@ class CQuipsterView : public QWidget, public CTextView {
 
   // The whole text, as the bytes that were put in.
   std::string GetText() const override;
-  void SetText(const std::string& text) override;
+  void SetText(const std::string& text, CTextEncoding encoding) override;
+  // The encoding the text is shown in.
+  CTextEncoding Encoding() const;
   // Repaints; the first time it makes the document ready (which transforms
   // the open file) and then turns the view read-only for good.
   void OnInitialUpdate() override;
@@ -67,6 +69,8 @@ class CQuipsterView : public QWidget, public CTextView {
   // Whenever CanCopy() and CanSelectAll() change.
   void CopyAvailable(bool available);
   void SelectAllAvailable(bool available);
+  // Each time a text is set, with its encoding.
+  void EncodingShown(CTextEncoding encoding);
 
  private:
   class Impl;

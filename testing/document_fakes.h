@@ -33,9 +33,10 @@ class CFakeView final : public CTextView {
   explicit CFakeView(CEventLog& log) : m_log(log) {}
 
   std::string GetText() const override { return text; }
-  void SetText(const std::string& newText) override {
+  void SetText(const std::string& newText, CTextEncoding newEncoding) override {
     m_log.Add("text " + newText);
     text = newText;
+    encoding = newEncoding;
   }
   void OnInitialUpdate() override {
     m_log.Add("initial update");
@@ -44,6 +45,7 @@ class CFakeView final : public CTextView {
 
   CQuipsterDoc* document = nullptr;
   std::string text;
+  CTextEncoding encoding = CTextEncoding::kCp932;
   bool readOnly = false;
 
  private:

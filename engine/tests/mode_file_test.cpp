@@ -144,12 +144,6 @@ TEST_F(LoadFile, ABadLineStopsTheLoadWithItsNumberAndKeepsWhatCameBefore) {
   EXPECT_EQ(mode.GetRules().size(), 3u);
 }
 
-TEST_F(LoadFile, AByteOrderMarkIsAnErrorInLine1) {
-  EXPECT_FALSE(mode.LoadFile(dir.Write("bom.mode", "\xEF\xBB\xBFn x\nr a b\n"), messages));
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"第1行で読み込みエラーが起きました。"});
-  EXPECT_EQ(mode.GetName(), kNameless);
-  EXPECT_TRUE(mode.GetRules().empty());
-}
 
 TEST_F(LoadFile, FilesWithoutRulesGiveAnEmptyNamelessMode) {
   for (const char* content : {"", "\n\n", "c one\r\n\r\nc two", "\x1Ar x y"}) {
@@ -188,9 +182,9 @@ TEST_F(LoadFile, AFileThatCannotBeOpenedChangesNothingAndShowsNothing) {
                {dir.Path().string(), EISDIR},
                {"", ENOENT}};
   for (const auto& c : cases) {
-    std::error_code why;
-    EXPECT_FALSE(mode.LoadFile(c.path, messages, &why)) << c.path;
-    EXPECT_EQ(why.value(), c.error) << c.path;
+    const CModeLoad load = mode.LoadFile(c.path, messages);
+    EXPECT_EQ(load.outcome, CModeLoad::Outcome::kCannotOpen) << c.path;
+    EXPECT_EQ(load.error.value(), c.error) << c.path;
     EXPECT_EQ(mode.GetName(), "kept");
     EXPECT_EQ(mode.GetRules().size(), 1u);
   }
@@ -202,7 +196,7 @@ TEST_F(LoadFile, FourQuestionMarksLoadTheBuiltInModeWithoutAFile) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());
   dir.Write("????", "not a mode\n");  // must not be read
-  const bool loaded = mode.LoadFile("????", messages);
+  const bool loaded = static_cast<bool>(mode.LoadFile("????", messages));
   std::filesystem::current_path(before);
   EXPECT_TRUE(loaded);
   EXPECT_EQ(mode.GetPath(), "????");

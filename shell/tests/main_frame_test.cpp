@@ -12,6 +12,7 @@
 #include "document/progress_dlg.h"
 #include "resources/ui_texts.h"
 #include "shell/main_frame.h"
+#include "shell/quipster_view.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ struct Row {
   const char* status;
   const char* tip;
 };
+
+constexpr int kSubmenu = -2;
 
 const Row kRows[] = {
     {"ﾌｧｲﾙ(&F)", "新規作成(&N)\tCtrl+N", 57600, "Ctrl+N", "新規に何かを作成", "!?"},
@@ -41,10 +44,19 @@ const Row kRows[] = {
     {"編集(&E)", "全て選択(&A)\tCtrl+A", 57642, "Ctrl+A", "ﾌｧｲﾙ全体を選択", "すべて選択"},
     {"表示(&V)", "ﾂｰﾙ ﾊﾞｰ(&T)", 59392, "", "ﾂｰﾙ ﾊﾞｰの表示/非表示", "ﾂｰﾙ ﾊﾞｰの表示/非表示"},
     {"表示(&V)", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", 59393, "", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示"},
+    {"表示(&V)", nullptr, 0, "", "", ""},
+    {"表示(&V)", "文字コード", kSubmenu, "", "", ""},
     {"設定(&S)", "フォント(&F)...", 32772, "", "フォントや文字サイズの設定。", "フォント"},
     {"設定(&S)", "Quip機能の設定(&S)...", 32773, "", "様々な機能の設定をします。", "詳細設定"},
     {"ﾍﾙﾌﾟ(&H)", "ﾊﾞｰｼﾞｮﾝ情報(Quipster) (&A)...", 57664, "", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示",
      "ﾊﾞｰｼﾞｮﾝ情報"},
+};
+
+// The items of the 文字コード submenu.
+const Row kEncodingRows[] = {
+    {"文字コード", "自動判別", 32774, "", "ﾌｧｲﾙの文字コードを自動で判別して開き直す", "自動判別"},
+    {"文字コード", "Shift_JIS", 32775, "", "ﾌｧｲﾙを Shift_JIS として開き直す", "Shift_JIS"},
+    {"文字コード", "UTF-8", 32776, "", "ﾌｧｲﾙを UTF-8 として開き直す", "UTF-8"},
 };
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
@@ -53,6 +65,23 @@ QString Keys(const QAction* action) {
   QStringList keys;
   for (const QKeySequence& sequence : action->shortcuts()) keys << sequence.toString(QKeySequence::PortableText);
   return keys.join(QStringLiteral(", "));
+}
+
+// One choice: each item checkable, exactly one checked, at first 自動判別.
+void CompareEncodingMenu(const CMainFrame& frame, const QMenu& menu) {
+  const QList<QAction*> items = menu.actions();
+  QCOMPARE(items.size(), qsizetype{std::size(kEncodingRows)});
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    const Row& expected = kEncodingRows[i];
+    QCOMPARE(items[i], frame.Action(expected.command));
+    QCOMPARE(items[i]->text(), Utf8(expected.caption));
+    QCOMPARE(items[i]->statusTip(), Utf8(expected.status));
+    QCOMPARE(items[i]->toolTip(), Utf8(expected.tip));
+    QVERIFY(items[i]->isCheckable());
+    QCOMPARE(items[i]->isChecked(), i == 0);
+  }
+  items[2]->trigger();
+  QVERIFY(items[2]->isChecked() && !items[0]->isChecked() && !items[1]->isChecked());
 }
 
 }  // namespace
@@ -79,6 +108,11 @@ class MainFrameTest : public QObject {
           continue;
         }
         QCOMPARE(item->text(), Utf8(expected.caption));
+        if (expected.command == kSubmenu) {
+          QVERIFY(item->menu() != nullptr);
+          CompareEncodingMenu(frame, *item->menu());
+          continue;
+        }
         if (expected.command < 0) {
           QVERIFY(!item->isEnabled());  // the recent-file placeholder
           continue;
@@ -127,13 +161,20 @@ class MainFrameTest : public QObject {
     QVERIFY(!statusBar->isChecked());
   }
 
-  void theStatusBarHasAMessagePaneAndFourIndicators() {
+  void theStatusBarHasAMessagePaneTheEncodingAndFourIndicators() {
     CMainFrame frame;
     const std::vector<QLabel*> panes = frame.StatusPanes();
-    QCOMPARE(panes.size(), std::size_t{5});
+    QCOMPARE(panes.size(), std::size_t{6});
     QCOMPARE(panes[0]->text(), Utf8("ﾚﾃﾞｨ"));
+    QCOMPARE(panes[1]->text(), Utf8("Shift_JIS"));
+    frame.View().SetText("\xE6\x99\xB4", CTextEncoding::kUtf8);
+    QCOMPARE(panes[1]->text(), Utf8("UTF-8"));
     // The offscreen platform tells no lock state: the indicators are empty.
-    for (std::size_t i = 1; i < panes.size(); ++i) QCOMPARE(panes[i]->text(), QString());
+    for (std::size_t i = 2; i < panes.size(); ++i) QCOMPARE(panes[i]->text(), QString());
+    // The encoding stands left of the indicators.
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY(panes[1]->geometry().right() < panes[2]->geometry().left());
   }
 
   void theCaptionIsTheTitleThenTheProgram() {

@@ -180,7 +180,7 @@ void QuipsterViewTest::keepsTheBytesAndShowsThemDecoded() {
   QFETCH(QString, shown);
   CShownView shownView;
   CQuipsterView& view = shownView.view;
-  view.SetText(Std(bytes));
+  view.SetText(Std(bytes), CTextEncoding::kCp932);
   QCOMPARE(Bytes(view.GetText()), bytes);
   QCOMPARE(view.DisplayedText(), shown);
 }
@@ -193,11 +193,11 @@ void QuipsterViewTest::copyAndSelectAllAreAvailableWithSelectionAndText() {
   QVERIFY(!view.CanCopy());
   QVERIFY(!view.CanSelectAll());
 
-  view.SetText("");
+  view.SetText("", CTextEncoding::kCp932);
   QVERIFY(copy.isEmpty());
   QVERIFY(selectAll.isEmpty());
 
-  view.SetText("abc");
+  view.SetText("abc", CTextEncoding::kCp932);
   QVERIFY(!view.CanCopy());
   QVERIFY(view.CanSelectAll());
   QCOMPARE(Take(selectAll), QList<bool>{true});
@@ -208,7 +208,7 @@ void QuipsterViewTest::copyAndSelectAllAreAvailableWithSelectionAndText() {
   QCOMPARE(view.SelectedText(), QStringLiteral("abc"));
   QCOMPARE(Take(copy), QList<bool>{true});
 
-  view.SetText("xyz");  // a new text comes unselected
+  view.SetText("xyz", CTextEncoding::kCp932);  // a new text comes unselected
   QVERIFY(!view.CanCopy());
   QCOMPARE(view.SelectedText(), QString());
   QCOMPARE(Take(copy), QList<bool>{false});
@@ -221,7 +221,7 @@ void QuipsterViewTest::copyAndSelectAllAreAvailableWithSelectionAndText() {
   QTest::keySequence(keys, QKeySequence(QStringLiteral("Right")));
   QCOMPARE(Take(copy), (QList<bool>{true, false}));
 
-  view.SetText("");
+  view.SetText("", CTextEncoding::kCp932);
   QVERIFY(!view.CanSelectAll());
   QCOMPARE(Take(selectAll), QList<bool>{false});
   QVERIFY(copy.isEmpty());
@@ -232,7 +232,7 @@ void QuipsterViewTest::copyPutsTheSelectionOnTheClipboardAsUnicode() {
   CQuipsterView& view = shownView.view;
   QClipboard* const clipboard = QGuiApplication::clipboard();
   clipboard->setText(QStringLiteral("before"));
-  view.SetText(Sjis("漢字ｶﾅ①") + "\x81\x20\r\n");
+  view.SetText(Sjis("漢字ｶﾅ①") + "\x81\x20\r\n", CTextEncoding::kCp932);
 
   view.Copy();
   QCOMPARE(clipboard->text(), QStringLiteral("before"));  // nothing selected, nothing copied
@@ -252,7 +252,7 @@ void QuipsterViewTest::nothingTheUserDoesChangesTheText() {
   CShownView shownView;
   CQuipsterView& view = shownView.view;
   const std::string bytes = Sjis("元のまま\r\n二行目");
-  view.SetText(bytes);
+  view.SetText(bytes, CTextEncoding::kCp932);
   view.OnInitialUpdate();
   QVERIFY(view.IsReadOnly());
   QGuiApplication::clipboard()->setText(QString::fromUtf8("貼り付け"));
@@ -363,7 +363,7 @@ void QuipsterViewTest::keysSelectAcrossLineEnds() {
   QFETCH(QKeySequence, keys);
   QFETCH(QString, selected);
   CShownView shownView;
-  shownView.view.SetText(Std(bytes));
+  shownView.view.SetText(Std(bytes), CTextEncoding::kCp932);
   QWidget* const target = shownView.FocusTarget();
   QVERIFY(target != nullptr);
   QTest::keySequence(target, keys);
@@ -374,7 +374,7 @@ void QuipsterViewTest::theMouseSelects() {
   CShownView shownView;
   CQuipsterView& view = shownView.view;
   QWidget& viewport = shownView.Viewport();
-  view.SetText("hello world\r\nsecond line");
+  view.SetText("hello world\r\nsecond line", CTextEncoding::kCp932);
   QSignalSpy copy(&view, &CQuipsterView::CopyAvailable);
   const QPoint inHello(8, 8);
   const QPoint pastTheEnd(viewport.width() - 2, viewport.height() - 2);
@@ -403,7 +403,7 @@ void QuipsterViewTest::keysKeepTheCursorInView() {
   CShownView shownView;
   std::string lines;
   for (int line = 0; line < 500; ++line) lines += "line " + std::to_string(line) + "\r\n";
-  shownView.view.SetText(lines);
+  shownView.view.SetText(lines, CTextEncoding::kCp932);
   QScrollBar* const bar = shownView.Area().verticalScrollBar();
   QVERIFY(bar->maximum() > 0);
   QWidget* const keys = shownView.FocusTarget();
@@ -419,7 +419,7 @@ void QuipsterViewTest::keysKeepTheCursorInView() {
   QCOMPARE(bar->value(), 2 * bar->pageStep());
   QCOMPARE(shownView.view.SelectedText().count(u'\n'), bar->pageStep());
 
-  shownView.view.SetText(lines);  // a new text shows from its start
+  shownView.view.SetText(lines, CTextEncoding::kCp932);  // a new text shows from its start
   QCOMPARE(bar->value(), 0);
 }
 
@@ -428,7 +428,7 @@ void QuipsterViewTest::tabStopsFollowTheFont() {
   CQuipsterView& view = shownView.view;
   // Where the ink of a line ends: at its last character.
   const auto end = [&](const std::string& line) {
-    view.SetText(line);
+    view.SetText(line, CTextEncoding::kCp932);
     return shownView.Ink().right();
   };
   int previousTab = 0;
@@ -458,7 +458,7 @@ void QuipsterViewTest::longLinesWrapWithinTheWidth() {
   QWidget& viewport = shownView.Viewport();
   std::string paragraph;
   while (paragraph.size() < 4000) paragraph += Std(unit);
-  shownView.view.SetText(paragraph);
+  shownView.view.SetText(paragraph, CTextEncoding::kCp932);
   // The text area ends a margin of 4 pixels before the viewport's edge;
   // at one width or another a line fills it up to its last pixels.
   for (int width = 290; width < 340; ++width) {
@@ -482,7 +482,7 @@ void QuipsterViewTest::wrappedLinesAreFilledAsTheToolkitFillsThem() {
           "今日はGoogleのAPIを使って、ＡＢＣ（全角）とｶﾀｶﾅを表示しました。To be, or not to be:\tthat is the "
           "question.  「ええ、そうです」と彼は言った。Off by fifty, if any, stay shy of my Tiffany. ")
           .repeated(5);
-  view.SetText(Sjis(paragraph.toStdString()));
+  view.SetText(Sjis(paragraph.toStdString()), CTextEncoding::kCp932);
   QWidget* const keys = shownView.FocusTarget();
   QVERIFY(keys != nullptr);
   for (const QFont& font : {view.font(), QFont(QStringLiteral("IPAPGothic"), 11)}) {

@@ -1,0 +1,47 @@
+#include "engine/mode_conversion.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The rule written in `target`, or nothing when it cannot be.
+std::optional<CModeRule> ConvertRule(const CModeRule& rule, CTextEncoding from, CTextEncoding target) {
+  const std::optional<std::string> pattern = ConvertText(rule.GetPattern(), from, target);
+  if (!pattern) return std::nullopt;
+  CModeRule converted;
+  converted.SetPattern(*pattern);
+  const std::vector<std::string>& texts = rule.GetTexts();
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const int action = rule.GetActions()[k];
+    std::optional<std::string> text = ConvertText(texts[k], from, target);
+    if (!text && action == CModeRule::actionDelete) text.emplace();
+    if (!text) return std::nullopt;
+    converted.AddAlternative(action, *text, rule.GetLines()[k]);
+  }
+  return converted;
+}
+
+}  // namespace
+
+CModeForEncoding ConvertMode(const CMode& mode, CTextEncoding target) {
+  const CTextEncoding from = mode.GetEncoding();
+  CModeForEncoding result{mode, {}};
+  if (from == target && !EncodingInfo(target).wholeCharactersOnly) return result;
+
+  CMode& converted = result.mode;
+  converted.ClearRules();
+  converted.SetEncoding(target);
+  if (from != target) converted.SetName(ConvertText(mode.GetName(), from, target).value_or(std::string()));
+  for (const CModeRule& rule : mode.GetRules()) {
+    if (std::optional<CModeRule> written = ConvertRule(rule, from, target)) {
+      converted.AppendRule(*written);
+    } else {
+      result.leftOutLines.insert(result.leftOutLines.end(), rule.GetLines().begin(), rule.GetLines().end());
+    }
+  }
+  std::sort(result.leftOutLines.begin(), result.leftOutLines.end());
+  result.leftOutLines.erase(std::remove(result.leftOutLines.begin(), result.leftOutLines.end(), 0),
+                            result.leftOutLines.end());
+  return result;
+}
