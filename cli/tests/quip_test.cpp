@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
 #include "document/quipster_doc.h"
+#include "engine/mode_conversion.h"
 #include "testing/cp932.h"
 #include "testing/fakes.h"
+#include "testing/pass_cases.h"
+#include "testing/pass_model.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -49,6 +53,12 @@ class QuipCli : public ::testing::Test {
     return text;
   }
 
+  // The same, with the mode written in `encoding` as quip writes it.
+  static std::string ExpectedIn(CTextEncoding encoding, const std::string& text, std::uint32_t seed, int level,
+                                const CMode& mode = CMode()) {
+    return Expected(text, seed, level, false, false, ConvertMode(mode, encoding).mode);
+  }
+
   static std::string Sample() { return CTempDir::Read(fs::path(QUIPSTER_SAMPLES) / "sample.txt"); }
 
   CTempDir dir;
@@ -74,6 +84,8 @@ TEST_F(QuipCli, UsageErrorsExitWith2AndWriteNothing) {
       {"-s -1", "quip: 乱数の種 '-1' は 0 から 4294967295 の整数で指定してください。\n"},
       {"-s 12x", "quip: 乱数の種 '12x' は 0 から 4294967295 の整数で指定してください。\n"},
       {"a b", "quip: 入力ファイルは一つだけ指定できます: 'b'\n"},
+      {"-e latin1", "quip: 文字コード 'latin1' は auto, cp932, utf-8 のどれかで指定してください。\n"},
+      {"--encoding", "quip: オプション '--encoding' には値が必要です。\n"},
   };
   for (const auto& c : cases) {
     const Outcome run = RunQuip("-o out.txt " + c.args, "text");
@@ -136,6 +148,102 @@ TEST_F(QuipCli, StripsAndModeFiles) {
   EXPECT_EQ(RunQuip("-m '?\?\?\?' -l 4 -s 1", text).out, Expected(text, 1, 4));
 }
 
+TEST_F(QuipCli, TheTextsEncodingIsDetectedOrChosenAndTheModeFollowsIt) {
+  constexpr CTextEncoding kUtf8 = CTextEncoding::kUtf8;
+  constexpr CTextEncoding kCp932 = CTextEncoding::kCp932;
+  const std::string utf8 = "今日は晴れです。\n";
+  const std::string cp932 = Sjis(utf8);
+  const struct {
+    std::string args;
+    std::string input;
+    std::string output;
+  } cases[] = {
+      {"-l 4", utf8, "今日は晴れではありません。\n"},
+      {"-l 4", cp932, Sjis("今日は晴れではありません。\n")},
+      {"-l 4 -e auto", utf8, "今日は晴れではありません。\n"},
+      {"-l 4 -e UTF-8", utf8, "今日は晴れではありません。\n"},
+      // Taken for what it is not, the text meets the mode's bytes nowhere.
+      {"-l 4 -s 3 --encoding=cp932", utf8, ExpectedIn(kCp932, utf8, 3, 4)},
+      {"-l 4 -s 3 -e utf8", cp932, ExpectedIn(kUtf8, cp932, 3, 4)},
+      {"-l 4 -s 3", "\xEF\xBB\xBF" "です。", "\xEF\xBB\xBF" "ではありません。"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunQuip(c.args, c.input);
+    EXPECT_EQ(run.status, 0) << c.args;
+    EXPECT_EQ(run.err, "") << c.args;
+    EXPECT_EQ(run.out, c.output) << c.args;
+  }
+}
+
+TEST_F(QuipCli, AUtf8ModeFileWorksOnBothKindsOfTextLeavingOutWhatCp932Lacks) {
+  dir.Write("m.mode", "n なにわ\nr です。 やで。\nb 😀 ！\nr 晴れ 快晴😀\n");
+  // (The byte after a change is passed over: spaces keep the rules apart.)
+  const Outcome onUtf8 = RunQuip("-m m.mode -l 4 -s 1", "晴れ あれです。 😀");
+  EXPECT_EQ(onUtf8.status, 0);
+  EXPECT_EQ(onUtf8.err, "");
+  EXPECT_EQ(onUtf8.out, "快晴😀 あれやで。 ！😀");
+  const Outcome onCp932 = RunQuip("-m m.mode -l 4 -s 1", Sjis("晴れ あれです。"));
+  EXPECT_EQ(onCp932.status, 0);
+  EXPECT_EQ(onCp932.err, "quip: m.mode: 第3行、第4行の規則は Shift_JIS の文字にできないため使いません。\n");
+  EXPECT_EQ(onCp932.out, Sjis("晴れ あれやで。"));
+}
+
+TEST_F(QuipCli, MessagesAreWrittenInTheLocalesCharset) {
+  // A Japanese locale in EUC-JP of the test's own, where the system has the
+  // sources for one.
+  const fs::path locales = dir.Path() / "locales";
+  fs::create_directory(locales);
+  const std::string make = "localedef -i ja_JP -f EUC-JP '" + (locales / "ja_JP.eucJP").string() + "' >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make ja_JP.eucJP here";
+  const std::string environment = "LOCPATH='" + locales.string() + "' LC_ALL=ja_JP.eucJP";
+  const Outcome run = RunQuip("-l 9", "", environment + " ");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, testing_cp932::Convert("quip: 頻度レベル '9' は 0 から 4 の整数で指定してください。\n"
+                                            "詳しくは 'quip --help' を実行してください。\n",
+                                            "UTF-8", "EUC-JP"));
+  // Bytes that are no UTF-8, such as a file name in the locale's charset,
+  // go out as they are.
+  const std::string eucName = testing_cp932::Convert("日記.txt", "UTF-8", "EUC-JP");
+  const Outcome missing = RunQuip("'" + eucName + "'", "", environment + " ");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, testing_cp932::Convert("quip: '", "UTF-8", "EUC-JP") + eucName +
+                             testing_cp932::Convert("' を読み込めません: そのようなファイルやディレクトリはありません\n",
+                                                    "UTF-8", "EUC-JP"));
+}
+
+TEST_F(QuipCli, ShiftJisTextsAreRewrittenAsTheModelDoesThem) {
+  // The cases of the differential test, through mode files and the program.
+  pass_model::CCaseRandom rng(0x51A7E5C0FFEEull ^ 5);
+  CRecordedMessages messages;
+  int compared = 0;
+  for (int i = 0; i < 150; ++i) {
+    pass_model::PassCase c = pass_model::RandomPassCase(rng);
+    std::string file;
+    for (const pass_model::ModelRule& rule : c.rules) {
+      for (const pass_model::ModelAlternative& alternative : rule.alternatives) {
+        const char kind = "rbad"[std::clamp(alternative.action, 0, 3)];
+        file += std::string(1, kind) + (rule.pattern == " " ? "   " : " " + rule.pattern + " ") + alternative.text + "\n";
+      }
+    }
+    CMode mode;
+    if (!mode.LoadFile(dir.Write("case.mode", file), messages) || mode.GetEncoding() != CTextEncoding::kCp932) continue;
+    c.rules = pass_model::RulesOf(mode);
+    c.level = std::clamp(c.level, 0, 4);
+    std::string model = c.text;
+    CNoProgress progress;
+    pass_model::ModelTransformText(model, c.rules, c.level, c.stripTags, c.stripComments, progress, c.seed, nullptr);
+    dir.Write("case.txt", c.text);
+    const std::string args = "-e cp932 -m case.mode -s " + std::to_string(c.seed) + " -l " + std::to_string(c.level) +
+                             (c.stripTags ? " -t" : "") + (c.stripComments ? " -c" : "") + " case.txt";
+    const Outcome run = RunQuip(args);
+    ASSERT_EQ(run.status, 0) << args;
+    ASSERT_EQ(run.out, model) << "case " << i << ": " << args << "\nmode file " << pass_model::Hex(file) << "\ntext "
+                              << pass_model::Hex(c.text);
+    ++compared;
+  }
+  EXPECT_GT(compared, 100);
+}
+
 TEST_F(QuipCli, ModeFileErrorsExitWith2NamingTheFile) {
   dir.Write("bad.mode", "n fine\r\nr ok yes\r\nR bad line\r\n");
   fs::create_directory(dir.Path() / "folder");
@@ -146,6 +254,7 @@ TEST_F(QuipCli, ModeFileErrorsExitWith2NamingTheFile) {
       {"missing.mode", "quip: モードファイル 'missing.mode' を開けません: そのようなファイルやディレクトリはありません\n"},
       {"folder", "quip: モードファイル 'folder' を開けません: ディレクトリです\n"},
       {"bad.mode", "quip: bad.mode: 第3行で読み込みエラーが起きました。\n"},
+      {"/dev/zero", "quip: モードファイル '/dev/zero' は読み込めません: ファイルではなく装置です\n"},
   };
   for (const auto& c : cases) {
     const Outcome run = RunQuip("-m " + c.mode + " -o out.txt", "text");

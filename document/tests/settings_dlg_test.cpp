@@ -121,6 +121,7 @@ class SettingsDlgTest : public QObject {
   void loadingAModeFileRenamesTheGroupAndABadOneFallsBack() {
     CTempDir dir;
     const std::string good = dir.Write("good.mode", testing_cp932::Sjis("n 関西\nr a b\n"));
+    const std::string utf8 = dir.Write("utf8.mode", "n なにわ\nr a b\n");
     const std::string bad = dir.Write("bad.mode", "n bad\nr a b\nR c d\n");
     const struct {
       std::optional<std::string> chosen;
@@ -129,6 +130,9 @@ class SettingsDlgTest : public QObject {
       std::size_t rules;
     } cases[] = {
         {good, {}, "関西", 1},
+        {utf8, {}, "なにわ", 1},  // the name read in the mode's own encoding
+        {"/dev/zero", {"/dev/zero はﾌｧｲﾙではなく装置のため読み込めません。", "設定ファイルのロードに失敗しました。"},
+         "変わらぬ笑顔", 6},
         {bad, {"第3行で読み込みエラーが起きました。", "設定ファイルのロードに失敗しました。"}, "変わらぬ笑顔", 6},
         {(dir.Path() / "missing.mode").string(), {"設定ファイルのロードに失敗しました。"}, "変わらぬ笑顔", 6},
         {std::nullopt, {}, "other", 1},  // the file dialog cancelled: nothing changes

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "engine/mode.h"
+#include "engine/mode_file_source.h"
 #include "testing/cp932.h"
 #include "testing/fakes.h"
 #include "testing/temp_dir.h"
@@ -144,6 +151,96 @@ TEST_F(LoadFile, ABadLineStopsTheLoadWithItsNumberAndKeepsWhatCameBefore) {
   EXPECT_EQ(mode.GetRules().size(), 3u);
 }
 
+
+TEST_F(LoadFile, TheEncodingIsDetectedAndAByteOrderMarkPassedOver) {
+  const struct {
+    const char* what;
+    std::string file;
+    CTextEncoding encoding;
+    std::string name;
+    std::string pattern;
+    std::string text;
+  } cases[] = {
+      {"CP932", Sjis("n 関西\nr ます。 まっせ。\n"), CTextEncoding::kCp932, Sjis("関西"), Sjis("ます。"), Sjis("まっせ。")},
+      {"UTF-8", "n 関西\nr ます。 まっせ。\n", CTextEncoding::kUtf8, "関西", "ます。", "まっせ。"},
+      // In CP932 the space after "あ" (E3 81 82) would be taken for the
+      // second byte of a pair; in UTF-8 it is the first space.
+      {"UTF-8, a space CP932 would pass over", "r あ い\n", CTextEncoding::kUtf8, kNameless, "あ", "い"},
+      {"a byte-order mark, then line 1", "\xEF\xBB\xBF" "n 名\r\nr a b\r\n", CTextEncoding::kUtf8, "名", "a", "b"},
+      {"ASCII only", "n plain\nr a b\n", CTextEncoding::kCp932, "plain", "a", "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(mode.LoadFile(dir.Write("enc.mode", c.file), messages));
+    EXPECT_EQ(mode.GetEncoding(), c.encoding);
+    EXPECT_EQ(mode.GetName(), c.name);
+    ASSERT_EQ(mode.GetRules().size(), 1u);
+    EXPECT_EQ(mode.GetRules()[0].GetPattern(), c.pattern);
+    EXPECT_EQ(mode.GetRules()[0].GetTexts()[0], c.text);
+  }
+  EXPECT_TRUE(messages.texts.empty());
+  mode.LoadBuiltIn();
+  EXPECT_EQ(mode.GetEncoding(), CTextEncoding::kCp932);
+}
+
+TEST_F(LoadFile, ABadLineHintsAtAnotherEncodingOnlyWhenTheFileIsNeitherEncoding) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"a CP932 file with a mistake", Sjis("r ます。 ません。\nR x y\n"), "第2行で読み込みエラーが起きました。"},
+      {"a UTF-8 file with a mistake", "r ます。 ません。\nr です。\n", "第2行で読み込みエラーが起きました。"},
+      {"UTF-16", std::string("\xFF\xFEr\0 \0a\0 \0b\0\n\0", 14),
+       "第1行で読み込みエラーが起きました。ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。"},
+  };
+  for (const auto& c : cases) {
+    messages.texts.clear();
+    const CModeLoad load = mode.LoadFile(dir.Write("bad.mode", c.file), messages);
+    EXPECT_EQ(load.outcome, CModeLoad::Outcome::kBadLine) << c.what;
+    EXPECT_EQ(messages.texts, std::vector<std::string>{c.message}) << c.what;
+  }
+}
+
+TEST_F(LoadFile, SourcesThatNeverEndOrNeverComeAreRefused) {
+  ASSERT_TRUE(mode.LoadFile(dir.Write("ok.mode", "n kept\nr a b\n"), messages));
+  const std::string fifo = (dir.Path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    CModeSourceRefusal why;
+  } cases[] = {{"/dev/zero", CModeSourceRefusal::kDevice},
+               {"/dev/null", CModeSourceRefusal::kDevice},
+               {fifo, CModeSourceRefusal::kFifoWithoutWriter}};
+  for (const auto& c : cases) {
+    const CModeLoad load = mode.LoadFile(c.path, messages);
+    EXPECT_EQ(load.outcome, CModeLoad::Outcome::kRefused) << c.path;
+    EXPECT_EQ(load.error, c.why) << c.path;
+    EXPECT_EQ(mode.GetName(), "kept");
+  }
+  EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(LoadFile, AFifoWithAWriterIsReadToItsEnd) {
+  const std::string fifo = (dir.Path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A writer is there before the load (opened for reading and writing, so
+  // that opening does not wait) but writes only after a pause: the loader
+  // must wait for it rather than take the FIFO as empty.
+  const int writerEnd = ::open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writerEnd, 0);
+  std::thread writer([writerEnd] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string lines = "n piped\nr a b\n";
+    EXPECT_EQ(::write(writerEnd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    ::close(writerEnd);
+  });
+  const bool loaded = static_cast<bool>(mode.LoadFile(fifo, messages));
+  writer.join();
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(mode.GetName(), "piped");
+  EXPECT_EQ(mode.GetRules().size(), 1u);
+}
 
 TEST_F(LoadFile, FilesWithoutRulesGiveAnEmptyNamelessMode) {
   for (const char* content : {"", "\n\n", "c one\r\n\r\nc two", "\x1Ar x y"}) {

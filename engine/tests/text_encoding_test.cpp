@@ -1,0 +1,180 @@
+// Encodings: detection, the whole-text UTF-8 check, and conversion, held
+// against the C library's codecs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "engine/cp932.h"
+#include "engine/text_encoding.h"
+#include "engine/utf8.h"
+#include "testing/cp932.h"
+
+namespace {
+
+using testing_cp932::Convert;
+using testing_cp932::Sjis;
+
+constexpr CTextEncoding kCp932 = CTextEncoding::kCp932;
+constexpr CTextEncoding kUtf8 = CTextEncoding::kUtf8;
+
+TEST(DetectEncoding, UsesTheByteOrderMarkOrValidUtf8WithAHighByte) {
+  const struct {
+    const char* what;
+    std::string text;
+    CTextEncoding detected;
+  } cases[] = {
+      {"empty", "", kCp932},
+      {"ASCII only", "Hello, world.\r\n", kCp932},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", kUtf8},
+      {"a byte-order mark before ASCII", "\xEF\xBB\xBF" "abc", kUtf8},
+      {"a byte-order mark before bytes that are no UTF-8", "\xEF\xBB\xBF\x82\xA0", kUtf8},
+      {"UTF-8 kana and kanji", "今日はいい天気です。", kUtf8},
+      {"UTF-8 half-width katakana", "ﾃｽﾄ", kUtf8},
+      {"UTF-8 past the first plane", "晴れ😀", kUtf8},
+      {"CP932 kana and kanji", Sjis("今日はいい天気です。"), kCp932},
+      {"CP932 half-width katakana", Sjis("ﾃｽﾄ"), kCp932},
+      {"a CP932 pair that is also UTF-8 (ﾃｩ, é)", "\xC3\xA9", kUtf8},
+      {"a CP932 pair that is no UTF-8 (あ)", "\x82\xA0", kCp932},
+      {"a lead byte at the end", "abc\xE3\x81", kCp932},
+      {"a continuation byte alone", "a\x80z", kCp932},
+      {"an overlong form", "\xC0\xAF", kCp932},
+      {"a surrogate", "\xED\xA0\x80", kCp932},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", kCp932},
+      {"a byte that is never UTF-8", "\xFF", kCp932},
+      {"valid for 40 bytes, then not", std::string(40, 'a') + "あ" + std::string(60, 'b') + "\xE3", kCp932},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DetectEncoding(c.text), c.detected) << c.what;
+}
+
+// Whether `text` is UTF-8, one character at a time through the C library.
+bool ValidPerCodec(const std::string& text) {
+  try {
+    Convert(text, "UTF-8", "UTF-32LE");
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
+TEST(ScanUtf8, AgreesWithTheCodecOnRandomTextsOfEveryLength) {
+  // Pieces of valid and invalid UTF-8 that cross the 32-byte blocks of the
+  // vector check at every place; mostly valid texts, so that the check runs
+  // to the end, and one piece that is wrong somewhere.
+  const std::vector<std::string> good = {"a", " ", "\r\n", "é", "あ", "漢", "ｱ", "😀", "\xEF\xBB\xBF", "\xF4\x8F\xBF\xBF",
+                                         "\xED\x9F\xBF", "\xEE\x80\x80"};
+  const std::vector<std::string> bad = {"\x80", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80",
+                                        "\xF0\x80\x80\x80", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF", "\xE3\x81",
+                                        "\xE3", "\xC3", "\xF0\x9F\x98", "\xE3\x81\x82\x80", "\x82\xA0"};
+  std::mt19937 random(20261218);
+  int mismatches = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const int length = static_cast<int>(random() % 200);
+    while (static_cast<int>(text.size()) < length) text += good[random() % good.size()];
+    if (random() % 2 == 0) text.insert(random() % (text.size() + 1), bad[random() % bad.size()]);
+    const CUtf8Scan scan = ScanUtf8(text);
+    const bool high =
+        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (scan.valid != ValidPerCodec(text) || (scan.valid && scan.anyHighByte != high)) {
+      if (mismatches++ == 0) ADD_FAILURE() << "first mismatch on " << testing::PrintToString(text);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(ScanUtf8, ASequenceLeftOpenAtAnyPlaceIsWrongAlsoBeforeASCII) {
+  // Before an all-ASCII block only what the block before left open tells,
+  // and the blocks after it must not make that forgotten.
+  for (const std::string open : {"\xC3", "\xE3\x81", "\xF0\x9F\x98", "\xE3"}) {
+    for (std::size_t before = 0; before < 70; ++before) {
+      const std::string text = std::string(before, 'a') + open + std::string(70, 'b') + "あ" + std::string(40, 'c');
+      EXPECT_FALSE(ScanUtf8(text).valid) << before << " bytes before " << testing::PrintToString(open);
+      EXPECT_FALSE(ScanUtf8(std::string(before, 'a') + open).valid) << "at the end, after " << before;
+    }
+  }
+}
+
+TEST(ConvertText, EveryCp932CharacterBecomesWhatTheCodecMakesOfIt) {
+  int mismatches = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
+    for (int second = 0; second < 256; ++second) {
+      const std::string pair{static_cast<char>(lead), static_cast<char>(second)};
+      std::optional<std::string> expected;
+      try {
+        expected = Convert(pair, "CP932", "UTF-8");
+      } catch (const std::runtime_error&) {
+      }
+      if (ConvertText(pair, kCp932, kUtf8) != expected && mismatches++ < 5) {
+        ADD_FAILURE() << "pair " << std::hex << lead << " " << second;
+      }
+    }
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(byte))) continue;
+    const std::string single(1, static_cast<char>(byte));
+    std::optional<std::string> expected;
+    try {
+      expected = Convert(single, "CP932", "UTF-8");
+    } catch (const std::runtime_error&) {
+    }
+    if (ConvertText(single, kCp932, kUtf8) != expected && mismatches++ < 5) ADD_FAILURE() << "byte " << byte;
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(ConvertText, EveryCharacterOfTheFirstPlaneGoesToCp932AsTheCodecWritesIt) {
+  int mismatches = 0;
+  for (char32_t character = 0; character <= 0xFFFF; ++character) {
+    std::string utf8;
+    if (!AppendUtf8(character, utf8)) continue;  // the surrogates
+    std::optional<std::string> expected;
+    try {
+      expected = Convert(utf8, "UTF-8", "CP932");
+    } catch (const std::runtime_error&) {
+    }
+    if (ConvertText(utf8, kUtf8, kCp932) != expected && mismatches++ < 5) {
+      ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(character);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(ConvertText("😀", kUtf8, kCp932), std::nullopt);
+}
+
+TEST(ConvertText, RefusesBytesThatAreNoCharacterAndWritesTheRest) {
+  const struct {
+    std::string text;
+    CTextEncoding from;
+    CTextEncoding to;
+    std::optional<std::string> converted;
+  } cases[] = {
+      {Sjis("ます。"), kCp932, kUtf8, "ます。"},
+      {"ます。", kUtf8, kCp932, Sjis("ます。")},
+      {"", kCp932, kUtf8, ""},
+      {"\x81", kCp932, kUtf8, std::nullopt},        // a lone lead byte
+      {"\x81\x42\x82", kCp932, kUtf8, std::nullopt},  // one at the end
+      {"\xA0", kCp932, kUtf8, std::nullopt},
+      {"\x81\x42", kUtf8, kCp932, std::nullopt},    // no UTF-8
+      {"あ\xE3", kUtf8, kUtf8, std::nullopt},
+      {"あ", kUtf8, kUtf8, "あ"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConvertText(c.text, c.from, c.to), c.converted) << c.text;
+}
+
+TEST(EncodingNamed, KnowsTheNamesInAnyCase) {
+  EXPECT_EQ(EncodingNamed("cp932"), kCp932);
+  EXPECT_EQ(EncodingNamed("Shift_JIS"), kCp932);
+  EXPECT_EQ(EncodingNamed("SJIS"), kCp932);
+  EXPECT_EQ(EncodingNamed("UTF-8"), kUtf8);
+  EXPECT_EQ(EncodingNamed("utf8"), kUtf8);
+  EXPECT_EQ(EncodingNamed("auto"), std::nullopt);
+  EXPECT_EQ(EncodingNamed("euc-jp"), std::nullopt);
+  EXPECT_EQ(EncodingInfo(kCp932).displayName, "Shift_JIS");
+  EXPECT_EQ(EncodingInfo(kUtf8).displayName, "UTF-8");
+}
+
+}  // namespace
