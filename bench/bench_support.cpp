@@ -3,8 +3,11 @@
 
 #include "bench_support.h"
 
+#include "engine/text_encoding.h"
+
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -113,6 +116,22 @@ std::string BuildCppSource() {
 
 const std::string& JapaneseProse() {
   static const std::string text = RepeatToSize(ReadTreeFile("resources/samples/sample.txt"), kInputSize);
+  return text;
+}
+
+const std::string& JapaneseProseUtf8() {
+  static const std::string text = [] {
+    // Up to the last line end, so that no character is cut in two.
+    const std::string& prose = JapaneseProse();
+    const std::string whole = prose.substr(0, prose.rfind('\n') + 1);
+    return ConvertText(whole, CTextEncoding::kCp932, CTextEncoding::kUtf8).value_or(std::string());
+  }();
+  return text;
+}
+
+std::string JapaneseProseUtf8OfSize(std::size_t size) {
+  std::string text = RepeatToSize(JapaneseProseUtf8(), size);
+  text.resize(text.rfind('\n') + 1);
   return text;
 }
 

@@ -15,6 +15,10 @@ inline constexpr std::size_t kInputSize = std::size_t{1} << 20;  // 1 MiB
 
 // CP932 prose with CR LF line ends: the bundled sample repeated.
 const std::string& JapaneseProse();
+// The same prose in UTF-8 (about half as long again), and the same repeated
+// to `size` bytes, cut at a line end.
+const std::string& JapaneseProseUtf8();
+std::string JapaneseProseUtf8OfSize(std::size_t size);
 // CP932 HTML: a diary page of entries with headings, paragraphs, links,
 // attributes, lists, images and "<!-- -->" comments, its text from the sample.
 const std::string& HtmlPage();

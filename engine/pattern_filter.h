@@ -30,7 +30,12 @@ class CPatternFilter {
  private:
   friend class CCandidateScanner;
 
+  // Each pattern is looked for by at most kPrefixLength of its bytes,
+  // chosen among its first kWindow: the ones least common in Japanese text,
+  // so that a pattern whose first bytes are the lead bytes every kana has
+  // (UTF-8's E3) still rules out nearly every position where it is not.
   static constexpr std::size_t kPrefixLength = 4;
+  static constexpr std::size_t kWindow = 8;
 
   static std::size_t PairIndex(char first, char second) {
     return static_cast<std::size_t>(static_cast<unsigned char>(first)) << 8 |
@@ -41,24 +46,26 @@ class CPatternFilter {
   std::bitset<256> m_singles;      // one-byte patterns
   bool m_bEverywhere = false;      // an empty pattern stands everywhere
 
-  // The patterns' distinct first kPrefixLength bytes (all of a shorter
-  // one), each byte repeated 32 times, for comparing 16 or 32 positions at
-  // a time. Kept by length, m_prefixes[length - 1], so that comparing one
+  // The patterns' distinct prefixes: up to kPrefixLength bytes (all of a
+  // shorter pattern) and where in the pattern each stands, each byte
+  // repeated 32 times, for comparing 16 or 32 positions at a time. Kept by
+  // their number of bytes, m_prefixes[count - 1], so that comparing one
   // takes a fixed number of steps.
   struct VectorPrefix {
     alignas(32) std::uint8_t bytes[kPrefixLength][32];
+    std::uint8_t offsets[kPrefixLength];
   };
   std::vector<VectorPrefix> m_prefixes[kPrefixLength];
   std::size_t m_nPrefixes = 0;  // in all lengths
 };
 
 // Walks one text from left to right with a CPatternFilter, remembering what
-// it learnt about the block of positions (16, or 32 where the processor has
+// it learnt about the block of positions (16, or 64 where the processor has
 // 256-bit vectors) it looked at last, so that asking for the next candidate
 // again and again costs little.
 class CCandidateScanner {
  public:
-  // kWidest: 32 positions where the processor has 256-bit vectors, else 16.
+  // kWidest: 64 positions where the processor has 256-bit vectors, else 16.
   // kNarrow: 16 always, as on processors without them.
   enum class Width { kWidest, kNarrow };
 
@@ -68,8 +75,8 @@ class CCandidateScanner {
   // when there is none. `to` is at most the text's size plus one.
   std::size_t Next(std::size_t from, std::size_t to) {
     if (from >= m_nBlock && from - m_nBlock < m_nBlockSize && from < to) {
-      if (const std::uint32_t ahead = m_nHits >> (from - m_nBlock)) {
-        const std::size_t hit = from + static_cast<std::size_t>(__builtin_ctz(ahead));
+      if (const std::uint64_t ahead = m_nHits >> (from - m_nBlock)) {
+        const std::size_t hit = from + static_cast<std::size_t>(__builtin_ctzll(ahead));
         return hit < to ? hit : to;
       }
     }
@@ -85,10 +92,10 @@ class CCandidateScanner {
 
   const CPatternFilter& m_filter;
   std::string_view m_text;
-  std::size_t m_nBlockSize;         // positions per block: 16 or 32
+  std::size_t m_nBlockSize;         // positions per block: 16, or 64 with 256-bit vectors
   bool m_bWide;                     // 32 positions with 256-bit vectors
   std::size_t m_nBlock = SIZE_MAX;  // first position of the block looked at last
-  std::uint32_t m_nHits = 0;        // bit i: a rule may apply at m_nBlock + i
+  std::uint64_t m_nHits = 0;        // bit i: a rule may apply at m_nBlock + i
 };
 
 #endif  // QUIPSTER_ENGINE_PATTERN_FILTER_H_

@@ -1,6 +1,7 @@
 // The candidate scanner may report positions where no rule applies, but must
 // never pass over one where a rule does. Checked in both block widths, since
-// a machine runs only one of them in the pass.
+// a machine runs only one of them in the pass, and with patterns longer than
+// the window of bytes it compares some of.
 
 #include "engine/pattern_filter.h"
 
@@ -64,6 +65,9 @@ TEST(CandidateScanner, FindsEveryPositionWhereARuleStands) {
       {{"ab"}, "ab"},                                      // at the start, text shorter than a block
       {{"b"}, std::string(70, 'a') + "b"},                 // a one-byte pattern on the last byte
       {{"abcdef"}, std::string(40, 'x') + "abcdeabcdef"},  // longer than the compared prefix
+      // UTF-8 "ます。" (E3 81 BE E3 81 99 E3 80 82), told by bytes past its
+      // fourth, at a block's end and across it.
+      {{"ます。"}, std::string(55, 'x') + "まず。ます。" + std::string(70, 'y') + "ます。"},
       {{"ab", "abc", "x"}, std::string(33, 'a') + "b" + std::string(31, 'x') + "abc"},
       {{""}, "anything at all, everywhere"},               // an empty pattern stands everywhere
       {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"},  // too many to compare
@@ -93,7 +97,7 @@ TEST(CandidateScanner, ARuleWithoutAlternativesIsNeverACandidate) {
 
 TEST(CandidateScanner, FindsEveryPositionOnRandomModesAndTexts) {
   std::mt19937 random(20241218);
-  const std::string alphabet = "ab\x81\x82\x42\x41";
+  const std::string alphabet = "ab \x81\x82\x42\x41\xE3";
   const auto randomBytes = [&](std::size_t length) {
     std::string bytes;
     for (std::size_t i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
@@ -102,9 +106,11 @@ TEST(CandidateScanner, FindsEveryPositionOnRandomModesAndTexts) {
   for (int round = 0; round < 400; ++round) {
     std::vector<std::string> patterns;
     const std::size_t rules = 1 + random() % 8;
-    for (std::size_t r = 0; r < rules; ++r) patterns.push_back(randomBytes(1 + random() % 6));
+    for (std::size_t r = 0; r < rules; ++r) patterns.push_back(randomBytes(1 + random() % 11));
     const CMode mode = ModeOf(patterns);
-    const std::string text = randomBytes(random() % 200);
+    // Now and then the patterns themselves, so that long ones stand whole.
+    std::string text = randomBytes(random() % 200);
+    for (int k = 0; k < 3; ++k) text.insert(random() % (text.size() + 1), patterns[random() % patterns.size()]);
     for (const Width width : {Width::kWidest, Width::kNarrow}) {
       ExpectNoApplicablePositionPassedOver(mode, text, width, random);
     }

@@ -1,0 +1,62 @@
+// UTF-8 beside CP932: the pass with the built-in mode written in UTF-8 over
+// the prose of BM_TransformBuiltInMode in UTF-8, and the detection of a
+// text's encoding over 64 MiB, beside the pass over the same 64 MiB. Compare
+// the Time columns: the prose is the same, its bytes half as many again.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_support.h"
+#include "document/progress_sink.h"
+#include "document/quipster_doc.h"
+#include "engine/mode_conversion.h"
+#include "engine/text_encoding.h"
+
+namespace {
+
+constexpr std::size_t k64MiB = std::size_t{64} << 20;
+
+const CMode& BuiltInModeInUtf8() {
+  static const CMode mode = ConvertMode(CMode(), CTextEncoding::kUtf8).mode;
+  return mode;
+}
+
+const std::string& Utf8Prose64MiB() {
+  static const std::string text = JapaneseProseUtf8OfSize(k64MiB);
+  return text;
+}
+
+void BM_TransformUtf8BuiltInMode(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  CNoProgress progress;
+  TimeOnFreshCopies(state, JapaneseProseUtf8(), [&](std::string& text) {
+    CQuipsterDoc::TransformText(text, BuiltInModeInUtf8(), level, false, false, progress, 20240501u);
+  });
+}
+BENCHMARK(BM_TransformUtf8BuiltInMode)
+    ->ArgName("level")
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Valid UTF-8 is looked at to its end.
+void BM_DetectUtf8_64MiB(benchmark::State& state) {
+  const std::string& text = Utf8Prose64MiB();
+  for (auto _ : state) benchmark::DoNotOptimize(DetectEncoding(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_DetectUtf8_64MiB)->Unit(benchmark::kMillisecond);
+
+// The pass the detection comes before, on the same text at the default level.
+void BM_TransformUtf8_64MiB(benchmark::State& state) {
+  CNoProgress progress;
+  TimeOnFreshCopies(state, Utf8Prose64MiB(), [&](std::string& text) {
+    CQuipsterDoc::TransformText(text, BuiltInModeInUtf8(), 2, false, false, progress, 20240501u);
+  });
+}
+BENCHMARK(BM_TransformUtf8_64MiB)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
