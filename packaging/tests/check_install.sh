@@ -8,15 +8,9 @@
 set -euo pipefail
 prefix=$1 version=$2 flavour=$3
 
-missing=()
-for tool in desktop-file-validate appstreamcli man; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "not installed: ${missing[*]}" >&2
-  [ -n "${CI:-}" ] && exit 1
-  exit 77
-fi
+# shellcheck source=need_tools.sh
+source "$(dirname "$0")/need_tools.sh"
+need_tools desktop-file-validate appstreamcli man
 
 expected=(
   bin/quip

@@ -9,15 +9,9 @@ set -euo pipefail
 build=$1 scratch=$2 version=$3 flavour=$4 built_quip=$5
 here=$(dirname "$0")
 
-missing=()
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "not installed: ${missing[*]}" >&2
-  [ -n "${CI:-}" ] && exit 1
-  exit 77
-fi
+# shellcheck source=need_tools.sh
+source "$here/need_tools.sh"
+need_tools cpack dpkg-deb dpkg-shlibdeps lintian
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
