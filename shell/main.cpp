@@ -5,11 +5,18 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <iostream>
 
 #include "resources/ui_texts.h"
+#include "shell/information_switches.h"
 #include "shell/quipster_app.h"
 
 int main(int argc, char** argv) {
+  // --help and --version need no display: answered before the toolkit starts.
+  if (const auto text = InformationText(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::cout << *text << std::flush;
+    return std::cout ? 0 : 1;
+  }
   QApplication application(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Papaya"));
   QApplication::setApplicationName(QString::fromUtf8(ui::kAppTitle));

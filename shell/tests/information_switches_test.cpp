@@ -1,0 +1,65 @@
+// quipster --help and --version as a person runs them: a real process with no
+// display. The xcb platform without DISPLAY aborts the moment a toolkit
+// application starts, so an answer at all shows that none was started.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "testing/temp_dir.h"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `quipster ARGS` in `dir`; ARGS may redirect standard output elsewhere.
+Outcome RunQuipster(const CTempDir& dir, const std::string& args) {
+  const std::string command = "cd '" + dir.Path().string() +
+                              "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '" QUIPSTER_PROGRAM
+                              "' >.stdout 2>.stderr " + args;
+  const int raw = std::system(command.c_str());
+  Outcome run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = CTempDir::Read(dir.Path() / ".stdout");
+  run.err = CTempDir::Read(dir.Path() / ".stderr");
+  return run;
+}
+
+TEST(InformationSwitches, AnswerOnStandardOutputWithoutADisplay) {
+  const struct {
+    const char* args;
+    bool help;
+  } cases[] = {
+      {"--help", true},
+      {"--version", false},
+      {"missing.txt --help", true},  // wherever it stands, before the file is looked at
+      {"-p missing.txt --version", false},
+      {"--version --help", false},  // the first one wins
+  };
+  CTempDir dir;
+  for (const auto& c : cases) {
+    const Outcome run = RunQuipster(dir, c.args);
+    EXPECT_EQ(run.status, 0) << c.args;
+    EXPECT_EQ(run.err, "") << c.args;
+    if (c.help) {
+      EXPECT_TRUE(run.out.starts_with("使い方: quipster [ファイル]\n")) << run.out;
+      EXPECT_NE(run.out.find("--version"), std::string::npos) << c.args;
+    } else {
+      EXPECT_EQ(run.out, "quipster " QUIPSTER_VERSION "\n") << c.args;
+    }
+  }
+}
+
+TEST(InformationSwitches, AnOutputThatCannotBeWrittenFails) {
+  CTempDir dir;
+  EXPECT_EQ(RunQuipster(dir, "--help >/dev/full").status, 1);
+}
+
+}  // namespace
