@@ -23,6 +23,7 @@ expected=(
   share/man/man1/quip.1.gz
   share/man/man5/quipster-mode.5.gz
   share/quipster/kansai.mode
+  share/quipster/nikki.txt
   share/quipster/sample.txt
 )
 if [ "$flavour" = viewer ]; then
