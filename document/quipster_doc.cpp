@@ -146,11 +146,15 @@ void CQuipsterDoc::SetViewText(const std::string& text) {
 }
 
 const CMode& CQuipsterDoc::ModeFor(CTextEncoding encoding) {
+  if (m_nModeForRevision != m_mode.GetRevision()) {
+    m_modeFor.clear();
+    m_nModeForRevision = m_mode.GetRevision();
+  }
   auto found = m_modeFor.find(encoding);
   if (found == m_modeFor.end()) {
     found = m_modeFor.emplace(encoding, ConvertMode(m_mode, encoding)).first;
     const std::vector<int>& leftOut = found->second.leftOutLines;
-    if (!leftOut.empty()) m_messages.ShowMessage(LeftOutRulesMessage(leftOut, encoding));
+    if (!leftOut.empty()) m_messages.ShowMessage(m_mode.GetPath() + " の" + LeftOutRulesMessage(leftOut, encoding));
   }
   return found->second.mode;
 }
@@ -187,9 +191,7 @@ bool CQuipsterDoc::OnViewInitialUpdate() {
 void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
   const std::string savedPath = m_mode.GetPath();
   CSettingsValues values{m_nFrequency, m_bHtmlCut ? 1 : 0, m_bCppCut ? 1 : 0};
-  const bool confirmed = dialog.RunSettingsDialog(m_mode, values);
-  m_modeFor.clear();  // the dialog may have loaded another mode
-  if (confirmed) {
+  if (dialog.RunSettingsDialog(m_mode, values)) {
     m_nFrequency = values.frequency;
     m_bHtmlCut = values.htmlCut != 0;
     m_bCppCut = values.cppCut != 0;

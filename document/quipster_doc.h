@@ -171,8 +171,10 @@ class CQuipsterDoc {
 
   bool m_bViewReady = false;
   CMode m_mode;
-  // m_mode in the encodings asked for so far; emptied whenever it changes.
+  // m_mode in the encodings asked for since it last changed, and the
+  // revision of m_mode they were made from.
   std::map<CTextEncoding, CModeForEncoding> m_modeFor;
+  std::uint64_t m_nModeForRevision = 0;
   bool m_bHtmlCut = false;
   bool m_bCppCut = false;
   int m_nFrequency = 2;

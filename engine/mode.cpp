@@ -1,6 +1,7 @@
 #include "engine/mode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <utility>
 
@@ -67,6 +68,11 @@ int CRuleOutcome::Result() const {
 
 CMode::CMode() { LoadBuiltIn(); }
 
+void CMode::Touch() {
+  static std::atomic<std::uint64_t> revisions{0};
+  m_nRevision = ++revisions;
+}
+
 int CMode::FindRule(std::string_view pattern) const {
   const auto found = std::find_if(m_rules.begin(), m_rules.end(), [pattern](const CModeRule& rule) {
     return rule.GetPattern() == pattern;
@@ -88,6 +94,7 @@ void CMode::LoadBuiltIn() {
   m_strPath = kBuiltInPath;
   m_strName = kBuiltInName;
   m_encoding = CTextEncoding::kCp932;
+  Touch();
 }
 
 int CMode::ApplyAt(std::string& text, int pos, int percentage, CRandomSource& random) const {

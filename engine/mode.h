@@ -67,18 +67,37 @@ class CMode {
   CMode();
 
   const std::string& GetName() const { return m_strName; }
-  void SetName(std::string_view name) { m_strName = name; }
+  void SetName(std::string_view name) {
+    m_strName = name;
+    Touch();
+  }
   const std::string& GetPath() const { return m_strPath; }
-  void SetPath(std::string_view path) { m_strPath = path; }
+  void SetPath(std::string_view path) {
+    m_strPath = path;
+    Touch();
+  }
   CTextEncoding GetEncoding() const { return m_encoding; }
-  void SetEncoding(CTextEncoding encoding) { m_encoding = encoding; }
+  void SetEncoding(CTextEncoding encoding) {
+    m_encoding = encoding;
+    Touch();
+  }
+  // A number that every change of the mode makes new (a copy keeps it), so
+  // that what is made from a mode, such as its form in another encoding, can
+  // tell when it is out of date.
+  std::uint64_t GetRevision() const { return m_nRevision; }
 
   const std::vector<CModeRule>& GetRules() const { return m_rules; }
   // The index of the first rule whose pattern equals `pattern` byte for byte,
   // or -1.
   int FindRule(std::string_view pattern) const;
-  void AppendRule(const CModeRule& rule) { m_rules.push_back(rule); }
-  void ClearRules() { m_rules.clear(); }
+  void AppendRule(const CModeRule& rule) {
+    m_rules.push_back(rule);
+    Touch();
+  }
+  void ClearRules() {
+    m_rules.clear();
+    Touch();
+  }
 
   // Replaces the whole mode by the built-in mode: six rules, path "????",
   // CP932.
@@ -121,6 +140,8 @@ class CMode {
   CRuleOutcome ApplyRules(std::string_view rest, Random& random) const;
 
  private:
+  void Touch();
+
   // Whether `rest` begins with `pattern`. Patterns are short: comparing byte
   // by byte beats calling memcmp, and the first byte rules out most.
   static bool StandsAt(const std::string& pattern, std::string_view rest) {
@@ -135,6 +156,7 @@ class CMode {
   std::string m_strName;
   std::vector<CModeRule> m_rules;
   CTextEncoding m_encoding = CTextEncoding::kCp932;
+  std::uint64_t m_nRevision = 0;
 };
 
 template <typename Random>

@@ -102,6 +102,7 @@ bool CMode::ParseLine(std::string_view line, int lineNumber) {
   const int found = FindRule(pattern);
   if (found >= 0) {
     m_rules[static_cast<std::size_t>(found)].AddAlternative(action, text, lineNumber);
+    Touch();
     return true;
   }
   CModeRule rule;

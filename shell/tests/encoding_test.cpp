@@ -38,6 +38,12 @@ void WriteFile(const QString& path, const std::string& bytes) {
 
 QString EncodingPane(const CMainFrame& frame) { return frame.StatusPanes()[1]->text(); }
 
+// The settings dialog, confirmed as it stands.
+class CConfirmingDialog final : public CSettingsDialogRunner {
+ public:
+  bool RunSettingsDialog(CMode&, CSettingsValues&) override { return true; }
+};
+
 }  // namespace
 
 class EncodingTest : public QObject {
@@ -121,9 +127,12 @@ class EncodingTest : public QObject {
     CQuipsterApp app(&messages);
     QVERIFY(app.InitInstance({QFile::encodeName(diary).toStdString()}));
     QCOMPARE(app.MainFrame()->View().GetText(), std::string("晴れやで。"));
-    QCOMPARE(messages.texts, std::vector<std::string>{"第2行の規則は UTF-8 の文字にできないため使いません。"});
-    // Told once for the mode and the encoding, not at every pass.
+    QCOMPARE(messages.texts, std::vector<std::string>{QFile::encodeName(mode).toStdString() + " の第2行の規則は UTF-8 の文字にできないため使いません。"});
+    // Told once for the mode and the encoding, not at every pass, also when
+    // the settings are confirmed without another mode.
     app.Document()->OnReload();
+    CConfirmingDialog confirm;
+    app.Document()->OnSettings(confirm);
     QCOMPARE(messages.texts.size(), std::size_t{1});
     app.ExitInstance();
   }
