@@ -119,6 +119,10 @@ const std::string& JapaneseProse() {
   return text;
 }
 
+std::string JapaneseProseOfSize(std::size_t size) {
+  return RepeatToSize(ReadTreeFile("resources/samples/sample.txt"), size);
+}
+
 const std::string& JapaneseProseUtf8() {
   static const std::string text = [] {
     // Up to the last line end, so that no character is cut in two.

@@ -11,10 +11,20 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/message_sink.h"
+
+// Messages nobody reads.
+class CNoMessages final : public CMessageSink {
+ public:
+  void ShowMessage(const std::string&) override {}
+};
+
 inline constexpr std::size_t kInputSize = std::size_t{1} << 20;  // 1 MiB
 
 // CP932 prose with CR LF line ends: the bundled sample repeated.
 const std::string& JapaneseProse();
+// The same repeated to `size` bytes.
+std::string JapaneseProseOfSize(std::size_t size);
 // The same prose in UTF-8 (about half as long again), and the same repeated
 // to `size` bytes, cut at a line end.
 const std::string& JapaneseProseUtf8();

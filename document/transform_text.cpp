@@ -115,6 +115,7 @@ std::string Walk(std::string_view source, const CMode& mode, int percentage, std
   // one the walk draws from can live in a register.
   CLcgRandom random(seed);
   const CPatternFilter filter(mode);
+  const CRuleIndex rules(mode);
   CCandidateScanner candidates(filter, source);
   const std::size_t n = source.size();
   COutput out(n + n / 4 + 64);
@@ -150,7 +151,7 @@ std::string Walk(std::string_view source, const CMode& mode, int percentage, std
     }
     const std::string_view rest = source.substr(s);
     CLcgRandom forRules = random;
-    const CRuleOutcome outcome = mode.ApplyRules(rest, forRules);
+    const CRuleOutcome outcome = mode.ApplyRules(rest, forRules, rules);
     random = forRules;
     if (!outcome.ChangesText()) {
       ++s;

@@ -74,10 +74,20 @@ void CMode::Touch() {
 }
 
 int CMode::FindRule(std::string_view pattern) const {
-  const auto found = std::find_if(m_rules.begin(), m_rules.end(), [pattern](const CModeRule& rule) {
-    return rule.GetPattern() == pattern;
-  });
-  return found == m_rules.end() ? -1 : static_cast<int>(found - m_rules.begin());
+  const auto found = m_firstRuleOf.find(std::string(pattern));
+  return found == m_firstRuleOf.end() ? -1 : static_cast<int>(found->second);
+}
+
+void CMode::AppendRule(const CModeRule& rule) {
+  m_rules.push_back(rule);
+  m_firstRuleOf.try_emplace(rule.GetPattern(), static_cast<std::uint32_t>(m_rules.size() - 1));
+  Touch();
+}
+
+void CMode::ClearRules() {
+  m_rules.clear();
+  m_firstRuleOf.clear();
+  Touch();
 }
 
 void CMode::LoadBuiltIn() {
@@ -90,7 +100,8 @@ void CMode::LoadBuiltIn() {
     }
     rules.push_back(std::move(rule));
   }
-  m_rules = std::move(rules);
+  ClearRules();
+  for (CModeRule& rule : rules) AppendRule(std::move(rule));
   m_strPath = kBuiltInPath;
   m_strName = kBuiltInName;
   m_encoding = CTextEncoding::kCp932;
@@ -102,7 +113,8 @@ int CMode::ApplyAt(std::string& text, int pos, int percentage, CRandomSource& ra
   const bool inside = pos >= 0 && static_cast<std::size_t>(pos) <= text.size();
   const std::string_view rest =
       inside ? std::string_view(text).substr(static_cast<std::size_t>(pos)) : std::string_view();
-  const CRuleOutcome outcome = ApplyRules(rest, random);
+  // One position: every rule in order, without building an index.
+  const CRuleOutcome outcome = ApplyRules(rest, random, CRuleIndex::AllRulesOf(*this));
   if (!outcome.ChangesText()) return 0;
 
   // Build the new text whole before it replaces the old one, so that running

@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/message_sink.h"
 #include "engine/mode_rule.h"
 #include "engine/random_source.h"
+#include "engine/rule_index.h"
 #include "engine/text_encoding.h"
 
 // What the rules of a mode do at one position of a text, decided without
@@ -88,16 +90,10 @@ class CMode {
 
   const std::vector<CModeRule>& GetRules() const { return m_rules; }
   // The index of the first rule whose pattern equals `pattern` byte for byte,
-  // or -1.
+  // or -1. One hash look-up.
   int FindRule(std::string_view pattern) const;
-  void AppendRule(const CModeRule& rule) {
-    m_rules.push_back(rule);
-    Touch();
-  }
-  void ClearRules() {
-    m_rules.clear();
-    Touch();
-  }
+  void AppendRule(const CModeRule& rule);
+  void ClearRules();
 
   // Replaces the whole mode by the built-in mode: six rules, path "????",
   // CP932.
@@ -135,9 +131,11 @@ class CMode {
 
   // The rule part of ApplyAt, for the text `rest` that starts at the position,
   // after the percentage draw let the position through. Draws once for each
-  // rule that applies. `Random` is any type with `int Draw()`.
+  // rule that applies. Tries only the rules `index` gives for a position (an
+  // index of this mode as it stands), in their order. `Random` is any type
+  // with `int Draw()`.
   template <typename Random>
-  CRuleOutcome ApplyRules(std::string_view rest, Random& random) const;
+  CRuleOutcome ApplyRules(std::string_view rest, Random& random, const CRuleIndex& index) const;
 
  private:
   void Touch();
@@ -155,34 +153,45 @@ class CMode {
   std::string m_strPath;
   std::string m_strName;
   std::vector<CModeRule> m_rules;
+  // The first rule of each pattern, for FindRule.
+  std::unordered_map<std::string, std::uint32_t> m_firstRuleOf;
   CTextEncoding m_encoding = CTextEncoding::kCp932;
   std::uint64_t m_nRevision = 0;
 };
 
 template <typename Random>
-CRuleOutcome CMode::ApplyRules(std::string_view rest, Random& random) const {
+CRuleOutcome CMode::ApplyRules(std::string_view rest, Random& random, const CRuleIndex& index) const {
   CRuleOutcome outcome;
-  for (const CModeRule& rule : m_rules) {
-    if (!StandsAt(rule.GetPattern(), rest)) continue;
-    const std::string& pattern = rule.GetPattern();
-    const std::vector<std::string>& texts = rule.GetTexts();
-    if (texts.empty()) continue;  // no draw for a rule without alternatives
-    // In 32 bits: a 64-bit division costs several times as much.
-    const std::size_t k = static_cast<std::uint32_t>(random.Draw()) % static_cast<std::uint32_t>(texts.size());
-    const int action = rule.GetActions()[k];
-    if (action == CModeRule::actionReplace && texts[k].empty()) {
-      // The pattern is gone and nothing moves the walk on, so the later rules
-      // get their turn at the same position, on the bytes that followed it.
-      outcome.dropped += pattern.size();
-      rest.remove_prefix(pattern.size());
-      continue;
+  std::uint32_t untried = 0;  // rules before this one had their turn at this position
+  for (;;) {
+    bool replacedByEmpty = false;
+    for (const std::uint32_t r : index.RulesAt(rest)) {
+      if (r < untried) continue;
+      const CModeRule& rule = m_rules[r];
+      const std::string& pattern = rule.GetPattern();
+      if (!StandsAt(pattern, rest)) continue;
+      const std::vector<std::string>& texts = rule.GetTexts();
+      if (texts.empty()) continue;  // no draw for a rule without alternatives
+      // In 32 bits: a 64-bit division costs several times as much.
+      const std::size_t k = static_cast<std::uint32_t>(random.Draw()) % static_cast<std::uint32_t>(texts.size());
+      const int action = rule.GetActions()[k];
+      if (action == CModeRule::actionReplace && texts[k].empty()) {
+        // The pattern is gone and nothing moves the walk on, so the later
+        // rules get their turn at the same position, on the bytes that
+        // followed it: those whose pattern can stand there.
+        outcome.dropped += pattern.size();
+        rest.remove_prefix(pattern.size());
+        untried = r + 1;
+        replacedByEmpty = true;
+        break;
+      }
+      outcome.action = action;
+      outcome.patternLength = pattern.size();
+      outcome.text = texts[k];
+      return outcome;
     }
-    outcome.action = action;
-    outcome.patternLength = pattern.size();
-    outcome.text = texts[k];
-    return outcome;
+    if (!replacedByEmpty) return outcome;
   }
-  return outcome;
 }
 
 #endif  // QUIPSTER_ENGINE_MODE_H_

@@ -51,28 +51,49 @@ CPatternFilter::CPatternFilter(const CMode& mode) {
     }
     if (pattern.size() == 1) {
       const unsigned char first = static_cast<unsigned char>(pattern[0]);
-      m_singles.set(first);
-      for (int second = 0; second < 256; ++second) m_pairs.set(first << 8 | second);
+      m_singles[first >> 6] |= std::uint64_t{1} << (first & 63);
+      for (std::size_t second = 0; second < 256; ++second) AddPair(std::size_t{first} << 8 | second);
     } else {
-      m_pairs.set(PairIndex(pattern[0], pattern[1]));
+      AddPair(PairIndex(pattern[0], pattern[1]));
     }
-    VectorPrefix prefix{};
-    const std::vector<std::size_t> offsets = ComparedOffsets(pattern, kPrefixLength, kWindow);
-    const std::size_t length = offsets.size();
-    for (std::size_t j = 0; j < length; ++j) {
-      prefix.offsets[j] = static_cast<std::uint8_t>(offsets[j]);
-      std::fill(std::begin(prefix.bytes[j]), std::end(prefix.bytes[j]), static_cast<std::uint8_t>(pattern[offsets[j]]));
-    }
-    std::vector<VectorPrefix>& sameLength = m_prefixes[length - 1];
-    const bool known = std::any_of(sameLength.begin(), sameLength.end(), [&](const VectorPrefix& other) {
-      return std::equal(std::begin(other.offsets), std::end(other.offsets), std::begin(prefix.offsets)) &&
-             std::equal(&other.bytes[0][0], &other.bytes[0][0] + sizeof other.bytes, &prefix.bytes[0][0]);
-    });
-    if (!known) {
-      sameLength.push_back(prefix);
-      ++m_nPrefixes;
-    }
+    if (!m_bManyPrefixes) AddPrefix(pattern);
   }
+}
+
+void CPatternFilter::AddPrefix(const std::string& pattern) {
+  VectorPrefix prefix{};
+  const std::vector<std::size_t> offsets = ComparedOffsets(pattern, kPrefixLength, kWindow);
+  const std::size_t length = offsets.size();
+  for (std::size_t j = 0; j < length; ++j) {
+    prefix.offsets[j] = static_cast<std::uint8_t>(offsets[j]);
+    std::fill(std::begin(prefix.bytes[j]), std::end(prefix.bytes[j]), static_cast<std::uint8_t>(pattern[offsets[j]]));
+  }
+  std::vector<VectorPrefix>& sameLength = m_prefixes[length - 1];
+  const bool known = std::any_of(sameLength.begin(), sameLength.end(), [&](const VectorPrefix& other) {
+    return std::equal(std::begin(other.offsets), std::end(other.offsets), std::begin(prefix.offsets)) &&
+           std::equal(&other.bytes[0][0], &other.bytes[0][0] + sizeof other.bytes, &prefix.bytes[0][0]);
+  });
+  if (known) return;
+  if (++m_nPrefixes > kMostPrefixesToCompare) {
+    // Past the cap, collecting more would only cost time and memory.
+    m_bManyPrefixes = true;
+    for (std::vector<VectorPrefix>& prefixes : m_prefixes) prefixes = {};
+    return;
+  }
+  sameLength.push_back(prefix);
+}
+
+// Bit i: the pair of bytes at data + i is one that some pattern begins with.
+// Reads data[0 .. count]. Without a branch per position, which the pairs of a
+// Japanese text would mispredict half of the time.
+std::uint64_t CPatternFilter::PairHits(const char* data, std::size_t count) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  std::uint64_t hits = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t pair = std::size_t{bytes[i]} << 8 | bytes[i + 1];
+    hits |= ((m_pairs[pair >> 6] >> (pair & 63)) & 1) << i;
+  }
+  return hits;
 }
 
 std::size_t CCandidateScanner::ScanOneByOne(std::size_t from, std::size_t to) const {
@@ -170,16 +191,22 @@ bool CCandidateScanner::LoadBlock(std::size_t from) {
 #if QUIPSTER_X86_VECTORS
   constexpr std::size_t kPrefixLength = CPatternFilter::kPrefixLength;
   constexpr std::size_t kWindow = CPatternFilter::kWindow;
-  if (m_filter.m_nPrefixes > kMostPrefixesToCompare) return false;
+  if (m_filter.m_bManyPrefixes) return LoadPairBlock(from);
   if (from + m_nBlockSize + kWindow - 1 > m_text.size()) return false;
   const char* data = m_text.data() + from;
   m_nHits = m_bWide ? Hits64<kPrefixLength>(data, m_filter.m_prefixes) : Hits16<kPrefixLength>(data, m_filter.m_prefixes);
   m_nBlock = from;
   return true;
 #else
-  (void)from;
-  return false;
+  return LoadPairBlock(from);
 #endif
+}
+
+bool CCandidateScanner::LoadPairBlock(std::size_t from) {
+  if (from + m_nBlockSize + 1 > m_text.size()) return false;
+  m_nHits = m_filter.PairHits(m_text.data() + from, m_nBlockSize);
+  m_nBlock = from;
+  return true;
 }
 
 std::size_t CCandidateScanner::NextAfterBlock(std::size_t from, std::size_t to) {

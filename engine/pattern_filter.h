@@ -1,9 +1,10 @@
 #ifndef QUIPSTER_ENGINE_PATTERN_FILTER_H_
 #define QUIPSTER_ENGINE_PATTERN_FILTER_H_
 
-#include <bitset>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,8 @@ class CPatternFilter {
   // judged by its first two bytes.
   bool MayApplyAt(std::string_view rest) const {
     if (m_bEverywhere) return true;
-    if (rest.size() >= 2) return m_pairs.test(PairIndex(rest[0], rest[1]));
-    if (rest.size() == 1) return m_singles.test(static_cast<unsigned char>(rest[0]));
+    if (rest.size() >= 2) return HasPair(PairIndex(rest[0], rest[1]));
+    if (rest.size() == 1) return (m_singles[static_cast<unsigned char>(rest[0]) >> 6] >> (rest[0] & 63)) & 1;
     return false;
   }
 
@@ -41,10 +42,15 @@ class CPatternFilter {
     return static_cast<std::size_t>(static_cast<unsigned char>(first)) << 8 |
            static_cast<unsigned char>(second);
   }
+  bool HasPair(std::size_t pair) const { return (m_pairs[pair >> 6] >> (pair & 63)) & 1; }
+  std::uint64_t PairHits(const char* data, std::size_t count) const;
+  void AddPrefix(const std::string& pattern);
+  void AddPair(std::size_t pair) { m_pairs[pair >> 6] |= std::uint64_t{1} << (pair & 63); }
 
-  std::bitset<256 * 256> m_pairs;  // the two leading bytes of some pattern
-  std::bitset<256> m_singles;      // one-byte patterns
-  bool m_bEverywhere = false;      // an empty pattern stands everywhere
+  // Bit sets: the two leading bytes of some pattern, and one-byte patterns.
+  std::array<std::uint64_t, 256 * 256 / 64> m_pairs{};
+  std::array<std::uint64_t, 256 / 64> m_singles{};
+  bool m_bEverywhere = false;  // an empty pattern stands everywhere
 
   // The patterns' distinct prefixes: up to kPrefixLength bytes (all of a
   // shorter pattern) and where in the pattern each stands, each byte
@@ -57,6 +63,9 @@ class CPatternFilter {
   };
   std::vector<VectorPrefix> m_prefixes[kPrefixLength];
   std::size_t m_nPrefixes = 0;  // in all lengths
+  // More prefixes than comparing them pays for: positions are judged by
+  // the pair bit set, and no prefixes are kept.
+  bool m_bManyPrefixes = false;
 };
 
 // Walks one text from left to right with a CPatternFilter, remembering what
@@ -85,9 +94,10 @@ class CCandidateScanner {
 
  private:
   std::size_t NextAfterBlock(std::size_t from, std::size_t to);
-  // Looks at the block of positions from `from` on; false when too few
-  // bytes remain for that, or when the filter has too many prefixes.
+  // Looks at the block of positions from `from` on, by the prefixes or,
+  // with many, by the pairs; false when too few bytes remain for that.
   bool LoadBlock(std::size_t from);
+  bool LoadPairBlock(std::size_t from);
   std::size_t ScanOneByOne(std::size_t from, std::size_t to) const;
 
   const CPatternFilter& m_filter;

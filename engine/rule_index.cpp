@@ -1,0 +1,60 @@
+#include "engine/rule_index.h"
+
+#include <numeric>
+
+#include "engine/mode.h"
+
+namespace {
+
+constexpr std::size_t kPairs = 256 * 256;
+
+// Fills a bucketed list: `keysOf(rule, add)` calls add(key) for every key a
+// rule goes under. Rules are visited in order, so every bucket is ascending.
+template <typename KeysOf>
+void Fill(const std::vector<CModeRule>& rules, std::size_t buckets, KeysOf keysOf, std::vector<std::uint32_t>& starts,
+          std::vector<std::uint32_t>& members) {
+  starts.assign(buckets + 1, 0);
+  for (std::size_t r = 0; r < rules.size(); ++r) keysOf(rules[r], [&](std::size_t key) { ++starts[key + 1]; });
+  std::partial_sum(starts.begin(), starts.end(), starts.begin());
+  members.resize(starts.back());
+  std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    keysOf(rules[r], [&](std::size_t key) { members[next[key]++] = static_cast<std::uint32_t>(r); });
+  }
+}
+
+}  // namespace
+
+CRuleIndex::CRuleIndex(const CMode& mode) {
+  const std::vector<CModeRule>& rules = mode.GetRules();
+  for (const CModeRule& rule : rules) {
+    if (rule.GetPattern().empty()) {
+      *this = AllRulesOf(mode);
+      return;
+    }
+  }
+  Fill(
+      rules, kPairs,
+      [](const CModeRule& rule, auto add) {
+        const std::string& pattern = rule.GetPattern();
+        const std::size_t first = static_cast<unsigned char>(pattern[0]);
+        if (pattern.size() >= 2) {
+          add(first << 8 | static_cast<unsigned char>(pattern[1]));
+        } else {
+          for (std::size_t second = 0; second < 256; ++second) add(first << 8 | second);
+        }
+      },
+      m_pairStarts, m_pairRules);
+  Fill(
+      rules, 256,
+      [](const CModeRule& rule, auto add) {
+        if (rule.GetPattern().size() == 1) add(static_cast<unsigned char>(rule.GetPattern()[0]));
+      },
+      m_singleStarts, m_singleRules);
+}
+
+CRuleIndex CRuleIndex::AllRulesOf(const CMode& mode) {
+  std::vector<std::uint32_t> all(mode.GetRules().size());
+  std::iota(all.begin(), all.end(), 0u);
+  return CRuleIndex(std::move(all));
+}
