@@ -61,6 +61,8 @@ TEST_F(QuipCli, UsageErrorsExitWith2AndWriteNothing) {
   } cases[] = {
       {"-x", "quip: 不明なオプション '-x' です。\n"},
       {"--bogus", "quip: 不明なオプション '--bogus' です。\n"},
+      {"--s", "quip: オプション '--s' は曖昧です。候補: '--strip-tags', '--strip-comments', '--seed'\n"},
+      {"--strip=1", "quip: オプション '--strip' は曖昧です。候補: '--strip-tags', '--strip-comments'\n"},
       {"-tx", "quip: 不明なオプション '-x' です。\n"},
       {"--strip-tags=1", "quip: オプション '--strip-tags' には値を付けられません。\n"},
       {"--level", "quip: オプション '--level' には値が必要です。\n"},
@@ -167,6 +169,7 @@ TEST_F(QuipCli, InputAndOutputErrorsExitWith1) {
       {"-o folder", "quip: 'folder' に書き込めません: ディレクトリです\n"},
       {"-o nowhere/out.txt", "quip: 'nowhere/out.txt' に書き込めません: そのようなファイルやディレクトリはありません\n"},
       {"> /dev/full", "quip: 標準出力 に書き込めません: ディスクに空きがありません\n"},
+      {">&-", "quip: 標準出力 に書き込めません: ファイル記述子が無効です\n"},
   };
   for (const auto& c : cases) {
     const Outcome run = RunQuip(c.args, "text");
