@@ -106,6 +106,19 @@ std::error_code ReplaceFile(const std::string& target, const struct stat* old, s
   return {};
 }
 
+// A named pipe is opened as `cat` opens it: waiting for its writer, whose
+// text is then read to its end (opened without waiting, it would read as
+// empty). A device is opened without waiting, as its open may wait for
+// something that never comes; its reads wait as usual.
+int OpenForReading(const std::string& path) {
+  struct stat info {};
+  const bool device = ::stat(path.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode));
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (device ? O_NONBLOCK : 0));
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
 }  // namespace
 
 CReadableFile::~CReadableFile() {
@@ -114,8 +127,7 @@ CReadableFile::~CReadableFile() {
 
 std::error_code CReadableFile::Open(const std::string& path) {
   if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
-  // Not blocking on a pipe that has no writer yet.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenForReading(path);
   if (fd < 0) return LastError();
   struct stat info {};
   if (::fstat(fd, &info) != 0) {

@@ -17,7 +17,8 @@ class CReadableFile {
 
   // Opens the file at `path` (a platform file name). A directory cannot be
   // opened (EISDIR); nor can anything when the reason is known
-  // (std::generic_category error codes).
+  // (std::generic_category error codes). A named pipe is read as `cat`
+  // reads it: the open waits for a writer, and reading goes on to its end.
   std::error_code Open(const std::string& path);
   // Reads the process's standard input instead.
   std::error_code OpenStandardInput();

@@ -1,11 +1,15 @@
 #include "document/file_access.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "document/file_messages.h"
 #include "testing/temp_dir.h"
@@ -30,6 +34,34 @@ TEST(ReadableFile, ReadsBytesAsTheyStandAndKnowsRegularFilesLengths) {
   EXPECT_FALSE(device.HasLength());
   ASSERT_FALSE(device.Read(read, 10));
   EXPECT_EQ(read, std::string(10, '\0'));
+}
+
+TEST(ReadableFile, ANamedPipeOpenedBeforeItsWriterIsReadToTheWritersEnd) {
+  CTempDir dir;
+  const std::string pipe = (dir.Path() / "pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // The writer comes late, and gives up after a while when there is no
+  // reader (rather than waiting for one for ever).
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int tries = 0; tries < 100; ++tries) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        EXPECT_EQ(::write(fd, "hello\n", 6), 6);
+        ::close(fd);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  CReadableFile file;
+  const std::error_code opened = file.Open(pipe);
+  std::string read;
+  const std::error_code error = opened ? opened : file.ReadAll(read);
+  writer.join();
+  EXPECT_FALSE(error);
+  EXPECT_FALSE(file.HasLength());
+  EXPECT_EQ(read, "hello\n");
 }
 
 TEST(ReadableFile, OpenFailuresCarryTheirCause) {
