@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "document/file_messages.h"
+#include "document/mode_file_load.h"
 
 namespace {
 
@@ -30,12 +31,10 @@ CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
   const int cpp = profile.GetInt(kSection, "CPPCut", 0);
   // A file that cannot be opened leaves the built-in mode; one with a bad
   // line has shown its message and stays as far as it got.
-  try {
-    m_mode.LoadFile(modePath, messages);
-  } catch (const std::system_error& error) {
-    // Failing part way, the mode keeps the lines read so far.
-    messages.ShowMessage(OpenErrorMessage(error.code(), modePath));
-  }
+  // Failing part way, the mode keeps the lines read so far.
+  const CModeFileLoad load = LoadModeFile(m_mode, modePath, messages);
+  if (load.readError) messages.ShowMessage(OpenErrorMessage(load.readError, modePath));
+  if (load.outOfMemory) messages.ShowMessage(kOutOfMemoryMessage);
   m_nFrequency = level;
   m_bHtmlCut = html != 0;
   m_bCppCut = cpp != 0;
@@ -81,9 +80,28 @@ bool CQuipsterDoc::OnNewDocument() {
 }
 
 bool CQuipsterDoc::OnOpenDocument(const std::string& path) {
-  if (!ReadIntoView(path)) return false;
-  if (m_bViewReady) TransformView();
-  return true;
+  m_bFailedWhileReading = false;
+  std::string shown;
+  try {
+    shown = m_pView->GetText();
+    if (!ReadIntoView(path)) return false;
+    m_bFailedWhileReading = false;
+    if (m_bViewReady) TransformView();
+    return true;
+  } catch (const std::bad_alloc&) {
+    m_bFailedWhileReading = false;
+    RestoreViewText(shown);
+    m_messages.ShowMessage(kOutOfMemoryMessage);
+    return false;
+  }
+}
+
+void CQuipsterDoc::RestoreViewText(const std::string& text) noexcept {
+  try {
+    m_pView->SetText(text);
+  } catch (const std::bad_alloc&) {
+    // The view keeps the text it took last, which it holds whole.
+  }
 }
 
 bool CQuipsterDoc::ReadIntoView(const std::string& path) {
@@ -93,6 +111,7 @@ bool CQuipsterDoc::ReadIntoView(const std::string& path) {
     return false;
   }
   CModifiedWhileReading reading(m_bModified);
+  m_bFailedWhileReading = true;  // until the text is in the view
   if (file.HasLength() && file.Length() == 0) {
     SetViewText(std::string());  // an empty file replaces the text without a read
     return true;
@@ -146,10 +165,17 @@ void CQuipsterDoc::Reprocess() {
 }
 
 bool CQuipsterDoc::OnSaveDocument(const std::string& path) {
-  std::string bytes;
-  CDocumentArchive archive = CDocumentArchive::Storing(bytes, path);
-  Serialize(archive);
-  if (const std::error_code error = WriteFileSafely(path, bytes)) {
+  std::error_code error;
+  try {
+    std::string bytes;
+    CDocumentArchive archive = CDocumentArchive::Storing(bytes, path);
+    Serialize(archive);
+    error = WriteFileSafely(path, bytes);
+  } catch (const std::bad_alloc&) {
+    m_messages.ShowMessage(kOutOfMemoryMessage);
+    return false;
+  }
+  if (error) {
     m_messages.ShowMessage(SaveErrorMessage(error, path));
     return false;
   }
@@ -165,6 +191,8 @@ bool CQuipsterDoc::OnViewInitialUpdate() {
 
 void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
   const std::string savedPath = m_mode.GetPath();
+  // What Cancel falls back on when reading the mode again runs out of memory.
+  CMode before = m_mode;
   CSettingsValues values{m_nFrequency, m_bHtmlCut ? 1 : 0, m_bCppCut ? 1 : 0};
   if (dialog.RunSettingsDialog(m_mode, values)) {
     m_nFrequency = values.frequency;
@@ -173,13 +201,13 @@ void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
     Reprocess();
     return;
   }
-  bool restored = false;
-  try {
-    restored = m_mode.LoadFile(savedPath, m_messages);
-  } catch (const std::system_error&) {
-    restored = false;
+  const CModeFileLoad load = LoadModeFile(m_mode, savedPath, m_messages);
+  if (load.outOfMemory) {
+    m_mode = std::move(before);
+    m_messages.ShowMessage(kOutOfMemoryMessage);
+    return;
   }
-  if (!restored) {
+  if (!load.loaded) {
     m_messages.ShowMessage("キャンセル処理中にエラーが発生しました。");
     m_mode.LoadBuiltIn();
   }

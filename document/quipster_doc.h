@@ -76,8 +76,13 @@ class CQuipsterDoc {
   bool OnNewDocument();
   // Reads the file at `path` into the view; once the view is ready,
   // rewrites the text there with the pass, showing progress. On failure the
-  // user is told why, and nothing changes. True when the file was read.
+  // user is told why and the view keeps its text. True when the file was
+  // read (and rewritten).
   bool OnOpenDocument(const std::string& path);
+  // After an open that failed: whether the file had been opened and then
+  // could not be read whole (too large, a short read), as opposed to failing
+  // before anything changed (the file could not be opened, memory ran out).
+  bool OpenFailedWhileReading() const { return m_bFailedWhileReading; }
   // Opens the document's own file again, if it has one, whatever the result;
   // path and title stay.
   void Reprocess();
@@ -146,6 +151,9 @@ class CQuipsterDoc {
   void TransformView();
   // The view holds a zero-terminated text: what follows a zero byte is gone.
   void SetViewText(const std::string& text);
+  // Puts back the text the view showed before an open that ran out of
+  // memory; failing that too, the view keeps what it holds.
+  void RestoreViewText(const std::string& text) noexcept;
 
   bool m_bViewReady = false;
   CMode m_mode;
@@ -160,6 +168,7 @@ class CQuipsterDoc {
   std::string m_strPathName;
   std::string m_strTitle;
   bool m_bModified = false;
+  bool m_bFailedWhileReading = false;
 };
 
 #endif  // QUIPSTER_DOCUMENT_QUIPSTER_DOC_H_

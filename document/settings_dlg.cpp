@@ -9,6 +9,8 @@
 
 #include "document/cp932_display.h"
 #include "document/dialog_units.h"
+#include "document/file_messages.h"
+#include "document/mode_file_load.h"
 
 namespace {
 
@@ -97,13 +99,10 @@ void CSettingsDlg::DoDataExchange(bool saveAndValidate) {
 
 void CSettingsDlg::OnLoadFile() {
   if (const std::optional<std::string> path = m_chooseFile(); path && m_pMode != nullptr) {
-    bool loaded = false;
-    try {
-      loaded = m_pMode->LoadFile(*path, m_messages);
-    } catch (const std::system_error&) {
-      loaded = false;
-    }
-    if (!loaded) {
+    const CModeFileLoad load = LoadModeFile(*m_pMode, *path, m_messages);
+    if (load.outOfMemory) {
+      m_messages.ShowMessage(kOutOfMemoryMessage);  // the mode stays as it was
+    } else if (!load.loaded) {
       m_messages.ShowMessage("設定ファイルのロードに失敗しました。");
       m_pMode->LoadBuiltIn();
     }

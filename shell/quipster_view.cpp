@@ -451,8 +451,12 @@ CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m
 }
 
 void CQuipsterView::Impl::SetText(const std::string& bytes) {
-  m_bytes = bytes;
-  m_model.Assign(DecodeCp932(bytes));
+  // What may run out of memory comes first: failing, the view keeps its text.
+  CTextModel model;
+  model.Assign(DecodeCp932(bytes));
+  std::string copy = bytes;
+  m_bytes.swap(copy);
+  m_model = std::move(model);
   m_anchor = m_position = 0;
   m_bUpstream = false;
   m_goalX = -1;
