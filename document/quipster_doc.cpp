@@ -1,6 +1,7 @@
 #include "document/quipster_doc.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "document/file_messages.h"
 #include "document/mode_file_load.h"
@@ -81,13 +82,19 @@ bool CQuipsterDoc::OnNewDocument() {
 
 bool CQuipsterDoc::OnOpenDocument(const std::string& path) {
   m_bFailedWhileReading = false;
-  std::string shown;
-  try {
-    shown = m_pView->GetText();
+  return KeepingTheViewOnLowMemory([&] {
     if (!ReadIntoView(path)) return false;
     m_bFailedWhileReading = false;
     if (m_bViewReady) TransformView();
     return true;
+  });
+}
+
+bool CQuipsterDoc::KeepingTheViewOnLowMemory(const std::function<bool()>& operation) {
+  std::string shown;
+  try {
+    shown = m_pView->GetText();
+    return operation();
   } catch (const std::bad_alloc&) {
     m_bFailedWhileReading = false;
     RestoreViewText(shown);
@@ -185,7 +192,17 @@ bool CQuipsterDoc::OnSaveDocument(const std::string& path) {
 bool CQuipsterDoc::OnViewInitialUpdate() {
   if (m_bViewReady) return false;
   m_bViewReady = true;
-  Reprocess();
+  // A pipe gives its text only once: what start-up read is transformed as
+  // it stands, instead of waiting for another writer.
+  std::error_code ignored;
+  if (!m_strPathName.empty() && !std::filesystem::is_regular_file(m_strPathName, ignored)) {
+    KeepingTheViewOnLowMemory([this] {
+      TransformView();
+      return true;
+    });
+  } else {
+    Reprocess();
+  }
   return true;
 }
 

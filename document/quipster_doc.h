@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "document/document_window.h"
@@ -97,7 +98,8 @@ class CQuipsterDoc {
   bool Serialize(CDocumentArchive& archive);
 
   // The view's first display: makes the document ready and transforms the
-  // open file. True only the first time.
+  // open file, read again (a pipe, which cannot be, has its text as start-up
+  // read it transformed). True only the first time.
   bool OnViewInitialUpdate();
 
   // The settings command: runs the dialog on the document's mode and values.
@@ -151,6 +153,9 @@ class CQuipsterDoc {
   void TransformView();
   // The view holds a zero-terminated text: what follows a zero byte is gone.
   void SetViewText(const std::string& text);
+  // Runs `operation`; when it runs out of memory, the view gets back the
+  // text it showed before and the user is told. Its result, or false.
+  bool KeepingTheViewOnLowMemory(const std::function<bool()>& operation);
   // Puts back the text the view showed before an open that ran out of
   // memory; failing that too, the view keeps what it holds.
   void RestoreViewText(const std::string& text) noexcept;

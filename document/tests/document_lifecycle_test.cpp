@@ -1,13 +1,18 @@
 // The document's whole life without a window: the profile it reads and
 // writes, start-up, New, Open, Reload, Save As and the recent-file list.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "document/file_messages.h"
 #include "document/single_doc_manager.h"
@@ -174,6 +179,44 @@ TEST_F(Lifecycle, StartUpWithAFileReadsItTwiceAndTransformsItOnce) {
   EXPECT_EQ(document->GetPathName(), path);
   EXPECT_TRUE(view.readOnly);
   EXPECT_EQ(recentFiles.Entries(), std::vector<std::string>{path});
+}
+
+// Writes `text` to the named pipe at `path` once a reader has opened it
+// (waiting for one up to a second), then watches for a while whether anyone
+// opens it to read again: such a reader gets an empty text at once, rather
+// than waiting for ever. True when nobody did.
+bool WriteOnceToPipe(const std::string& path, const std::string& text) {
+  const auto openForWriting = [&](int tries) {
+    for (int i = 0; i < tries; ++i) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) return fd;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  };
+  const int fd = openForWriting(100);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  // Time for the first reader to take the text and let go.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int again = openForWriting(30);
+  if (again >= 0) ::close(again);
+  return written && again < 0;
+}
+
+TEST_F(Lifecycle, StartUpWithANamedPipeReadsItOnceAndTransformsThat) {
+  UseDeterministicMode();
+  const std::string pipe = (dir.Path() / "pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  bool readOnce = false;
+  std::thread writer([&] { readOnce = WriteOnceToPipe(pipe, Sjis("晴れ。")); });
+  const bool started = Start(pipe);
+  writer.join();
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(readOnce) << "the pipe was opened a second time";
+  EXPECT_EQ(Take(), (Events{"text " + Sjis("晴れ。"), "title pipe", "initial update", "progress shown",
+                            "text " + Sjis("晴れ（笑）。"), "progress closed after 20 steps"}));
 }
 
 TEST_F(Lifecycle, StartUpWithAFileThatCannotBeOpenedFails) {
