@@ -30,9 +30,9 @@ CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
   const int level = profile.GetInt(kSection, "frequency", 2);
   const int html = profile.GetInt(kSection, "HTMLCut", 0);
   const int cpp = profile.GetInt(kSection, "CPPCut", 0);
-  // A file that cannot be opened leaves the built-in mode; one with a bad
-  // line has shown its message and stays as far as it got.
-  // Failing part way, the mode keeps the lines read so far.
+  // A file that cannot be opened, or too large for memory, leaves the
+  // built-in mode; one with a bad line has shown its message and, like one
+  // whose reading fails part way, stays as far as it got.
   const CModeFileLoad load = LoadModeFile(m_mode, modePath, messages);
   if (load.readError) messages.ShowMessage(OpenErrorMessage(load.readError, modePath));
   if (load.outOfMemory) messages.ShowMessage(kOutOfMemoryMessage);
