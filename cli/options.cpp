@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,32 @@ bool IsLongFormOf(std::string_view written, int shortName) {
     }
   }
   return false;
+}
+
+// The long options that `written` ("--name" or "--name=value") abbreviates,
+// when it is no option's full name.
+std::vector<std::string_view> LongOptionsAbbreviatedBy(std::string_view written) {
+  std::vector<std::string_view> candidates;
+  if (!written.starts_with("--")) return candidates;
+  const std::string_view name = written.substr(2, written.find('=') - 2);
+  for (const option& longOption : kLongOptions) {
+    if (longOption.name == nullptr || name.empty()) continue;
+    if (longOption.name == name) return {};
+    if (std::string_view(longOption.name).starts_with(name)) candidates.push_back(longOption.name);
+  }
+  return candidates;
+}
+
+// The message for an option that getopt_long refused as unknown: an
+// abbreviation of several options is ambiguous, not unknown.
+std::string UnknownOptionMessage(const std::string& refused) {
+  const std::vector<std::string_view> candidates = LongOptionsAbbreviatedBy(refused);
+  if (candidates.size() < 2) return "不明なオプション '" + refused + "' です。";
+  std::string message = "オプション '" + refused + "' は曖昧です。候補:";
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    message += (i == 0 ? " '--" : ", '--") + std::string(candidates[i]) + "'";
+  }
+  return message;
 }
 
 // The option that getopt_long just refused, as the user wrote it: "-x" for
@@ -111,7 +139,7 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
         if (optopt != 0 && IsLongFormOf(argv[optind - 1], optopt)) {
           error = "オプション '" + RefusedOption(argv) + "' には値を付けられません。";
         } else {
-          error = "不明なオプション '" + RefusedOption(argv) + "' です。";
+          error = UnknownOptionMessage(RefusedOption(argv));
         }
         return std::nullopt;
     }
@@ -147,6 +175,7 @@ const char* QuipUsage() {
          "                         既定は現在時刻 (秒)\n"
          "  -o, --output FILE      標準出力の代わりに FILE に書き出す。FILE は書き終えて\n"
          "                         から置き換えるので、途中で失敗しても元のまま残る\n"
+         "                         (ほかにハードリンクがあるときなどはその場で書き直す)\n"
          "  -h, --help             この説明を表示して終了する\n"
          "  -V, --version          版を表示して終了する\n"
          "\n"

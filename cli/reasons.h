@@ -5,7 +5,7 @@
 #include <system_error>
 
 // Why a file operation failed, in Japanese like the rest of the program's
-// messages; the system's own text for the rarer errors.
+// messages; an error without a text of its own is told by its number.
 std::string ReasonText(const std::error_code& error);
 
 #endif  // QUIPSTER_CLI_REASONS_H_

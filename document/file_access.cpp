@@ -1,12 +1,15 @@
 #include "document/file_access.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+#include "document/temporary_file.h"
 
 namespace {
 
@@ -47,20 +50,48 @@ std::error_code WriteAllTo(int fd, std::string_view bytes) {
   return {};
 }
 
-// The file a path names, through any symbolic links, when it exists.
-std::string ResolveLinks(const std::string& path) {
-  char resolved[PATH_MAX];
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::realpath(path.c_str(), resolved)) {
-    return resolved;
-  }
-  return path;
-}
-
+// Follows `path` through symbolic links as opening it for writing would
+// (as a shell's ">" does), to the file that is to be written: the file a
+// link chain ends at, or the name at which a dangling chain's last link
+// points, where a new file is to be created. `nameKnown` is false when
+// the kernel can follow the link but its target has no name to write
+// beside (a link in /proc to a deleted file): that file can only be
+// written in place.
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::error_code FollowLinks(const std::string& path, std::string& target, bool& nameKnown) {
+  target = path;
+  nameKnown = true;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::error_code() : LastError();
+  if (!S_ISLNK(info.st_mode)) return {};
+  if (::stat(path.c_str(), &info) == 0) {
+    // The link leads somewhere: to the file's own name, where there is one.
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) {
+      target = resolved;
+    } else {
+      nameKnown = false;
+    }
+    return {};
+  }
+  if (errno != ENOENT) return LastError();  // a loop, a folder that may not be searched, ...
+  // A dangling chain: walk it to the name its last link points at.
+  for (int hops = 0; hops < 40; ++hops) {
+    char link[PATH_MAX];
+    const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
+    if (length < 0) return LastError();
+    if (static_cast<std::size_t>(length) == sizeof link) return std::make_error_code(std::errc::filename_too_long);
+    const std::string next(link, static_cast<std::size_t>(length));
+    target = next.starts_with('/') ? next : DirectoryOf(target) + "/" + next;
+    if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? std::error_code() : LastError();
+    if (!S_ISLNK(info.st_mode)) return {};
+  }
+  return std::make_error_code(std::errc::too_many_symbolic_link_levels);
 }
 
 mode_t NewFileMode() {
@@ -76,34 +107,87 @@ std::error_code WriteDirectly(const std::string& path, std::string_view bytes) {
   return file.Close();
 }
 
-// Writes beside the target, flushes, then renames over it: the rename is
-// the only step that touches the target, and it is atomic.
-std::error_code ReplaceFile(const std::string& target, const struct stat* old, std::string_view bytes) {
-  const std::string name = target.substr(target.rfind('/') + 1);
-  std::string temporary = DirectoryOf(target) + "/." + name + ".quip-XXXXXX";
-  CDescriptor file(::mkstemp(temporary.data()));
-  if (file.Get() < 0) return LastError();
+// Writes over the file itself, which keeps its links, owner and mode (a new
+// file is created). The room for the text is claimed first where the file
+// system allows, so that a full disk refuses before the old text is touched;
+// after that only the write itself can fail. Not atomic: a failing write
+// leaves the file partly rewritten (a file created here is removed).
+std::error_code WriteInPlace(const std::string& target, std::string_view bytes) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool created = fd < 0 && errno == ENOENT &&
+                       (fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)) >= 0;
+  if (fd < 0) return LastError();
+  CDescriptor file(fd);
 
-  std::error_code error = WriteAllTo(file.Get(), bytes);
-  if (!error && ::fchmod(file.Get(), old != nullptr ? (old->st_mode & 07777) : NewFileMode()) != 0) {
+  std::error_code error;
+  if (!bytes.empty() && ::fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS) {
     error = LastError();
   }
-  if (!error && old != nullptr && (old->st_uid != ::getuid() || old->st_gid != ::getgid())) {
-    if (::fchown(file.Get(), old->st_uid, old->st_gid) != 0) {
-      // Only the superuser may give a file away; the new file stays ours.
-    }
-  }
+  if (!error) error = WriteAllTo(file.Get(), bytes);
+  if (!error && ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) != 0) error = LastError();
   if (!error && ::fsync(file.Get()) != 0) error = LastError();
   if (const std::error_code closed = file.Close(); !error) error = closed;
-  if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = LastError();
-  if (error) {
-    ::unlink(temporary.c_str());
-    return error;
+  if (error && created) ::unlink(target.c_str());
+  return error;
+}
+
+// Gives the new file the old one's owner, group and mode. The owner first:
+// changing it clears the set-user-ID and set-group-ID bits. Those bits are
+// kept only where the owner (or group) is the old one: whoever could not
+// give the file away must not get a set-user-ID file of their own.
+std::error_code CopyOwnerAndMode(int fd, const struct stat& old) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return LastError();
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Only the superuser may give a file away; the new file stays ours.
+    }
+    if (::fstat(fd, &now) != 0) return LastError();
   }
+  mode_t mode = old.st_mode & 07777;
+  if (now.st_uid != old.st_uid) mode &= ~S_ISUID;
+  if (now.st_gid != old.st_gid) mode &= ~S_ISGID;
+  return ::fchmod(fd, mode) == 0 ? std::error_code() : LastError();
+}
+
+// Writes beside the target, flushes, then renames over it: the rename is
+// the only step that touches the target, and it is atomic. A folder that
+// cannot take the temporary file (one the user may not write, a name too
+// long for it) gets the target written in place instead; a full disk does
+// not, as that would only spoil the old file.
+std::error_code ReplaceFile(const std::string& target, const struct stat* old, std::string_view bytes) {
+  CTemporaryFile temporary;
+  if (std::error_code error = temporary.Create(target)) {
+    if (error.value() == ENOSPC || error.value() == EDQUOT) return error;
+    return WriteInPlace(target, bytes);
+  }
+  std::error_code error = WriteAllTo(temporary.Descriptor(), bytes);
+  if (!error) {
+    error = old != nullptr ? CopyOwnerAndMode(temporary.Descriptor(), *old)
+                           : (::fchmod(temporary.Descriptor(), NewFileMode()) == 0 ? std::error_code() : LastError());
+  }
+  if (!error && ::fsync(temporary.Descriptor()) != 0) error = LastError();
+  if (const std::error_code closed = temporary.Close(); !error) error = closed;
+  if (!error) error = temporary.Replace(target);
+  if (error) return error;
   // Make the rename itself durable; failing that loses nothing written.
   CDescriptor directory(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.Get() >= 0) ::fsync(directory.Get());
   return {};
+}
+
+// A named pipe is opened as `cat` opens it: waiting for its writer, whose
+// text is then read to its end (opened without waiting, it would read as
+// empty). A device is opened without waiting, as its open may wait for
+// something that never comes; its reads wait as usual.
+int OpenForReading(const std::string& path) {
+  struct stat info {};
+  const bool device = ::stat(path.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode));
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (device ? O_NONBLOCK : 0));
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
 }
 
 }  // namespace
@@ -114,8 +198,7 @@ CReadableFile::~CReadableFile() {
 
 std::error_code CReadableFile::Open(const std::string& path) {
   if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
-  // Not blocking on a pipe that has no writer yet.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenForReading(path);
   if (fd < 0) return LastError();
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -181,7 +264,9 @@ std::error_code CReadableFile::ReadAll(std::string& bytes) {
 }
 
 std::error_code WriteFileSafely(const std::string& path, std::string_view bytes) {
-  const std::string target = ResolveLinks(path);
+  std::string target;
+  bool nameKnown = true;
+  if (const std::error_code error = FollowLinks(path, target, nameKnown)) return error;
   struct stat info {};
   if (::stat(target.c_str(), &info) != 0) {
     if (errno != ENOENT) return LastError();
@@ -192,6 +277,8 @@ std::error_code WriteFileSafely(const std::string& path, std::string_view bytes)
   // Replacing goes through the directory; a file the user may not write to
   // stays as it is all the same.
   if (::access(target.c_str(), W_OK) != 0) return LastError();
+  // A rename would cut the other names of the file off from the new text.
+  if (!nameKnown || info.st_nlink > 1) return WriteInPlace(target, bytes);
   return ReplaceFile(target, &info, bytes);
 }
 

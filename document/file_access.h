@@ -17,7 +17,8 @@ class CReadableFile {
 
   // Opens the file at `path` (a platform file name). A directory cannot be
   // opened (EISDIR); nor can anything when the reason is known
-  // (std::generic_category error codes).
+  // (std::generic_category error codes). A named pipe is read as `cat`
+  // reads it: the open waits for a writer, and reading goes on to its end.
   std::error_code Open(const std::string& path);
   // Reads the process's standard input instead.
   std::error_code OpenStandardInput();
@@ -39,12 +40,19 @@ class CReadableFile {
   std::uint64_t m_nLength = 0;
 };
 
-// Writes `bytes` to the file at `path` so that a failure never leaves a
-// half-written file there: a regular file (or a new one) is replaced only
-// once the whole text is written and flushed to disk, keeping the old file's
-// permissions (a file the user may not write to is refused); through a
-// symbolic link, the file it points to is replaced. Something that exists and
-// is not a regular file (a device, a pipe) is written to directly.
+// Writes `bytes` to the file at `path`, following symbolic links as a
+// shell's ">" does (a dangling link's target is created; a link that cannot
+// be followed is an error). A regular file (or a new one) is replaced
+// atomically: a temporary file beside it gets the whole text, flushed to
+// disk, and the old file's owner and permissions, then is renamed over it,
+// so a failure leaves the old file as it was. A file the user may not write
+// to is refused. Where a rename would lose something (the file has other
+// hard links) or the folder cannot take the temporary file (the user may not
+// write there, or its name would be too long), the file is written in place:
+// the room is claimed first where the file system allows, but a write that
+// fails part way leaves it partly rewritten. Something that exists and is
+// not a regular file (a device, a pipe) is written to directly. SIGINT,
+// SIGTERM and SIGHUP remove a temporary file before the program ends.
 std::error_code WriteFileSafely(const std::string& path, std::string_view bytes);
 
 // Writes all of `bytes` to the process's standard output.

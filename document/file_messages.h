@@ -9,6 +9,8 @@
 
 inline constexpr const char* kFileTooLargeMessage = "ﾌｧｲﾙが大きすぎて開けません。";
 inline constexpr const char* kUnexpectedFormatMessage = "予期しないﾌｧｲﾙ形式です。";
+// An operation that ran out of memory ends with this, having changed nothing.
+inline constexpr const char* kOutOfMemoryMessage = "メモリが足りません。";
 
 // Why `path` could not be opened or read, by the operating system's reason.
 std::string OpenErrorMessage(const std::error_code& error, const std::string& path);

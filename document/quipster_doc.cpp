@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "document/file_messages.h"
-#include "document/mode_file_loading.h"
+#include "document/mode_file_load.h"
 #include "engine/mode_messages.h"
 
 namespace {
@@ -31,8 +32,9 @@ CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
   const int level = profile.GetInt(kSection, "frequency", 2);
   const int html = profile.GetInt(kSection, "HTMLCut", 0);
   const int cpp = profile.GetInt(kSection, "CPPCut", 0);
-  // A file that cannot be opened leaves the built-in mode; one with a bad
-  // line has shown its message and stays as far as it got.
+  // A file that cannot be opened, or too large for memory, leaves the
+  // built-in mode; one with a bad line has shown its message and, like one
+  // whose reading fails part way, stays as far as it got.
   LoadModeFile(m_mode, modePath, messages);
   m_nFrequency = level;
   m_bHtmlCut = html != 0;
@@ -79,9 +81,36 @@ bool CQuipsterDoc::OnNewDocument() {
 }
 
 bool CQuipsterDoc::OnOpenDocument(const std::string& path) {
-  if (!ReadIntoView(path)) return false;
-  if (m_bViewReady) TransformView();
-  return true;
+  m_bFailedWhileReading = false;
+  return KeepingTheViewOnLowMemory([&] {
+    if (!ReadIntoView(path)) return false;
+    m_bFailedWhileReading = false;
+    if (m_bViewReady) TransformView();
+    return true;
+  });
+}
+
+bool CQuipsterDoc::KeepingTheViewOnLowMemory(const std::function<bool()>& operation) {
+  std::string shown;
+  const CTextEncoding shownEncoding = m_encoding;
+  try {
+    shown = m_pView->GetText();
+    return operation();
+  } catch (const std::bad_alloc&) {
+    m_bFailedWhileReading = false;
+    m_encoding = shownEncoding;
+    RestoreViewText(shown);
+    m_messages.ShowMessage(kOutOfMemoryMessage);
+    return false;
+  }
+}
+
+void CQuipsterDoc::RestoreViewText(const std::string& text) noexcept {
+  try {
+    m_pView->SetText(text, m_encoding);
+  } catch (const std::bad_alloc&) {
+    // The view keeps the text it took last, which it holds whole.
+  }
 }
 
 bool CQuipsterDoc::ReadIntoView(const std::string& path) {
@@ -91,6 +120,7 @@ bool CQuipsterDoc::ReadIntoView(const std::string& path) {
     return false;
   }
   CModifiedWhileReading reading(m_bModified);
+  m_bFailedWhileReading = true;  // until the text is in the view
   if (file.HasLength() && file.Length() == 0) {
     // An empty file replaces the text without a read.
     m_encoding = m_encodingChoice.value_or(DetectEncoding({}));
@@ -171,10 +201,17 @@ void CQuipsterDoc::Reprocess() {
 }
 
 bool CQuipsterDoc::OnSaveDocument(const std::string& path) {
-  std::string bytes;
-  CDocumentArchive archive = CDocumentArchive::Storing(bytes, path);
-  Serialize(archive);
-  if (const std::error_code error = WriteFileSafely(path, bytes)) {
+  std::error_code error;
+  try {
+    std::string bytes;
+    CDocumentArchive archive = CDocumentArchive::Storing(bytes, path);
+    Serialize(archive);
+    error = WriteFileSafely(path, bytes);
+  } catch (const std::bad_alloc&) {
+    m_messages.ShowMessage(kOutOfMemoryMessage);
+    return false;
+  }
+  if (error) {
     m_messages.ShowMessage(SaveErrorMessage(error, path));
     return false;
   }
@@ -184,12 +221,24 @@ bool CQuipsterDoc::OnSaveDocument(const std::string& path) {
 bool CQuipsterDoc::OnViewInitialUpdate() {
   if (m_bViewReady) return false;
   m_bViewReady = true;
-  Reprocess();
+  // A pipe gives its text only once: what start-up read is transformed as
+  // it stands, instead of waiting for another writer.
+  std::error_code ignored;
+  if (!m_strPathName.empty() && !std::filesystem::is_regular_file(m_strPathName, ignored)) {
+    KeepingTheViewOnLowMemory([this] {
+      TransformView();
+      return true;
+    });
+  } else {
+    Reprocess();
+  }
   return true;
 }
 
 void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
   const std::string savedPath = m_mode.GetPath();
+  // What Cancel falls back on when reading the mode again runs out of memory.
+  CMode before = m_mode;
   CSettingsValues values{m_nFrequency, m_bHtmlCut ? 1 : 0, m_bCppCut ? 1 : 0};
   if (dialog.RunSettingsDialog(m_mode, values)) {
     m_nFrequency = values.frequency;
@@ -198,7 +247,12 @@ void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
     Reprocess();
     return;
   }
-  if (!LoadModeFile(m_mode, savedPath, m_messages)) {
+  const CModeFileLoad load = LoadModeFile(m_mode, savedPath, m_messages);
+  if (load.outOfMemory) {
+    m_mode = std::move(before);
+    return;
+  }
+  if (!load.loaded) {
     m_messages.ShowMessage("キャンセル処理中にエラーが発生しました。");
     m_mode.LoadBuiltIn();
   }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -86,8 +87,13 @@ class CQuipsterDoc {
   // Reads the file at `path` into the view, in the encoding chosen for the
   // run or the one it is detected in; once the view is ready, rewrites the
   // text there with the pass, showing progress. On failure the user is told
-  // why, and nothing changes. True when the file was read.
+  // why and the view keeps its text. True when the file was read (and
+  // rewritten).
   bool OnOpenDocument(const std::string& path);
+  // After an open that failed: whether the file had been opened and then
+  // could not be read whole (too large, a short read), as opposed to failing
+  // before anything changed (the file could not be opened, memory ran out).
+  bool OpenFailedWhileReading() const { return m_bFailedWhileReading; }
   // Opens the document's own file again, if it has one, whatever the result;
   // path and title stay.
   void Reprocess();
@@ -102,7 +108,8 @@ class CQuipsterDoc {
   bool Serialize(CDocumentArchive& archive);
 
   // The view's first display: makes the document ready and transforms the
-  // open file. True only the first time.
+  // open file, read again (a pipe, which cannot be, has its text as start-up
+  // read it transformed). True only the first time.
   bool OnViewInitialUpdate();
 
   // The settings command: runs the dialog on the document's mode and values.
@@ -168,6 +175,12 @@ class CQuipsterDoc {
   // The mode written in `encoding`, made once per mode and encoding; the
   // first time, tells which of its rules are left out.
   const CMode& ModeFor(CTextEncoding encoding);
+  // Runs `operation`; when it runs out of memory, the view gets back the
+  // text it showed before and the user is told. Its result, or false.
+  bool KeepingTheViewOnLowMemory(const std::function<bool()>& operation);
+  // Puts back the text the view showed before an open that ran out of
+  // memory; failing that too, the view keeps what it holds.
+  void RestoreViewText(const std::string& text) noexcept;
 
   bool m_bViewReady = false;
   CMode m_mode;
@@ -188,6 +201,7 @@ class CQuipsterDoc {
   bool m_bModified = false;
   CTextEncoding m_encoding = CTextEncoding::kCp932;
   std::optional<CTextEncoding> m_encodingChoice;
+  bool m_bFailedWhileReading = false;
 };
 
 #endif  // QUIPSTER_DOCUMENT_QUIPSTER_DOC_H_

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 
 #include "document/dialog_units.h"
-#include "document/mode_file_loading.h"
+#include "document/mode_file_load.h"
 #include "document/text_display.h"
 
 namespace {
@@ -98,7 +98,8 @@ void CSettingsDlg::DoDataExchange(bool saveAndValidate) {
 
 void CSettingsDlg::OnLoadFile() {
   if (const std::optional<std::string> path = m_chooseFile(); path && m_pMode != nullptr) {
-    if (!LoadModeFile(*m_pMode, *path, m_messages)) {
+    const CModeFileLoad load = LoadModeFile(*m_pMode, *path, m_messages);
+    if (!load.loaded && !load.outOfMemory) {  // out of memory, the mode stays as it was
       m_messages.ShowMessage("設定ファイルのロードに失敗しました。");
       m_pMode->LoadBuiltIn();
     }

@@ -46,8 +46,12 @@ bool CSingleDocManager::FileOpen(const std::string& path) {
     return true;
   }
   if (!m_document.OnOpenDocument(absolute)) {
-    ResetAsNew();
-    m_view.OnInitialUpdate();
+    // A file that could not be opened changed nothing; one that was opened
+    // but could not be read whole leaves the document reset as for New.
+    if (m_document.OpenFailedWhileReading()) {
+      ResetAsNew();
+      m_view.OnInitialUpdate();
+    }
     return false;
   }
   m_document.SetPathName(absolute);

@@ -29,8 +29,10 @@ class CSingleDocManager {
   void FileNew();
 
   // Opens the file at `path`, made absolute. When it is the file already
-  // open, only brings the window to the front. On failure the document
-  // starts anew as after New. True when the file is open afterwards.
+  // open, only brings the window to the front. When the file cannot be
+  // opened (or memory runs out), nothing changes; when it was opened but
+  // could not be read whole, the document starts anew as after New. True
+  // when the file is open afterwards.
   bool FileOpen(const std::string& path);
 
   // Opens entry `index` of the recent-file list as FileOpen does, removing

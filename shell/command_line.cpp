@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -12,10 +13,19 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+// The switches the program knows, the ones it ignores included.
+constexpr std::string_view kKnownSwitches[] = {"p", "pt", "dde", "Unregister", "Unregserver", "Embedding", "Automation"};
+
+bool IsKnownSwitch(std::string_view name) {
+  return std::any_of(std::begin(kKnownSwitches), std::end(kKnownSwitches),
+                     [name](std::string_view known) { return EqualIgnoringCase(name, known); });
+}
+
+// "/tmp" is a path on this platform; "/p" and "/P" are switches.
 bool IsSwitch(std::string_view parameter) {
   if (parameter.size() < 2) return false;
   if (parameter[0] == '-') return true;
-  return parameter[0] == '/' && parameter.find('/', 1) == std::string_view::npos;
+  return parameter[0] == '/' && IsKnownSwitch(parameter.substr(1));
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <vector>
 
 // What the viewer's command line asks for. A parameter that starts with "-"
-// is a switch, and so is one that starts with "/" and has no further "/" in
-// it (on this platform "/home/..." is a path, not a switch; a file right
-// under "/" is named as "//name"). The first other parameter is the file;
+// is a switch, and so is one that starts with "/" when the rest names a
+// switch below, whatever its case ("/P" is a switch, though not the print
+// switch); any other parameter is a path ("/tmp", "/home/..."; a file named
+// like a switch right under "/" is named as "//p"). The first path is the file;
 // after "pt" the next three are the printer, its driver and its port.
 // "p", "pt" and "dde" are compared with case, "Unregister", "Unregserver",
 // "Embedding" and "Automation" without; other switches are ignored.

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "document/file_messages.h"
 #include "document/qt_settings_store.h"
 #include "document/quipster_doc.h"
 #include "document/settings_dlg.h"
@@ -44,6 +45,35 @@ std::optional<std::string> AskFileName(QWidget* owner, const char* title, QFileD
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return FileNameBytes(dialog.selectedFiles().constFirst());
 }
+
+// Connects the main frame's commands so that one that runs out of memory
+// ends with a message, and the program goes on. Only the handlers it makes
+// outlive it.
+class CCommandsEndingOnLowMemory {
+ public:
+  CCommandsEndingOnLowMemory(CMainFrame& frame, CMessageSink& messages) : m_frame(frame), m_messages(messages) {}
+
+  void SetHandler(int command, std::function<void()> handler) {
+    m_frame.SetHandler(command, [&messages = m_messages, handler = std::move(handler)] { Run(messages, handler); });
+  }
+  void SetRecentFiles(const CRecentFileList* list, std::function<void(int)> open) {
+    m_frame.SetRecentFiles(list, [&messages = m_messages, open = std::move(open)](int index) {
+      Run(messages, [&] { open(index); });
+    });
+  }
+
+ private:
+  static void Run(CMessageSink& messages, const std::function<void()>& handler) {
+    try {
+      handler();
+    } catch (const std::bad_alloc&) {
+      messages.ShowMessage(kOutOfMemoryMessage);
+    }
+  }
+
+  CMainFrame& m_frame;
+  CMessageSink& m_messages;
+};
 
 }  // namespace
 
@@ -111,7 +141,7 @@ void CQuipsterApp::CreateDocumentAndFrame() {
 }
 
 void CQuipsterApp::ConnectCommands() {
-  CMainFrame& frame = *m_frame;
+  CCommandsEndingOnLowMemory frame(*m_frame, m_messages);
   frame.SetHandler(ui::ID_FILE_NEW, [this] { m_manager->FileNew(); });
   frame.SetHandler(ui::ID_FILE_OPEN, [this] { OnFileOpen(); });
   frame.SetHandler(ui::ID_FILE_RELOAD, [this] { m_document->OnReload(); });

@@ -453,9 +453,13 @@ CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m
 }
 
 void CQuipsterView::Impl::SetText(const std::string& bytes, CTextEncoding encoding) {
-  m_bytes = bytes;
+  // What may run out of memory comes first: failing, the view keeps its text.
+  CTextModel model;
+  model.Assign(DecodeText(bytes, encoding));
+  std::string copy = bytes;
+  m_bytes.swap(copy);
+  m_model = std::move(model);
   m_encoding = encoding;
-  m_model.Assign(DecodeText(bytes, encoding));
   m_anchor = m_position = 0;
   m_bUpstream = false;
   m_goalX = -1;

@@ -1,8 +1,15 @@
 // quip run as a person runs it: a real process, its exit status, what it
 // writes to standard output and standard error, and the files it leaves.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +17,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "document/quipster_doc.h"
 #include "engine/mode_conversion.h"
@@ -71,6 +80,8 @@ TEST_F(QuipCli, UsageErrorsExitWith2AndWriteNothing) {
   } cases[] = {
       {"-x", "quip: 不明なオプション '-x' です。\n"},
       {"--bogus", "quip: 不明なオプション '--bogus' です。\n"},
+      {"--s", "quip: オプション '--s' は曖昧です。候補: '--strip-tags', '--strip-comments', '--seed'\n"},
+      {"--strip=1", "quip: オプション '--strip' は曖昧です。候補: '--strip-tags', '--strip-comments'\n"},
       {"-tx", "quip: 不明なオプション '-x' です。\n"},
       {"--strip-tags=1", "quip: オプション '--strip-tags' には値を付けられません。\n"},
       {"--level", "quip: オプション '--level' には値が必要です。\n"},
@@ -276,6 +287,7 @@ TEST_F(QuipCli, InputAndOutputErrorsExitWith1) {
       {"-o folder", "quip: 'folder' に書き込めません: ディレクトリです\n"},
       {"-o nowhere/out.txt", "quip: 'nowhere/out.txt' に書き込めません: そのようなファイルやディレクトリはありません\n"},
       {"> /dev/full", "quip: 標準出力 に書き込めません: ディスクに空きがありません\n"},
+      {">&-", "quip: 標準出力 に書き込めません: ファイル記述子が無効です\n"},
   };
   for (const auto& c : cases) {
     const Outcome run = RunQuip(c.args, "text");
@@ -303,6 +315,50 @@ TEST_F(QuipCli, OutputReplacesAFileOnlyWhenTheResultIsWhole) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(CTempDir::Read(out), text);
   EXPECT_EQ(fs::status(out).permissions(), static_cast<fs::perms>(0640));
+}
+
+// Starts quip in `folder` with `input` as its standard input; its output
+// goes nowhere.
+pid_t StartQuip(const fs::path& folder, const std::string& input, const std::vector<std::string>& args) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  if (::chdir(folder.c_str()) != 0) ::_exit(126);
+  const int in = ::open(input.c_str(), O_RDONLY);
+  const int null = ::open("/dev/null", O_WRONLY);
+  if (in < 0 || null < 0 || ::dup2(in, 0) < 0 || ::dup2(null, 1) < 0) ::_exit(126);
+  std::vector<char*> argv{const_cast<char*>(QUIP_PROGRAM)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execv(QUIP_PROGRAM, argv.data());
+  ::_exit(127);
+}
+
+TEST_F(QuipCli, ASignalWhileWritingTheOutputRemovesTheTemporaryFile) {
+  // Large enough that writing it takes far longer than noticing its start.
+  const std::string input = (dir.Path() / ".big").string();
+  std::ofstream(input, std::ios::binary) << std::string(64 << 20, 'x');
+  const fs::path folder = dir.Path() / "out";
+  fs::create_directory(folder);
+  const std::string out = dir.Write("out/out.txt", "old");
+
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+    const pid_t quip = StartQuip(folder, input, {"-l", "0", "-s", "1", "-o", "out.txt"});
+    ASSERT_GT(quip, 0);
+    alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+    pollfd ready{watch, POLLIN, 0};
+    const bool created = ::poll(&ready, 1, 30000) == 1 && ::read(watch, event, sizeof event) > 0;
+    ::kill(quip, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(quip, &status, 0), quip);
+    ::close(watch);
+    EXPECT_TRUE(created) << signal;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": ended by the signal";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << signal;
+    EXPECT_EQ(CTempDir::Read(out), "old") << signal;
+  }
 }
 
 TEST_F(QuipCli, OutputThroughLinksDevicesAndOverTheInput) {

@@ -1,16 +1,22 @@
 // The document's whole life without a window: the profile it reads and
 // writes, start-up, New, Open, Reload, Save As and the recent-file list.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "document/file_messages.h"
 #include "document/single_doc_manager.h"
+#include "testing/address_space_limit.h"
 #include "testing/cp932.h"
 #include "testing/document_fakes.h"
 #include "testing/fakes.h"
@@ -175,6 +181,44 @@ TEST_F(Lifecycle, StartUpWithAFileReadsItTwiceAndTransformsItOnce) {
   EXPECT_EQ(recentFiles.Entries(), std::vector<std::string>{path});
 }
 
+// Writes `text` to the named pipe at `path` once a reader has opened it
+// (waiting for one up to a second), then watches for a while whether anyone
+// opens it to read again: such a reader gets an empty text at once, rather
+// than waiting for ever. True when nobody did.
+bool WriteOnceToPipe(const std::string& path, const std::string& text) {
+  const auto openForWriting = [&](int tries) {
+    for (int i = 0; i < tries; ++i) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) return fd;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  };
+  const int fd = openForWriting(100);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  // Time for the first reader to take the text and let go.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int again = openForWriting(30);
+  if (again >= 0) ::close(again);
+  return written && again < 0;
+}
+
+TEST_F(Lifecycle, StartUpWithANamedPipeReadsItOnceAndTransformsThat) {
+  UseDeterministicMode();
+  const std::string pipe = (dir.Path() / "pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  bool readOnce = false;
+  std::thread writer([&] { readOnce = WriteOnceToPipe(pipe, Sjis("晴れ。")); });
+  const bool started = Start(pipe);
+  writer.join();
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(readOnce) << "the pipe was opened a second time";
+  EXPECT_EQ(Take(), (Events{"text " + Sjis("晴れ。"), "title pipe", "initial update", "progress shown",
+                            "text " + Sjis("晴れ（笑）。"), "progress closed after 20 steps"}));
+}
+
 TEST_F(Lifecycle, StartUpWithAFileThatCannotBeOpenedFails) {
   const std::string path = (dir.Path() / "gone.txt").string();
   EXPECT_FALSE(Start(path));
@@ -212,7 +256,7 @@ TEST_F(Lifecycle, OpeningTheOpenFileOnlyActivatesTheWindow) {
   EXPECT_EQ(Take().back(), "progress closed after 20 steps") << "Reload transforms the file again";
 }
 
-TEST_F(Lifecycle, AFailedOpenTellsWhyAndStartsANewDocument) {
+TEST_F(Lifecycle, AFailedOpenTellsWhyAndResetsTheDocumentOnlyWhenTheReadFailed) {
   UseDeterministicMode();
   const std::string good = dir.Write("good.txt", Sjis("あ。"));
   fs::create_directory(dir.Path() / "folder");
@@ -220,25 +264,54 @@ TEST_F(Lifecycle, AFailedOpenTellsWhyAndStartsANewDocument) {
   const std::string missing = (dir.Path() / "missing.txt").string();
   const std::string noFolder = (dir.Path() / "nowhere" / "x.txt").string();
   const std::string big = dir.Write("big.txt", std::string(CQuipsterDoc::kMaxTextLength + 1, 'x'));
+  const Events asNew = {"title 無題", kVirus, "pause 5000", kJoke, "initial update"};
   const struct {
     std::string path;
     std::string message;
+    bool opened;  // the file could be opened, and then not read whole
   } cases[] = {
-      {missing, missing + " が見つかりません。"},
-      {noFolder, noFolder + " は無効なﾊﾟｽです。"},
-      {folder, folder + " へのｱｸｾｽは拒否されました。"},
-      {big, "ﾌｧｲﾙが大きすぎて開けません。"},
+      {missing, missing + " が見つかりません。", false},
+      {noFolder, noFolder + " は無効なﾊﾟｽです。", false},
+      {folder, folder + " へのｱｸｾｽは拒否されました。", false},
+      {big, "ﾌｧｲﾙが大きすぎて開けません。", true},
   };
   ASSERT_TRUE(Start(good));
   for (const auto& c : cases) {
     ASSERT_TRUE(manager->FileOpen(good));
     Take();
     EXPECT_FALSE(manager->FileOpen(c.path));
-    EXPECT_EQ(Take(), (Events{"message " + c.message, "title 無題", kVirus, "pause 5000", kJoke, "initial update"}));
+    Events expected = {"message " + c.message};
+    if (c.opened) expected.insert(expected.end(), asNew.begin(), asNew.end());
+    EXPECT_EQ(Take(), expected) << c.path;
     EXPECT_EQ(view.text, Sjis("あ（笑）。")) << "the view keeps its text";
-    EXPECT_EQ(document->GetPathName(), "");
+    EXPECT_EQ(document->GetPathName(), c.opened ? "" : good) << c.path;
+    EXPECT_EQ(window.title, c.opened ? "無題" : "good.txt") << c.path;
     EXPECT_FALSE(document->IsModified());
   }
+}
+
+TEST_F(Lifecycle, APassThatOutgrowsMemoryEndsTheOpenAndKeepsEverything) {
+  if (!CAddressSpaceLimit::Possible()) GTEST_SKIP() << "no address space limit under this sanitizer";
+  // Every "x" becomes 64 KiB: a megabyte of them would take 64 GiB.
+  profile.WriteString("Settings", "modeFilePath", dir.Write("huge.mode", "r x " + std::string(65536, 'y') + "\n"));
+  profile.WriteInt("Settings", "frequency", 4);
+  const std::string good = dir.Write("good.txt", "good");
+  const std::string runaway = dir.Write("runaway.txt", std::string(CQuipsterDoc::kMaxTextLength, 'x'));
+  ASSERT_TRUE(Start(good));
+  Take();
+  bool opened = true;
+  {
+    CAddressSpaceLimit limit(std::size_t{128} << 20);
+    opened = manager->FileOpen(runaway);
+  }
+  EXPECT_FALSE(opened);
+  const Events events = Take();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(Events(events.end() - 2, events.end()), (Events{"text good", "message メモリが足りません。"}));
+  EXPECT_EQ(view.text, "good");
+  EXPECT_EQ(document->GetPathName(), good);
+  EXPECT_EQ(window.title, "good.txt");
+  EXPECT_FALSE(document->IsModified());
 }
 
 TEST_F(Lifecycle, ReloadOfADeletedFileKeepsEverything) {
@@ -426,6 +499,37 @@ TEST_F(Lifecycle, AModeLoadedInTheSettingsReachesTheProfileAtExit) {
   EXPECT_EQ(Settings().count("modeFilePath"), 0u) << "not before exit";
   Exit();
   EXPECT_EQ(Settings().at("modeFilePath"), CMemorySettingsStore::Value(other));
+}
+
+TEST_F(Lifecycle, AModeFileTooLargeForMemoryIsToldAndChangesNothing) {
+  if (!CAddressSpaceLimit::Possible()) GTEST_SKIP() << "no address space limit under this sanitizer";
+  const auto makeHuge = [&](const std::string& name) {
+    const std::string path = (dir.Path() / name).string();
+    fs::resize_file(dir.Write(name, ""), std::uintmax_t{1} << 30);  // one line of a gigabyte of zeros, sparse
+    return path;
+  };
+  profile.WriteString("Settings", "modeFilePath", makeHuge("huge.mode"));
+  {
+    CAddressSpaceLimit limit(std::size_t{128} << 20);
+    ASSERT_TRUE(Start());
+  }
+  EXPECT_EQ(Take(), (Events{"message メモリが足りません。", "title 無題", "initial update"}));
+  EXPECT_EQ(document->GetMode().GetPath(), "????") << "the built-in mode, whole";
+  EXPECT_EQ(document->GetMode().GetRules().size(), 6u);
+
+  // Cancel reads the mode in use again; when that runs out of memory, the
+  // mode stays as it was before the dialog.
+  const std::string modePath = dir.Write("m.mode", "n mine\nr a b\n");
+  ASSERT_TRUE(document->GetMode().LoadFile(modePath, messages));
+  makeHuge("m.mode");
+  CScriptedSettingsDialog cancel(false, [](CMode& mode, CSettingsValues&) { mode.LoadBuiltIn(); });
+  {
+    CAddressSpaceLimit limit(std::size_t{128} << 20);
+    document->OnSettings(cancel);
+  }
+  EXPECT_EQ(Take(), Events{"message メモリが足りません。"});
+  EXPECT_EQ(document->GetMode().GetName(), "mine");
+  EXPECT_EQ(document->GetMode().GetPath(), modePath);
 }
 
 }  // namespace

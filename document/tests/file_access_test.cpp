@@ -1,11 +1,17 @@
 #include "document/file_access.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "document/file_messages.h"
 #include "testing/temp_dir.h"
@@ -30,6 +36,34 @@ TEST(ReadableFile, ReadsBytesAsTheyStandAndKnowsRegularFilesLengths) {
   EXPECT_FALSE(device.HasLength());
   ASSERT_FALSE(device.Read(read, 10));
   EXPECT_EQ(read, std::string(10, '\0'));
+}
+
+TEST(ReadableFile, ANamedPipeOpenedBeforeItsWriterIsReadToTheWritersEnd) {
+  CTempDir dir;
+  const std::string pipe = (dir.Path() / "pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // The writer comes late, and gives up after a while when there is no
+  // reader (rather than waiting for one for ever).
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int tries = 0; tries < 100; ++tries) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        EXPECT_EQ(::write(fd, "hello\n", 6), 6);
+        ::close(fd);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  CReadableFile file;
+  const std::error_code opened = file.Open(pipe);
+  std::string read;
+  const std::error_code error = opened ? opened : file.ReadAll(read);
+  writer.join();
+  EXPECT_FALSE(error);
+  EXPECT_FALSE(file.HasLength());
+  EXPECT_EQ(read, "hello\n");
 }
 
 TEST(ReadableFile, OpenFailuresCarryTheirCause) {
@@ -83,6 +117,89 @@ TEST(WriteFileSafely, ReplacesWholeFilesKeepingTheirPermissions) {
   EXPECT_EQ(WriteFileSafely(dir.Path().string(), "x").value(), EISDIR);
   EXPECT_EQ(WriteFileSafely((dir.Path() / "none" / "x").string(), "x").value(), ENOENT);
   EXPECT_EQ(WriteFileSafely("/dev/full", "x").value(), ENOSPC);
+}
+
+TEST(WriteFileSafely, FollowsSymbolicLinksAsARedirectionDoes) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it points at
+    std::string written;  // the name that holds the text afterwards; empty: an error
+    int error;
+  } cases[] = {
+      {"to a file", {{"link", "old.txt"}}, "old.txt", 0},
+      {"dangling", {{"link", "new.txt"}}, "new.txt", 0},
+      {"dangling through a chain", {{"link", "second"}, {"second", "sub/../new.txt"}}, "new.txt", 0},
+      {"dangling, absolute", {{"link", "@/new.txt"}}, "new.txt", 0},
+      {"into a missing folder", {{"link", "nowhere/new.txt"}}, "", ENOENT},
+      {"a loop", {{"link", "second"}, {"second", "link"}}, "", ELOOP},
+  };
+  for (const auto& c : cases) {
+    CTempDir dir;
+    dir.Write("old.txt", "old");
+    fs::create_directory(dir.Path() / "sub");
+    for (auto [name, points] : c.links) {
+      if (points.starts_with('@')) points = dir.Path().string() + points.substr(1);
+      fs::create_symlink(points, dir.Path() / name);
+    }
+    const std::error_code error = WriteFileSafely((dir.Path() / "link").string(), "text");
+    EXPECT_EQ(error.value(), c.error) << c.what;
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "link")) << c.what << ": the link stays a link";
+    if (!c.written.empty()) {
+      EXPECT_EQ(CTempDir::Read(dir.Path() / c.written), "text") << c.what;
+    }
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) files += fs::is_regular_file(entry.symlink_status());
+    EXPECT_EQ(files, c.written == "new.txt" ? 2u : 1u) << c.what << ": nothing else is left";
+  }
+}
+
+// Whether the file at `path` has the same inode as before, and so its links.
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST(WriteFileSafely, WritesInPlaceWhereARenameWouldLoseSomething) {
+  CTempDir dir;
+  // A second name for the file: a rename would leave it with the old text.
+  const std::string linked = dir.Write("linked.txt", "old and longer");
+  fs::create_hard_link(linked, dir.Path() / "other-name.txt");
+  // A name that leaves no room in the folder for the temporary file's longer one.
+  const std::string longName = dir.Write(std::string(250, 'n'), "old and longer");
+  std::vector<std::string> cases = {linked, longName};
+  // A folder the user may not write in; the superuser may write anywhere.
+  fs::create_directory(dir.Path() / "closed");
+  const std::string closed = dir.Write("closed/file.txt", "old and longer");
+  if (::geteuid() != 0) cases.push_back(closed);
+  ASSERT_EQ(::chmod((dir.Path() / "closed").c_str(), 0555), 0);
+
+  for (const std::string& path : cases) {
+    const ino_t before = InodeOf(path);
+    EXPECT_FALSE(WriteFileSafely(path, "new")) << path;
+    EXPECT_EQ(CTempDir::Read(path), "new") << path;
+    EXPECT_EQ(InodeOf(path), before) << path;
+  }
+  ASSERT_EQ(::chmod((dir.Path() / "closed").c_str(), 0755), 0);
+  EXPECT_EQ(CTempDir::Read(dir.Path() / "other-name.txt"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 4) << "no temporary file left";
+}
+
+TEST(WriteFileSafely, KeepsSetUserAndGroupIdWhereTheOwnerStays) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes the superuser";
+  CTempDir dir;
+  const std::string path = dir.Write("tool", "old");
+  constexpr uid_t kOtherUser = 4242;
+  constexpr gid_t kOtherGroup = 4343;
+  ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherGroup), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 06750), 0);
+  const ino_t before = InodeOf(path);
+  ASSERT_FALSE(WriteFileSafely(path, "new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_NE(info.st_ino, before) << "replaced, not written in place";
+  EXPECT_EQ(info.st_mode & 07777, 06750u);
+  EXPECT_EQ(info.st_uid, kOtherUser);
+  EXPECT_EQ(info.st_gid, kOtherGroup);
 }
 
 }  // namespace

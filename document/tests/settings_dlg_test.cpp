@@ -8,9 +8,12 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <optional>
 
 #include "document/dialog_units.h"
 #include "document/settings_dlg.h"
+#include "testing/address_space_limit.h"
 #include "testing/cp932.h"
 #include "testing/fakes.h"
 #include "testing/temp_dir.h"
@@ -123,11 +126,15 @@ class SettingsDlgTest : public QObject {
     const std::string good = dir.Write("good.mode", testing_cp932::Sjis("n 関西\nr a b\n"));
     const std::string utf8 = dir.Write("utf8.mode", "n なにわ\nr a b\n");
     const std::string bad = dir.Write("bad.mode", "n bad\nr a b\nR c d\n");
+    // One line of a gigabyte of zeros (sparse), more than memory is left for.
+    const std::string huge = dir.Write("huge.mode", "");
+    std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
     const struct {
       std::optional<std::string> chosen;
       std::vector<std::string> messages;
       const char* caption;
       std::size_t rules;
+      bool memoryShort = false;
     } cases[] = {
         {good, {}, "関西", 1},
         {utf8, {}, "なにわ", 1},  // the name read in the mode's own encoding
@@ -136,8 +143,10 @@ class SettingsDlgTest : public QObject {
         {bad, {"第3行で読み込みエラーが起きました。", "設定ファイルのロードに失敗しました。"}, "変わらぬ笑顔", 6},
         {(dir.Path() / "missing.mode").string(), {"設定ファイルのロードに失敗しました。"}, "変わらぬ笑顔", 6},
         {std::nullopt, {}, "other", 1},  // the file dialog cancelled: nothing changes
+        {huge, {"メモリが足りません。"}, "other", 1, true},  // the mode stays as it was
     };
     for (const auto& c : cases) {
+      if (c.memoryShort && !CAddressSpaceLimit::Possible()) continue;
       CRecordedMessages messages;
       CMode mode;
       mode.ClearRules();
@@ -150,7 +159,11 @@ class SettingsDlgTest : public QObject {
       QVERIFY(QTest::qWaitForWindowExposed(&dialog));
       dialog.DoDataExchange(false);
       dialog.Item(CSettingsDlg::IDC_HTML)->setFocus();
-      qobject_cast<QAbstractButton*>(dialog.Item(CSettingsDlg::IDC_LOAD))->click();
+      {
+        std::optional<CAddressSpaceLimit> limit;
+        if (c.memoryShort) limit.emplace(std::size_t{128} << 20);
+        qobject_cast<QAbstractButton*>(dialog.Item(CSettingsDlg::IDC_LOAD))->click();
+      }
       QCOMPARE(messages.texts, c.messages);
       QCOMPARE(dialog.ModeCaption(), Utf8(c.caption));
       QCOMPARE(mode.GetRules().size(), c.rules);

@@ -22,6 +22,10 @@ TEST(CommandLine, SwitchesAndTheFile) {
       {{"/P", "a.txt"}, Command::kFileOpen, "a.txt"},  // "p" is compared with case
       {{"/PT", "a.txt"}, Command::kFileOpen, "a.txt"},
       {{"-x", "a.txt", "/whatever"}, Command::kFileOpen, "a.txt"},
+      {{"/tmp"}, Command::kFileOpen, "/tmp"},  // a word after "/" that names no switch is a path
+      {{"/whatever", "a.txt"}, Command::kFileOpen, "/whatever"},
+      {{"/p"}, Command::kFilePrint, std::nullopt},
+      {{"/Pt", "/ddE", "/EMBEDDING"}, Command::kFileNew, std::nullopt},  // switches, known without case
       {{"/dde"}, Command::kFileDDE, std::nullopt},
       {{"/DDE"}, Command::kFileNew, std::nullopt},
       {{"/Unregister"}, Command::kUnregister, std::nullopt},

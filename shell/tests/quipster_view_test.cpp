@@ -25,6 +25,7 @@
 #include <string>
 
 #include "document/cp932_display.h"
+#include "testing/address_space_limit.h"
 #include "testing/cp932.h"
 #include "testing/document_fakes.h"
 #include "testing/fakes.h"
@@ -90,6 +91,7 @@ class QuipsterViewTest : public QObject {
   void decodesCp932AsWindowsDoes();
   void keepsTheBytesAndShowsThemDecoded_data();
   void keepsTheBytesAndShowsThemDecoded();
+  void aTextTooLargeForMemoryLeavesTheViewAsItWas();
   void copyAndSelectAllAreAvailableWithSelectionAndText();
   void copyPutsTheSelectionOnTheClipboardAsUnicode();
   void nothingTheUserDoesChangesTheText();
@@ -246,6 +248,26 @@ void QuipsterViewTest::copyPutsTheSelectionOnTheClipboardAsUnicode() {
   QTest::keySequence(keys, QKeySequence(QStringLiteral("Ctrl+Home, Shift+Right, Shift+Right")));
   QTest::keySequence(keys, QKeySequence::Copy);
   QCOMPARE(clipboard->text(), QString::fromUtf8("漢字"));
+}
+
+void QuipsterViewTest::aTextTooLargeForMemoryLeavesTheViewAsItWas() {
+  if (!CAddressSpaceLimit::Possible()) QSKIP("no address space limit under this sanitizer");
+  CShownView shown;
+  shown.view.SetText(Sjis("前の文章"), CTextEncoding::kCp932);
+  // Room enough to copy the bytes, not to decode them as well.
+  const std::string large(64 << 20, 'a');
+  bool failed = false;
+  {
+    CAddressSpaceLimit limit(std::size_t{160} << 20);
+    try {
+      shown.view.SetText(large, CTextEncoding::kCp932);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  }
+  QVERIFY(failed);
+  QCOMPARE(shown.view.GetText(), Sjis("前の文章"));
+  QCOMPARE(shown.view.DisplayedText(), QString::fromUtf8("前の文章"));
 }
 
 void QuipsterViewTest::nothingTheUserDoesChangesTheText() {

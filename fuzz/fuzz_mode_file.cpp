@@ -1,0 +1,101 @@
+// Loading a mode file against the format read line by line the literal way:
+// a Ctrl-Z byte ends the file; the file is UTF-8 when it begins with the
+// byte-order mark (passed over) or is UTF-8 (by the C library's codec) with
+// a byte of 0x80 or above, else CP932; a line ends at LF, with a CR right
+// before it; the last line needs no line end; each line goes to
+// CMode::ParseLine, and the first one it refuses is reported by number
+// (with a hint when the file is neither UTF-8 nor CP932) and ends the load.
+//
+// An input whose first byte has its top bit set is put behind a comment line
+// of nearly 64 KiB (by up to 63 bytes less, as the first byte says), so that
+// long files and reads in pieces are tried too.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/mode.h"
+#include "engine/mode_messages.h"
+#include "fuzz/fuzz_support.h"
+#include "testing/cp932.h"
+#include "testing/fakes.h"
+#include "testing/pass_model.h"
+
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::string_view kNameless = "\x8C\xA0\x95\xBA\x89\x71";  // 権兵衛
+
+std::string Content(const std::uint8_t* data, std::size_t size) {
+  std::string content(reinterpret_cast<const char*>(data), size);
+  if (size == 0 || (data[0] & 0x80) == 0) return content;
+  const std::size_t padding = kBlock - (data[0] & 0x3F) - 1;
+  return "c " + std::string(padding - 3, 'x') + "\n" + content;
+}
+
+// The mode that the format makes of `content`, the literal way, and the line
+// that ended it, if one did.
+bool IsIn(const std::string& text, const char* codec) {
+  try {
+    testing_cp932::Convert(text, codec, "UTF-32LE");
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
+CMode ModelLoad(std::string content, const std::string& path, CRecordedMessages& messages) {
+  content = content.substr(0, content.find('\x1A'));
+  const bool byteOrderMark = content.starts_with("\xEF\xBB\xBF");
+  const bool high = std::any_of(content.begin(), content.end(), [](char c) { return (c & 0x80) != 0; });
+  const bool utf8 = byteOrderMark || (high && IsIn(content, "UTF-8"));
+  if (byteOrderMark) content.erase(0, 3);
+  CMode mode;
+  mode.ClearRules();
+  mode.SetPath(path);
+  mode.SetName(kNameless);
+  mode.SetEncoding(utf8 ? CTextEncoding::kUtf8 : CTextEncoding::kCp932);
+  std::size_t start = 0;
+  for (int number = 1; start < content.size(); ++number) {
+    const std::size_t lineFeed = content.find('\n', start);
+    std::string line = content.substr(start, lineFeed == std::string::npos ? std::string::npos : lineFeed - start);
+    if (lineFeed != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+    if (!mode.ParseLine(line)) {
+      messages.ShowMessage(LineErrorMessage(number, !utf8 && !IsIn(content, "CP932")));
+      break;
+    }
+    if (lineFeed == std::string::npos) break;
+    start = lineFeed + 1;
+  }
+  return mode;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string content = Content(data, size);
+  // A file in memory, opened by its name in /proc as any file is.
+  const int fd = ::memfd_create("mode", MFD_CLOEXEC);
+  if (fd < 0 || ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) std::abort();
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+
+  CMode loaded;
+  CRecordedMessages messages;
+  const bool ok = static_cast<bool>(loaded.LoadFile(path, messages));
+  ::close(fd);
+  CRecordedMessages modelMessages;
+  const CMode model = ModelLoad(content, path, modelMessages);
+
+  fuzz_support::ExpectSame("the result differs", modelMessages.texts.empty() ? "true" : "false", ok ? "true" : "false");
+  fuzz_support::ExpectSame("the messages differ", modelMessages.texts.empty() ? "" : modelMessages.texts.front(),
+                           messages.texts.empty() ? "" : messages.texts.front());
+  fuzz_support::ExpectSame("the name differs", model.GetName(), loaded.GetName());
+  fuzz_support::ExpectSame("the path differs", model.GetPath(), loaded.GetPath());
+  fuzz_support::ExpectSame("the rules differ", pass_model::Describe(pass_model::RulesOf(model)),
+                           pass_model::Describe(pass_model::RulesOf(loaded)));
+  return 0;
+}
