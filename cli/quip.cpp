@@ -13,6 +13,7 @@
 #include "cli/reasons.h"
 #include "document/file_access.h"
 #include "document/quipster_doc.h"
+#include "document/text_sink.h"
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
 #include "engine/mode_messages.h"
@@ -70,10 +71,62 @@ std::string InputName(const CQuipOptions& options) { return options.input ? "'" 
 
 std::string OutputName(const CQuipOptions& options) { return options.output ? "'" + *options.output + "'" : "標準出力"; }
 
+// Standard output, or the file of -o, piece by piece.
+class CStandardOutputSink final : public CTextSink {
+ public:
+  std::error_code Write(std::string_view bytes) override { return WriteToStandardOutput(bytes); }
+};
+
+class CFileSink final : public CTextSink {
+ public:
+  explicit CFileSink(CSafeFileWriter& writer) : m_writer(writer) {}
+  std::error_code Write(std::string_view bytes) override { return m_writer.Write(bytes); }
+
+ private:
+  CSafeFileWriter& m_writer;
+};
+
+// What the pass needs besides the text.
+struct CPassSettings {
+  const CMode& mode;
+  int level;
+  bool stripTags;
+  bool stripComments;
+  std::uint32_t seed;
+};
+
+// The whole result in memory, then written: the strips need it whole, and
+// so does a file written in place.
+std::error_code TransformWhole(std::string& text, const CPassSettings& pass, const std::optional<std::string>& output) {
+  CNoProgress progress;
+  CQuipsterDoc::TransformText(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed);
+  return output ? WriteFileSafely(*output, text) : WriteToStandardOutput(text);
+}
+
+// The result written as the walk makes it, never held whole.
+std::error_code TransformStreaming(std::string& text, const CPassSettings& pass,
+                                   const std::optional<std::string>& output) {
+  CNoProgress progress;
+  if (!output) {
+    CStandardOutputSink sink;
+    return CQuipsterDoc::TransformTextTo(text, pass.mode, pass.level, progress, pass.seed, sink);
+  }
+  CSafeFileWriter writer;
+  if (const std::error_code error = writer.Open(*output)) return error;
+  if (writer.InPlace()) return TransformWhole(text, pass, output);
+  CFileSink sink(writer);
+  if (const std::error_code error = CQuipsterDoc::TransformTextTo(text, pass.mode, pass.level, progress, pass.seed, sink)) {
+    return error;
+  }
+  return writer.Commit();
+}
+
 int Transform(const CQuipOptions& options) {
   CMode mode;
   if (!LoadMode(options.modePath, mode)) return kExitUsage;
 
+  // The whole input is read before anything is written, so that a read
+  // error writes nothing.
   std::string text;
   if (const std::error_code error = ReadInput(options.input, text)) {
     return Fail(kExitFailure, InputName(options) + " を読み込めません: " + ReasonText(error));
@@ -85,12 +138,11 @@ int Transform(const CQuipOptions& options) {
   if (!forText.leftOutLines.empty()) {
     CModeFileMessages(options.modePath).ShowMessage(LeftOutRulesMessage(forText.leftOutLines, encoding));
   }
-  const std::uint32_t seed = options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr));
-  CNoProgress progress;
-  CQuipsterDoc::TransformText(text, forText.mode, options.level, options.stripTags, options.stripComments, progress,
-                              seed);
-
-  const std::error_code error = options.output ? WriteFileSafely(*options.output, text) : WriteToStandardOutput(text);
+  const CPassSettings pass{forText.mode, options.level, options.stripTags, options.stripComments,
+                           options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr))};
+  const std::error_code error = options.stripTags || options.stripComments
+                                    ? TransformWhole(text, pass, options.output)
+                                    : TransformStreaming(text, pass, options.output);
   if (error) return Fail(kExitFailure, OutputName(options) + " に書き込めません: " + ReasonText(error));
   return 0;
 }

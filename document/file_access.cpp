@@ -50,6 +50,12 @@ std::error_code WriteAllTo(int fd, std::string_view bytes) {
   return {};
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // Follows `path` through symbolic links as opening it for writing would
 // (as a shell's ">" does), to the file that is to be written: the file a
 // link chain ends at, or the name at which a dangling chain's last link
@@ -57,12 +63,6 @@ std::error_code WriteAllTo(int fd, std::string_view bytes) {
 // the kernel can follow the link but its target has no name to write
 // beside (a link in /proc to a deleted file): that file can only be
 // written in place.
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::error_code FollowLinks(const std::string& path, std::string& target, bool& nameKnown) {
   target = path;
   nameKnown = true;
@@ -98,13 +98,6 @@ mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
-}
-
-std::error_code WriteDirectly(const std::string& path, std::string_view bytes) {
-  CDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-  if (file.Get() < 0) return LastError();
-  if (const std::error_code error = WriteAllTo(file.Get(), bytes)) return error;
-  return file.Close();
 }
 
 // Writes over the file itself, which keeps its links, owner and mode (a new
@@ -149,32 +142,6 @@ std::error_code CopyOwnerAndMode(int fd, const struct stat& old) {
   if (now.st_uid != old.st_uid) mode &= ~S_ISUID;
   if (now.st_gid != old.st_gid) mode &= ~S_ISGID;
   return ::fchmod(fd, mode) == 0 ? std::error_code() : LastError();
-}
-
-// Writes beside the target, flushes, then renames over it: the rename is
-// the only step that touches the target, and it is atomic. A folder that
-// cannot take the temporary file (one the user may not write, a name too
-// long for it) gets the target written in place instead; a full disk does
-// not, as that would only spoil the old file.
-std::error_code ReplaceFile(const std::string& target, const struct stat* old, std::string_view bytes) {
-  CTemporaryFile temporary;
-  if (std::error_code error = temporary.Create(target)) {
-    if (error.value() == ENOSPC || error.value() == EDQUOT) return error;
-    return WriteInPlace(target, bytes);
-  }
-  std::error_code error = WriteAllTo(temporary.Descriptor(), bytes);
-  if (!error) {
-    error = old != nullptr ? CopyOwnerAndMode(temporary.Descriptor(), *old)
-                           : (::fchmod(temporary.Descriptor(), NewFileMode()) == 0 ? std::error_code() : LastError());
-  }
-  if (!error && ::fsync(temporary.Descriptor()) != 0) error = LastError();
-  if (const std::error_code closed = temporary.Close(); !error) error = closed;
-  if (!error) error = temporary.Replace(target);
-  if (error) return error;
-  // Make the rename itself durable; failing that loses nothing written.
-  CDescriptor directory(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.Get() >= 0) ::fsync(directory.Get());
-  return {};
 }
 
 // A named pipe is opened as `cat` opens it: waiting for its writer, whose
@@ -263,23 +230,85 @@ std::error_code CReadableFile::ReadAll(std::string& bytes) {
   }
 }
 
-std::error_code WriteFileSafely(const std::string& path, std::string_view bytes) {
-  std::string target;
+CSafeFileWriter::~CSafeFileWriter() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+std::error_code CSafeFileWriter::Open(const std::string& path) {
   bool nameKnown = true;
-  if (const std::error_code error = FollowLinks(path, target, nameKnown)) return error;
-  struct stat info {};
-  if (::stat(target.c_str(), &info) != 0) {
+  if (const std::error_code error = FollowLinks(path, m_strTarget, nameKnown)) return error;
+  if (::stat(m_strTarget.c_str(), &m_old) != 0) {
     if (errno != ENOENT) return LastError();
-    return ReplaceFile(target, nullptr, bytes);
+    m_bNew = true;
+    return CreateTemporary();
   }
-  if (S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::is_a_directory);
-  if (!S_ISREG(info.st_mode)) return WriteDirectly(target, bytes);
+  if (S_ISDIR(m_old.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  if (!S_ISREG(m_old.st_mode)) {
+    m_fd = ::open(m_strTarget.c_str(), O_WRONLY | O_CLOEXEC);
+    if (m_fd < 0) return LastError();
+    m_kind = Kind::kDirect;
+    return {};
+  }
   // Replacing goes through the directory; a file the user may not write to
   // stays as it is all the same.
-  if (::access(target.c_str(), W_OK) != 0) return LastError();
+  if (::access(m_strTarget.c_str(), W_OK) != 0) return LastError();
   // A rename would cut the other names of the file off from the new text.
-  if (!nameKnown || info.st_nlink > 1) return WriteInPlace(target, bytes);
-  return ReplaceFile(target, &info, bytes);
+  if (!nameKnown || m_old.st_nlink > 1) {
+    m_kind = Kind::kInPlace;
+    return {};
+  }
+  return CreateTemporary();
+}
+
+// A folder that cannot take the temporary file (one the user may not
+// write, a name too long for it) gets the target written in place instead;
+// a full disk does not, as that would only spoil the old file.
+std::error_code CSafeFileWriter::CreateTemporary() {
+  if (std::error_code error = m_temporary.Create(m_strTarget)) {
+    if (error.value() == ENOSPC || error.value() == EDQUOT) return error;
+    m_kind = Kind::kInPlace;
+    return {};
+  }
+  m_kind = Kind::kReplace;
+  return {};
+}
+
+std::error_code CSafeFileWriter::Write(std::string_view bytes) {
+  switch (m_kind) {
+    case Kind::kReplace: return WriteAllTo(m_temporary.Descriptor(), bytes);
+    case Kind::kDirect: return WriteAllTo(m_fd, bytes);
+    default: return std::make_error_code(std::errc::bad_file_descriptor);
+  }
+}
+
+// Writes beside the target, flushes, then renames over it: the rename is
+// the only step that touches the target, and it is atomic.
+std::error_code CSafeFileWriter::Commit() {
+  if (m_kind == Kind::kDirect) {
+    const int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd) == 0 ? std::error_code() : LastError();
+  }
+  if (m_kind != Kind::kReplace) return std::make_error_code(std::errc::bad_file_descriptor);
+  const int fd = m_temporary.Descriptor();
+  std::error_code error = !m_bNew ? CopyOwnerAndMode(fd, m_old)
+                                  : (::fchmod(fd, NewFileMode()) == 0 ? std::error_code() : LastError());
+  if (!error && ::fsync(fd) != 0) error = LastError();
+  if (const std::error_code closed = m_temporary.Close(); !error) error = closed;
+  if (!error) error = m_temporary.Replace(m_strTarget);
+  if (error) return error;
+  // Make the rename itself durable; failing that loses nothing written.
+  CDescriptor directory(::open(DirectoryOf(m_strTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.Get() >= 0) ::fsync(directory.Get());
+  return {};
+}
+
+std::error_code WriteFileSafely(const std::string& path, std::string_view bytes) {
+  CSafeFileWriter writer;
+  if (const std::error_code error = writer.Open(path)) return error;
+  if (writer.InPlace()) return WriteInPlace(writer.Target(), bytes);
+  if (const std::error_code error = writer.Write(bytes)) return error;
+  return writer.Commit();
 }
 
 std::error_code WriteToStandardOutput(std::string_view bytes) { return WriteAllTo(STDOUT_FILENO, bytes); }

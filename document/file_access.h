@@ -1,10 +1,14 @@
 #ifndef QUIPSTER_DOCUMENT_FILE_ACCESS_H_
 #define QUIPSTER_DOCUMENT_FILE_ACCESS_H_
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "document/temporary_file.h"
 
 // A file opened for reading its bytes as they stand. Denies other programs
 // nothing: the platform has no way to. Closed when destroyed.
@@ -54,6 +58,42 @@ class CReadableFile {
 // not a regular file (a device, a pipe) is written to directly. SIGINT,
 // SIGTERM and SIGHUP remove a temporary file before the program ends.
 std::error_code WriteFileSafely(const std::string& path, std::string_view bytes);
+
+// A text written to a file piece by piece, with the care of WriteFileSafely
+// (which is built on it): opened where that would write, taking the pieces,
+// and put in place by Commit. A writer destroyed before Commit removes its
+// temporary file, leaving the old file as it was.
+class CSafeFileWriter {
+ public:
+  CSafeFileWriter() = default;
+  ~CSafeFileWriter();
+  CSafeFileWriter(const CSafeFileWriter&) = delete;
+  CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
+
+  // Finds where the text goes, follows links and makes the temporary file.
+  std::error_code Open(const std::string& path);
+  // The file must be written in place, which takes the whole text at once
+  // (so that its room is claimed before the old text is touched): it takes
+  // no pieces; hand the whole text to WriteFileSafely instead.
+  bool InPlace() const { return m_kind == Kind::kInPlace; }
+  const std::string& Target() const { return m_strTarget; }
+
+  std::error_code Write(std::string_view bytes);
+  // Flushes the text to disk and puts it in place of the old file.
+  std::error_code Commit();
+
+ private:
+  enum class Kind { kNone, kReplace, kDirect, kInPlace };
+
+  std::error_code CreateTemporary();
+
+  Kind m_kind = Kind::kNone;
+  std::string m_strTarget;  // the file the path leads to
+  struct stat m_old {};     // the file being replaced
+  bool m_bNew = false;      // there was none
+  CTemporaryFile m_temporary;
+  int m_fd = -1;  // a device or a pipe written to directly
+};
 
 // Writes all of `bytes` to the process's standard output.
 std::error_code WriteToStandardOutput(std::string_view bytes);

@@ -13,6 +13,7 @@
 #include "document/progress_sink.h"
 #include "document/settings_dialog_runner.h"
 #include "document/settings_store.h"
+#include "document/text_sink.h"
 #include "engine/message_sink.h"
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
@@ -154,6 +155,12 @@ class CQuipsterDoc {
                             bool stripComments, CProgressSink& progress);
   static void TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
                             bool stripComments, CProgressSink& progress, std::uint32_t seed);
+  // The same pass without the strips, its result handed to `sink` in pieces
+  // as the walk makes them, never held whole: memory stays the text's and
+  // a piece's. Once the sink reports an error, nothing more goes to it, and
+  // that error is the result.
+  static std::error_code TransformTextTo(std::string_view text, const CMode& mode, int level,
+                                         CProgressSink& progress, std::uint32_t seed, CTextSink& sink);
 
   // Removes every tag: a "<" that has a ">" after it, up to the first such
   // ">", both included. A "<" without a ">" after it stays, with the rest.

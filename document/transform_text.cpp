@@ -57,17 +57,24 @@ class CProgressSteps {
   std::int64_t m_nThreshold = 5;
 };
 
-// The walk's result. Most pieces are short (an alternative's text, a run of a
-// few dozen bytes between two changes), so short copies are made inline
-// instead of through a call each.
+// The walk's result, whole or in pieces handed to a sink. Most pieces are
+// short (an alternative's text, a run of a few dozen bytes between two
+// changes), so short copies are made inline instead of through a call each.
 class COutput {
  public:
+  // The whole result, in a buffer grown as needed.
   explicit COutput(std::size_t expected) { m_buffer.resize(expected); }
+  // The result in pieces of at most kPiece bytes, through a buffer of that
+  // size; longer runs of the text go to the sink as they stand.
+  explicit COutput(CTextSink& sink) : m_pSink(&sink) { m_buffer.resize(kPiece); }
 
-  std::size_t Size() const { return m_nUsed; }
+  // Every byte appended so far.
+  std::size_t Size() const { return m_nHanded + m_nUsed; }
 
   __attribute__((always_inline)) void Append(const char* bytes, std::size_t count) {
-    if (m_buffer.size() - m_nUsed < count) [[unlikely]] Grow(count);
+    if (m_buffer.size() - m_nUsed < count) [[unlikely]] {
+      if (Overflow(bytes, count)) return;
+    }
     char* to = m_buffer.data() + m_nUsed;
     m_nUsed += count;
     // Two copies of a fixed size that may overlap cover any count between
@@ -88,14 +95,41 @@ class COutput {
   }
   void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
 
+  // The whole result; with a sink, hands it the rest and returns nothing.
   std::string Finish() {
+    if (m_pSink != nullptr) {
+      Hand(m_buffer.data(), m_nUsed);
+      m_nUsed = 0;
+      return {};
+    }
     m_buffer.resize(m_nUsed);
     return std::move(m_buffer);
   }
 
+  // The first error the sink reported; what came after it was dropped.
+  const std::error_code& Error() const { return m_error; }
+
  private:
-  __attribute__((noinline)) void Grow(std::size_t count) {
-    m_buffer.resize(std::max(2 * m_buffer.size(), m_nUsed + count));
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+  // Makes room for `count` more bytes: grows the buffer, or hands the
+  // sink what it holds. True when the bytes were handed on themselves.
+  __attribute__((noinline)) bool Overflow(const char* bytes, std::size_t count) {
+    if (m_pSink == nullptr) {
+      m_buffer.resize(std::max(2 * m_buffer.size(), m_nUsed + count));
+      return false;
+    }
+    Hand(m_buffer.data(), m_nUsed);
+    m_nUsed = 0;
+    if (count <= m_buffer.size() / 2) return false;
+    Hand(bytes, count);
+    return true;
+  }
+
+  void Hand(const char* bytes, std::size_t count) {
+    m_nHanded += count;
+    if (count == 0 || m_error) return;
+    m_error = m_pSink->Write(std::string_view(bytes, count));
   }
 
   template <std::size_t kSize>
@@ -105,12 +139,16 @@ class COutput {
     std::memcpy(to, piece, kSize);
   }
 
+  CTextSink* m_pSink = nullptr;
   std::string m_buffer;
   std::size_t m_nUsed = 0;
+  std::size_t m_nHanded = 0;  // bytes handed to the sink
+  std::error_code m_error;
 };
 
-std::string Walk(std::string_view source, const CMode& mode, int percentage, std::uint32_t seed,
-                 CProgressSteps& steps) {
+// The walk over `source`, its result going to `out`.
+void Walk(std::string_view source, const CMode& mode, int percentage, std::uint32_t seed, CProgressSteps& steps,
+          COutput& out) {
   // Only this copy of the generator ever has its address taken, so that the
   // one the walk draws from can live in a register.
   CLcgRandom random(seed);
@@ -118,7 +156,6 @@ std::string Walk(std::string_view source, const CMode& mode, int percentage, std
   const CRuleIndex rules(mode);
   CCandidateScanner candidates(filter, source);
   const std::size_t n = source.size();
-  COutput out(n + n / 4 + 64);
   std::size_t s = 0;
   std::size_t copied = 0;
 
@@ -194,7 +231,6 @@ std::string Walk(std::string_view source, const CMode& mode, int percentage, std
     retarget();
   }
   out.Append(source.data() + copied, n - copied);
-  return out.Finish();
 }
 
 }  // namespace
@@ -219,10 +255,26 @@ void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level
   progress.SetPos(0);
 
   CProgressSteps steps(progress);
-  std::string result = Walk(text, mode, percentage, seed, steps);
+  COutput out(text.size() + text.size() / 4 + 64);
+  Walk(text, mode, percentage, seed, steps, out);
   steps.Finish(text.empty());
+  std::string result = out.Finish();
   text.swap(result);
 
   if (stripTags) StripTags(text);
   if (stripComments) StripComments(text);
+}
+
+std::error_code CQuipsterDoc::TransformTextTo(std::string_view text, const CMode& mode, int level,
+                                              CProgressSink& progress, std::uint32_t seed, CTextSink& sink) {
+  const int percentage = PercentageOfLevel(level);
+  progress.SetStep(5);
+  progress.SetPos(0);
+
+  CProgressSteps steps(progress);
+  COutput out(sink);
+  Walk(text, mode, percentage, seed, steps, out);
+  steps.Finish(text.empty());
+  out.Finish();
+  return out.Error();
 }

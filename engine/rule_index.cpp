@@ -1,5 +1,6 @@
 #include "engine/rule_index.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "engine/mode.h"
@@ -7,6 +8,10 @@
 namespace {
 
 constexpr std::size_t kPairs = 256 * 256;
+
+// Up to this many rules, trying them all in turn costs less than looking up
+// the few that may stand: the built-in mode and most mode files.
+constexpr std::size_t kRulesTriedInTurn = 16;
 
 // Fills a bucketed list: `keysOf(rule, add)` calls add(key) for every key a
 // rule goes under. Rules are visited in order, so every bucket is ascending.
@@ -27,11 +32,11 @@ void Fill(const std::vector<CModeRule>& rules, std::size_t buckets, KeysOf keysO
 
 CRuleIndex::CRuleIndex(const CMode& mode) {
   const std::vector<CModeRule>& rules = mode.GetRules();
-  for (const CModeRule& rule : rules) {
-    if (rule.GetPattern().empty()) {
-      *this = AllRulesOf(mode);
-      return;
-    }
+  const bool anyEmpty =
+      std::any_of(rules.begin(), rules.end(), [](const CModeRule& rule) { return rule.GetPattern().empty(); });
+  if (rules.size() <= kRulesTriedInTurn || anyEmpty) {
+    *this = AllRulesOf(mode);
+    return;
   }
   Fill(
       rules, kPairs,

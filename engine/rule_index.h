@@ -13,6 +13,7 @@ class CMode;
 // position only the rules whose pattern can stand there are tried, in their
 // order: a rule that does not appear for a position cannot apply there.
 // Built in time linear in the mode; build a new one when the mode changes.
+// A mode of a few rules has them all tried in turn.
 class CRuleIndex {
  public:
   explicit CRuleIndex(const CMode& mode);
@@ -30,8 +31,9 @@ class CRuleIndex {
     return {};
   }
 
-  // Every rule, in order, as the index's answer for a mode it cannot sort
-  // (one with an empty pattern, which stands everywhere).
+  // Every rule, in order, for every position: what the index is for a mode
+  // of a few rules, and for one it cannot sort (a rule with an empty
+  // pattern stands everywhere).
   static CRuleIndex AllRulesOf(const CMode& mode);
 
  private:

@@ -126,3 +126,70 @@ TEST(TransformText, TheStripsSeeTextTheRulesInserted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keeps the pieces it is given; fails from the `failAt`-th on.
+class CRecordedSink final : public CTextSink {
+ public:
+  explicit CRecordedSink(int failAt = -1) : m_nFailAt(failAt) {}
+  std::error_code Write(std::string_view bytes) override {
+    if (m_nFailAt >= 0 && static_cast<int>(pieces.size()) >= m_nFailAt) {
+      ++refused;
+      return std::make_error_code(std::errc::no_space_on_device);
+    }
+    pieces.emplace_back(bytes);
+    return {};
+  }
+  std::string Whole() const {
+    std::string whole;
+    for (const std::string& piece : pieces) whole += piece;
+    return whole;
+  }
+  std::vector<std::string> pieces;
+  int refused = 0;
+
+ private:
+  int m_nFailAt;
+};
+
+// Long runs the rules never touch (handed on as they stand) and stretches
+// where they fire at every full stop (copied into pieces), over several MiB.
+std::string RunsAndChanges() {
+  std::string text;
+  for (int i = 0; i < 6; ++i) {
+    text += std::string(700000, 'a');
+    for (int k = 0; k < 30000; ++k) text += Sjis("です。");
+  }
+  return text;
+}
+
+TEST(TransformTextTo, HandsOnInPiecesWhatTransformTextMakesWhole) {
+  // With the draws and the progress of the whole pass.
+  const std::string text = RunsAndChanges();
+  const CMode builtIn;
+  for (const int level : {0, 4}) {
+    std::string whole = text;
+    CRecordedProgress wholeProgress;
+    CQuipsterDoc::TransformText(whole, builtIn, level, false, false, wholeProgress, 99u);
+    CRecordedSink sink;
+    CRecordedProgress streamedProgress;
+    EXPECT_FALSE(CQuipsterDoc::TransformTextTo(text, builtIn, level, streamedProgress, 99u, sink));
+    EXPECT_EQ(sink.Whole(), whole) << "level " << level;
+    EXPECT_EQ(streamedProgress.calls, wholeProgress.calls);
+    EXPECT_GT(sink.pieces.size(), 4u);
+    for (const std::string& piece : sink.pieces) EXPECT_FALSE(piece.empty());
+  }
+}
+
+TEST(TransformTextTo, StopsHandingOnAtTheFirstErrorAndReportsIt) {
+  const CMode builtIn;
+  CRecordedSink sink(2);
+  CNoProgress progress;
+  EXPECT_EQ(CQuipsterDoc::TransformTextTo(RunsAndChanges(), builtIn, 4, progress, 1u, sink),
+            std::make_error_code(std::errc::no_space_on_device));
+  EXPECT_EQ(sink.pieces.size(), 2u);
+  EXPECT_EQ(sink.refused, 1);
+}
+
+}  // namespace
