@@ -24,9 +24,14 @@ class CDialogUnits {
   QSize Size(int width, int height) const { return {X(width), Y(height)}; }
   QRect Rect(int x, int y, int width, int height) const { return {Point(x, y), Size(width, height)}; }
 
-  // Gives `dialog` a template's caption, the dialog font and the fixed size
-  // of `width` by `height` units, without a help button; returns its units.
+  // Gives `dialog` a template's caption, the dialog font, the fixed size of
+  // `width` by `height` units and the frame of FixDialogFrame; returns its
+  // units.
   static CDialogUnits SetUpDialog(QDialog& dialog, const QString& caption, int width, int height);
+
+  // The frame of a dialog of a fixed size: a caption with the system menu
+  // and the close box, no minimise, maximise or help button.
+  static void FixDialogFrame(QDialog& dialog);
 
  private:
   int m_nBaseX;

@@ -2,6 +2,8 @@
 // tool bar, written out here once more by hand.
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,8 +12,12 @@
 #include <QToolBar>
 
 #include "document/progress_dlg.h"
+#include "document/settings_dlg.h"
 #include "resources/ui_texts.h"
+#include "shell/about_dlg.h"
 #include "shell/main_frame.h"
+#include "shell/message_boxes.h"
+#include "testing/fakes.h"
 
 namespace {
 
@@ -155,6 +161,40 @@ class MainFrameTest : public QObject {
     dialog.SetPos(0);
     for (int i = 0; i < 20; ++i) dialog.StepIt();
     QCOMPARE(dialog.Position(), 100);
+  }
+
+  // A window manager gives a window the buttons its flags allow: a dialog of
+  // a fixed size gets a close box and nothing to minimise or maximise it.
+  void theDialogsHaveAFixedFrameWithACloseBoxOnly() {
+    const auto check = [](Qt::WindowFlags flags, QSize minimum, QSize maximum) {
+      QVERIFY(flags & Qt::CustomizeWindowHint);
+      QVERIFY(flags & Qt::WindowTitleHint);
+      QVERIFY(flags & Qt::WindowSystemMenuHint);
+      QVERIFY(flags & Qt::WindowCloseButtonHint);
+      QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
+      QCOMPARE(minimum, maximum);
+    };
+    CRecordedMessages messages;
+    CSettingsDlg settings(nullptr, messages);
+    CProgressDlg progress(nullptr);
+    CAboutDlg about(nullptr);
+    for (const QWidget* dialog : std::initializer_list<const QWidget*>{&settings, &progress, &about}) {
+      check(dialog->windowFlags(), dialog->minimumSize(), dialog->maximumSize());
+    }
+
+    Qt::WindowFlags boxFlags;
+    QSize boxMinimum, boxMaximum(1, 1);
+    QTimer::singleShot(0, [&] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        boxFlags = box->windowFlags();
+        boxMinimum = box->minimumSize();
+        boxMaximum = box->maximumSize();
+        box->close();
+      }
+    });
+    CMessageBoxes boxes;
+    boxes.ShowMessage("メッセージ");
+    check(boxFlags, boxMinimum, boxMaximum);
   }
 };
 
