@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -45,9 +46,10 @@ CSettingsDlg::CSettingsDlg(QWidget* owner, CMessageSink& messages) : QDialog(own
   for (int i = 0; i < 5; ++i) {
     m_levels[i] = new QRadioButton(Utf8(levels[i]), this);
     m_levels[i]->setGeometry(units.Rect(17, 28 + 13 * i, 60, 12));
-    // Only the first of the group takes the focus by Tab; arrows move within.
-    if (i > 0) m_levels[i]->setFocusPolicy(Qt::ClickFocus);
+    m_levels[i]->installEventFilter(this);
+    connect(m_levels[i], &QRadioButton::toggled, this, &CSettingsDlg::UpdateLevelTabStop);
   }
+  UpdateLevelTabStop();
   m_html = new QCheckBox(Utf8("HTML"), this);
   m_html->setGeometry(units.Rect(175, 62, 53, 15));
   m_cpp = new QCheckBox(Utf8("C++コメント"), this);
@@ -111,6 +113,42 @@ void CSettingsDlg::OnLoadFile() {
   }
   m_ok->setFocus();
   m_ok->setDefault(true);
+}
+
+void CSettingsDlg::UpdateLevelTabStop() {
+  int stop = 0;
+  for (int i = 0; i < 5; ++i) {
+    if (m_levels[i]->isChecked()) stop = i;
+  }
+  for (int i = 0; i < 5; ++i) m_levels[i]->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void CSettingsDlg::MoveLevel(int from, int by) {
+  const int to = (from + by + 5) % 5;
+  m_levels[to]->setFocus(Qt::TabFocusReason);
+  m_levels[to]->setChecked(true);
+}
+
+bool CSettingsDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    for (int i = 0; i < 5; ++i) {
+      if (watched != m_levels[i] || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) continue;
+      switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+          MoveLevel(i, -1);
+          return true;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+          MoveLevel(i, 1);
+          return true;
+        default:
+          break;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 QWidget* CSettingsDlg::Item(int id) const {

@@ -118,6 +118,55 @@ class SettingsDlgTest : public QObject {
     }
   }
 
+  // The level buttons are one stop for Tab, at the checked button, and the
+  // arrows choose as they move, round the group.
+  void theLevelsAreOneTabStopAndTheArrowsChoose_data() {
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("landsOn");  // the button Tab lands on, 0 for 1002
+    QTest::addColumn<int>("chosen");   // the level after the keys
+    QTest::newRow("normal") << 2 << QList<int>{} << 2 << 2;
+    QTest::newRow("always") << 4 << QList<int>{} << 4 << 4;
+    QTest::newRow("none chosen") << -1 << QList<int>{} << 0 << -1;
+    QTest::newRow("down") << 2 << QList<int>{Qt::Key_Down} << 2 << 3;
+    QTest::newRow("right, right") << 2 << QList<int>{Qt::Key_Right, Qt::Key_Right} << 2 << 4;
+    QTest::newRow("up, left") << 2 << QList<int>{Qt::Key_Up, Qt::Key_Left} << 2 << 0;
+    QTest::newRow("down past the last") << 4 << QList<int>{Qt::Key_Down} << 4 << 0;
+    QTest::newRow("up past the first") << 0 << QList<int>{Qt::Key_Up} << 0 << 4;
+    QTest::newRow("down from none") << -1 << QList<int>{Qt::Key_Down} << 0 << 1;
+  }
+
+  void theLevelsAreOneTabStopAndTheArrowsChoose() {
+    QFETCH(int, level);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, landsOn);
+    QFETCH(int, chosen);
+    CRecordedMessages messages;
+    CMode mode;
+    CSettingsDlg dialog(nullptr, messages);
+    dialog.m_pMode = &mode;
+    dialog.m_nFrequency = level;
+    dialog.DoDataExchange(false);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    };
+    dialog.Item(CSettingsDlg::IDC_LOAD)->setFocus();
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog.Item(1002 + landsOn));
+    for (const int key : keys) press(key);
+    const int focused = chosen < 0 ? landsOn : chosen;
+    QCOMPARE(QApplication::focusWidget(), dialog.Item(1002 + focused));
+    dialog.DoDataExchange(true);
+    QCOMPARE(dialog.m_nFrequency, chosen);
+    // On to the check boxes, and back to the chosen level.
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog.Item(CSettingsDlg::IDC_HTML));
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), dialog.Item(1002 + focused));
+  }
+
   void loadingAModeFileRenamesTheGroupAndABadOneFallsBack() {
     CTempDir dir;
     const std::string good = dir.Write("good.mode", testing_cp932::Sjis("n 関西\nr a b\n"));
