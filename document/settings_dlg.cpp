@@ -1,8 +1,6 @@
 #include "document/settings_dlg.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -10,6 +8,7 @@
 
 #include "document/cp932_display.h"
 #include "document/dialog_units.h"
+#include "document/file_dialog.h"
 
 namespace {
 
@@ -67,9 +66,10 @@ CSettingsDlg::CSettingsDlg(QWidget* owner, CMessageSink& messages) : QDialog(own
   connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(m_load, &QPushButton::clicked, this, &CSettingsDlg::OnLoadFile);
   m_chooseFile = [this]() -> std::optional<std::string> {
-    const QString path = QFileDialog::getOpenFileName(this);
-    if (path.isEmpty()) return std::nullopt;
-    return QFile::encodeName(path).toStdString();
+    // In the folder of the mode file in use, if it is one.
+    CFileDialogRequest request;
+    if (m_pMode != nullptr && m_pMode->GetPath() != CMode::kBuiltInPath) request.folder = FolderOf(m_pMode->GetPath());
+    return AskForFileName(this, request);
   };
 }
 
