@@ -109,6 +109,7 @@ void CMainFrame::CreateActions() {
   connect(m_view, &CQuipsterView::SelectAllAvailable, selectAll, &QAction::setEnabled);
   SetHandler(ui::ID_EDIT_COPY, [this] { m_view->Copy(); });
   SetHandler(ui::ID_EDIT_SELECT_ALL, [this] { m_view->SelectAll(); });
+  m_view->SetContextMenuActions({copy, selectAll});
 }
 
 void CMainFrame::CreateMenus() {

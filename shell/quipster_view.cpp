@@ -925,21 +925,22 @@ void CQuipsterView::Impl::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CQuipsterView::Impl::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  const auto label = [](const char* text, QKeySequence::StandardKey key) {
-    return QCoreApplication::translate("CQuipsterView", text) + u'\t' +
-           QKeySequence(key).toString(QKeySequence::NativeText);
-  };
-  QAction* const copy = menu.addAction(label("コピー(&C)", QKeySequence::Copy));
-  copy->setEnabled(HasSelection());
-  QAction* const selectAll = menu.addAction(label("すべて選択(&A)", QKeySequence::SelectAll));
-  selectAll->setEnabled(!m_model.text.isEmpty());
-  QAction* const chosen = menu.exec(event->globalPos());
-  if (chosen == copy) {
-    Copy();
-  } else if (chosen == selectAll) {
-    SelectAll();
+  const QList<QAction*>& actions = m_owner.ContextMenuActions();
+  if (actions.isEmpty()) {
+    event->ignore();
+    return;
   }
+  // From the keyboard, at the caret rather than wherever the mouse is.
+  QPoint at = event->globalPos();
+  if (event->reason() == QContextMenuEvent::Keyboard && m_bLinesValid) {
+    const int line = LineOf(m_position, m_bUpstream) - TopLine();
+    const int height = m_breaker.LineHeight();
+    const QPoint caret(kMargin + static_cast<int>(XOf(m_position, m_bUpstream)), kMargin + (line + 1) * height);
+    if (viewport()->rect().contains(caret)) at = viewport()->mapToGlobal(caret);
+  }
+  QMenu menu(this);
+  menu.addActions(actions);
+  menu.exec(at);
 }
 
 void CQuipsterView::Impl::focusInEvent(QFocusEvent* event) {
@@ -1002,3 +1003,5 @@ bool CQuipsterView::CanSelectAll() const { return !m_pImpl->Text().isEmpty(); }
 QString CQuipsterView::DisplayedText() const { return m_pImpl->Text(); }
 
 QString CQuipsterView::SelectedText() const { return m_pImpl->Selected(); }
+
+void CQuipsterView::SetContextMenuActions(QList<QAction*> actions) { m_contextActions = std::move(actions); }

@@ -1,7 +1,10 @@
 // The main frame against the tables of its menus, accelerators, prompts and
 // tool bar, written out here once more by hand.
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QTimer>
 #include <QLabel>
@@ -17,6 +20,7 @@
 #include "shell/about_dlg.h"
 #include "shell/main_frame.h"
 #include "shell/message_boxes.h"
+#include "shell/quipster_view.h"
 #include "testing/fakes.h"
 
 namespace {
@@ -161,6 +165,43 @@ class MainFrameTest : public QObject {
     dialog.SetPos(0);
     for (int i = 0; i < 20; ++i) dialog.StepIt();
     QCOMPARE(dialog.Position(), 100);
+  }
+
+  // The view's context menu is the Edit menu's Copy and Select All, enabled
+  // as there; its mnemonics choose.
+  void theViewsContextMenuCopiesAndSelectsAll() {
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    CQuipsterView& view = frame.View();
+    QWidget* viewport = view.findChild<QAbstractScrollArea*>()->viewport();
+    const auto popUp = [viewport](char key) {
+      QStringList texts;
+      QList<bool> enabled;
+      QTimer::singleShot(0, [&texts, &enabled, key] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        for (const QAction* action : menu->actions()) {
+          texts << action->text();
+          enabled << action->isEnabled();
+        }
+        if (key != 0) QTest::keyClick(menu, key);
+        if (menu->isVisible()) menu->close();
+      });
+      const QPoint at(20, 10);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+      QCoreApplication::sendEvent(viewport, &event);
+      return std::pair{texts, enabled};
+    };
+    const QStringList captions{Utf8("ｺﾋﾟｰ(&C)\tCtrl+C"), Utf8("全て選択(&A)\tCtrl+A")};
+
+    QCOMPARE(popUp(0), std::pair(captions, QList<bool>{false, false}));  // no text yet
+    view.SetText("joke");
+    QCOMPARE(popUp('a'), std::pair(captions, QList<bool>{false, true}));
+    QCOMPARE(view.SelectedText(), QStringLiteral("joke"));
+    QApplication::clipboard()->clear();
+    QCOMPARE(popUp('c'), std::pair(captions, QList<bool>{true, true}));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("joke"));
   }
 
   // A window manager gives a window the buttons its flags allow: a dialog of
