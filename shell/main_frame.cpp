@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QIcon>
@@ -15,6 +17,7 @@
 #include "document/progress_dlg.h"
 #include "document/recent_file_list.h"
 #include "resources/ui_texts.h"
+#include "shell/dropped_files.h"
 #include "shell/keyboard_locks.h"
 #include "shell/quipster_view.h"
 
@@ -55,6 +58,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(new CQuips
   CreateToolBar();
   CreateStatusBar();
   setWindowIcon(QApplication::windowIcon());
+  setAcceptDrops(true);
   resize(800, 600);
 }
 
@@ -219,6 +223,27 @@ void CMainFrame::UpdateIndicators() {
   for (std::size_t i = 0; i < m_indicators.size(); ++i) {
     m_indicators[i]->setText(lit[i] ? m_indicators[i]->property("indicatorText").toString() : QString());
   }
+}
+
+bool CMainFrame::IsBusy() const { return findChild<CProgressDlg*>(QString(), Qt::FindDirectChildrenOnly) != nullptr; }
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (!IsBusy() && m_openDropped && !DroppedFiles(*event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+  if (!IsBusy() && m_openDropped) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> files = DroppedFiles(*event->mimeData());
+  if (IsBusy() || !m_openDropped || files.empty()) return;
+  event->acceptProposedAction();
+  // Opened once the drop is over, so that what it came from need not wait
+  // for the file to be read and transformed.
+  QTimer::singleShot(0, this, [this, file = files.front()] {
+    if (m_openDropped) m_openDropped(file);
+  });
 }
 
 std::unique_ptr<CProgressSink> CMainFrame::ShowProgress() {

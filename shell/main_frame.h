@@ -21,6 +21,7 @@ class QToolBar;
 // Every command is one QAction, made here from the command tables; what a
 // command does is set by whoever answers it (SetHandler). The caption is the
 // document's title, " - ", "Quipster". Bars and geometry are not saved.
+// Files dropped on the window open as Open opens them, the first of several.
 class CMainFrame final : public QMainWindow, public CDocumentWindow {
   Q_OBJECT
 
@@ -40,10 +41,21 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   // Rebuilds the recent-file entries of the File menu.
   void UpdateRecentFileMenu();
 
+  // What dropping files on the window does with the first of them.
+  void SetFileDropHandler(std::function<void(const std::string&)> open) { m_openDropped = std::move(open); }
+  // While a text is transformed (its progress shown) nothing is dropped, and
+  // closing waits for the end.
+  bool IsBusy() const;
+
   std::unique_ptr<CProgressSink> ShowProgress() override;
   void Pause(int milliseconds) override;
   void ShowTitle(const std::string& title) override;
   void Activate() override;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateActions();
@@ -64,6 +76,7 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   std::vector<QAction*> m_recentActions;
   const CRecentFileList* m_recentFiles = nullptr;
   std::function<void(int)> m_openRecent;
+  std::function<void(const std::string&)> m_openDropped;
 };
 
 #endif  // QUIPSTER_SHELL_MAIN_FRAME_H_

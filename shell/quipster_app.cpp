@@ -89,6 +89,9 @@ void CQuipsterApp::ConnectCommands() {
   frame.SetRecentFiles(&m_recentFiles, [this](int index) {
     if (m_manager->OpenRecentFile(index)) m_strLastFolder = FolderOf(m_document->GetPathName());
   });
+  frame.SetFileDropHandler([this](const std::string& path) {
+    if (m_manager->FileOpen(path)) m_strLastFolder = FolderOf(m_document->GetPathName());
+  });
   frame.SetHandler(ui::ID_FILE_PRINT, [this] { m_print->OnFilePrint(); });
   frame.SetHandler(ui::ID_FILE_PRINT_PREVIEW, [this] { m_print->OnFilePrintPreview(); });
   frame.SetHandler(ui::ID_FILE_PRINT_SETUP, [this] { m_print->OnFilePrintSetup(); });

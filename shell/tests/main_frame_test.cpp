@@ -5,6 +5,10 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QApplication>
 #include <QTimer>
 #include <QLabel>
@@ -202,6 +206,49 @@ class MainFrameTest : public QObject {
     QApplication::clipboard()->clear();
     QCOMPARE(popUp('c'), std::pair(captions, QList<bool>{true, true}));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("joke"));
+  }
+
+  // Dropping files opens the first local one, its name byte for byte; text
+  // and remote files are refused.
+  void droppingAFileOpensTheFirst_data() {
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("opened");  // empty: the drop is refused
+    const QByteArray uris = "text/uri-list";
+    QTest::newRow("one") << uris << QByteArray("file:///tmp/diary.txt\r\n") << QByteArray("/tmp/diary.txt");
+    QTest::newRow("several") << uris << QByteArray("file:///tmp/a.txt\r\nfile:///tmp/b.txt\r\n")
+                             << QByteArray("/tmp/a.txt");
+    QTest::newRow("UTF-8") << uris << QByteArray("file:///tmp/%E3%83%86%E3%82%B9%E3%83%88.txt\r\n")
+                           << QByteArray("/tmp/テスト.txt");
+    QTest::newRow("CP932") << uris << QByteArray("file:///tmp/%83e%83X%83g.txt\r\n")
+                           << QByteArray("/tmp/\x83\x65\x83X\x83g.txt");
+    QTest::newRow("localhost") << uris << QByteArray("file://localhost/tmp/a%20b.txt") << QByteArray("/tmp/a b.txt");
+    QTest::newRow("remote first") << uris << QByteArray("# from a browser\r\nhttp://example.com/a.txt\r\nfile://server/x.txt\r\nfile:///tmp/c.txt\r\n")
+                                  << QByteArray("/tmp/c.txt");
+    QTest::newRow("remote only") << uris << QByteArray("http://example.com/a.txt\r\n") << QByteArray();
+    QTest::newRow("text") << QByteArray("text/plain") << QByteArray("/tmp/diary.txt") << QByteArray();
+  }
+
+  void droppingAFileOpensTheFirst() {
+    QFETCH(QByteArray, format);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, opened);
+    CMainFrame frame;
+    std::vector<std::string> files;
+    frame.SetFileDropHandler([&files](const std::string& file) { files.push_back(file); });
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QMimeData mime;
+    mime.setData(QString::fromLatin1(format), data);
+    const QPoint at = frame.View().geometry().center();  // over the text, which takes no drops itself
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &enter);
+    QCOMPARE(enter.isAccepted(), !opened.isEmpty());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &drop);
+    QCOMPARE(drop.isAccepted(), !opened.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(files, opened.isEmpty() ? std::vector<std::string>() : std::vector<std::string>{opened.toStdString()});
   }
 
   // A window manager gives a window the buttons its flags allow: a dialog of

@@ -3,7 +3,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +126,29 @@ class StartUpTest : public QObject {
                                  "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘのｴﾝﾄﾘは削除されています、また INI ﾌｧｲﾙも削除されました。"});
     app.ExitInstance();
     QVERIFY(!QFile::exists(file));
+  }
+
+  void aDroppedFileOpensAsOpenDoes() {
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("dropped.txt"));
+    WriteFile(text, testing_cp932::Sjis("晴れ。"));
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    QVERIFY(app.InitInstance({}));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(text), QUrl::fromLocalFile(dir.filePath(QStringLiteral("other.txt")))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app.MainFrame(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app.MainFrame(), &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(app.MainFrame()->windowTitle(), Utf8("dropped.txt - Quipster"));
+    QCOMPARE(app.Document()->GetPathName(), QFile::encodeName(text).toStdString());
+    QVERIFY(app.MainFrame()->View().GetText().starts_with(testing_cp932::Sjis("晴れ")));
+    QCOMPARE(app.RecentFiles().Entries().front(), QFile::encodeName(text).toStdString());
+    QVERIFY(messages.texts.empty());
+    app.ExitInstance();
   }
 
   void ddeEndsQuietly() {
