@@ -1,6 +1,7 @@
 #include "shell/quipster_view.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QBasicTimer>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -30,6 +31,7 @@
 
 #include "document/quipster_doc.h"
 #include "document/cp932_display.h"
+#include "shell/view_accessible.h"
 
 // The view lays its text out itself. QPlainTextEdit shapes a whole paragraph
 // at once, and a file of one paragraph of a megabyte takes it most of a
@@ -332,7 +334,8 @@ std::unique_ptr<QTextLayout> CLineBreaker::LayOut(const QString& text, CLine lin
 
 // The scrolling area inside the view: the text, the selection, the caret,
 // and the mouse and keys that move them. Nothing in it changes the text.
-class CQuipsterView::Impl final : public QAbstractScrollArea {
+// Screen readers read it through CAccessibleTextSource.
+class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessibleTextSource {
  public:
   explicit Impl(CQuipsterView& owner);
 
@@ -343,6 +346,15 @@ class CQuipsterView::Impl final : public QAbstractScrollArea {
   QString Selected() const;
   void SelectAll();
   void Copy() const;
+
+  const QString& ShownText() const override { return m_model.text; }
+  int CaretOffset() const override { return static_cast<int>(m_position); }
+  std::pair<int, int> SelectionOffsets() const override;
+  void SelectOffsets(int anchor, int caret) override;
+  QRect CharacterRect(int offset) override;
+  int OffsetAtPoint(QPoint screen) override;
+  void ScrollToOffsets(int start, int end) override;
+  std::pair<int, int> LineOffsets(int offset) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -433,6 +445,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea {
 
   bool m_bCopyAvailable = false;
   bool m_bSelectAllAvailable = false;
+  std::pair<qsizetype, qsizetype> m_notifiedSelection{0, 0};  // as screen readers were last told
 };
 
 CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m_owner(owner) {
@@ -448,11 +461,15 @@ CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m
   viewport()->setAutoFillBackground(true);
   m_breaker.SetFont(font(), viewport());
   UpdateScrollBar();
+  setAccessibleName(QString::fromUtf8("本文"));
+  InstallAccessibility();
 }
 
 void CQuipsterView::Impl::SetText(const std::string& bytes) {
   m_bytes = bytes;
+  QString old = QAccessible::isActive() ? m_model.text : QString();
   m_model.Assign(DecodeCp932(bytes));
+  NotifyTextReplaced(this, old, m_model.text);
   m_anchor = m_position = 0;
   m_bUpstream = false;
   m_goalX = -1;
@@ -747,6 +764,12 @@ void CQuipsterView::Impl::StartBlinking() {
 }
 
 void CQuipsterView::Impl::SelectionChanged() {
+  NotifyCaretMoved(this, CaretOffset());
+  const std::pair<qsizetype, qsizetype> selection{std::min(m_anchor, m_position), std::max(m_anchor, m_position)};
+  if (selection != m_notifiedSelection) {
+    m_notifiedSelection = selection;
+    NotifySelectionChanged(this, static_cast<int>(selection.first), static_cast<int>(selection.second));
+  }
   const bool copy = HasSelection();
   const bool selectAll = !m_model.text.isEmpty();
   if (copy != m_bCopyAvailable) {
@@ -762,6 +785,52 @@ void CQuipsterView::Impl::SelectionChanged() {
 void CQuipsterView::Impl::OfferPrimarySelection() const {
   QClipboard* const clipboard = QGuiApplication::clipboard();
   if (HasSelection() && clipboard->supportsSelection()) clipboard->setText(Selected(), QClipboard::Selection);
+}
+
+std::pair<int, int> CQuipsterView::Impl::SelectionOffsets() const {
+  return {static_cast<int>(std::min(m_anchor, m_position)), static_cast<int>(std::max(m_anchor, m_position))};
+}
+
+void CQuipsterView::Impl::SelectOffsets(int anchor, int caret) {
+  EnsureLines();
+  m_anchor = anchor;
+  m_goalX = -1;
+  SetCursor(caret, true, false);
+}
+
+QRect CQuipsterView::Impl::CharacterRect(int offset) {
+  EnsureLines();
+  if (m_lines.empty()) return QRect();
+  const int line = LineOf(offset, false);
+  const CLine& range = m_lines[static_cast<std::size_t>(line)];
+  const qreal left = XOf(offset, false);
+  // A line end shows as a blank's width.
+  const qreal right = offset < range.end ? XOf(offset + 1, false) : left + m_breaker.SpaceWidth();
+  const QRect rect(kMargin + static_cast<int>(left), kMargin + (line - TopLine()) * m_breaker.LineHeight(),
+                   std::max(1, static_cast<int>(std::ceil(right - left))), m_breaker.LineHeight());
+  return rect.translated(viewport()->mapToGlobal(QPoint(0, 0)));
+}
+
+int CQuipsterView::Impl::OffsetAtPoint(QPoint screen) {
+  EnsureLines();
+  const QPoint at = viewport()->mapFromGlobal(screen);
+  if (m_lines.empty() || !viewport()->rect().contains(at)) return -1;
+  return static_cast<int>(HitAt(at).position);
+}
+
+void CQuipsterView::Impl::ScrollToOffsets(int start, int end) {
+  EnsureLines();
+  const int first = LineOf(start, false);
+  const int last = LineOf(end, false);
+  if (first < TopLine() || last >= TopLine() + VisibleLines()) verticalScrollBar()->setValue(first);
+}
+
+std::pair<int, int> CQuipsterView::Impl::LineOffsets(int offset) {
+  EnsureLines();
+  if (m_lines.empty()) return {0, 0};
+  const auto line = static_cast<std::size_t>(LineOf(offset, false));
+  const qsizetype end = line + 1 < m_lines.size() ? m_lines[line + 1].start : m_model.text.size();
+  return {static_cast<int>(m_lines[line].start), static_cast<int>(end)};
 }
 
 void CQuipsterView::Impl::paintEvent(QPaintEvent* event) {

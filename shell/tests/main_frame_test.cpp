@@ -2,6 +2,7 @@
 // tool bar, written out here once more by hand.
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -25,6 +26,7 @@
 #include "shell/main_frame.h"
 #include "shell/message_boxes.h"
 #include "shell/quipster_view.h"
+#include "testing/cp932.h"
 #include "testing/fakes.h"
 
 namespace {
@@ -62,6 +64,17 @@ const Row kRows[] = {
 };
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// The first node below `node` in the accessibility tree, depth first, that
+// offers a text interface; what a screen reader would read from.
+QAccessibleInterface* FindText(QAccessibleInterface* node) {
+  if (node == nullptr) return nullptr;
+  if (node->textInterface() != nullptr) return node;
+  for (int i = 0; i < node->childCount(); ++i) {
+    if (QAccessibleInterface* found = FindText(node->child(i))) return found;
+  }
+  return nullptr;
+}
 
 QString Keys(const QAction* action) {
   QStringList keys;
@@ -249,6 +262,61 @@ class MainFrameTest : public QObject {
     QCOMPARE(drop.isAccepted(), !opened.isEmpty());
     QCoreApplication::processEvents();
     QCOMPARE(files, opened.isEmpty() ? std::vector<std::string>() : std::vector<std::string>{opened.toStdString()});
+  }
+
+  // What a screen reader finds of the document: the view by its name, its
+  // text, selection, caret and lines on screen.
+  void screenReadersReadTheTextSelectionAndCaret() {
+    CMainFrame frame;
+    frame.resize(640, 480);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    frame.View().SetText(testing_cp932::Sjis("一行目\r\n二行目です。"));
+    QAccessibleInterface* view = FindText(QAccessible::queryAccessibleInterface(&frame));
+    QVERIFY(view != nullptr);
+    QCOMPARE(view->text(QAccessible::Name), Utf8("本文"));
+    QCOMPARE(view->role(), QAccessible::EditableText);
+    QVERIFY(view->state().readOnly);
+    QVERIFY(view->state().multiLine);
+    QAccessibleTextInterface* text = view->textInterface();
+    const QString shown = Utf8("一行目\r\n二行目です。");
+    QCOMPARE(text->characterCount(), int(shown.size()));
+    QCOMPARE(text->text(0, text->characterCount()), shown);
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(1, QAccessible::LineBoundary, &start, &end), Utf8("一行目\r\n"));
+    QCOMPARE(std::pair(start, end), std::pair(0, 5));
+    QCOMPARE(text->textAfterOffset(1, QAccessible::LineBoundary, &start, &end), Utf8("二行目です。"));
+    QCOMPARE(text->textBeforeOffset(6, QAccessible::LineBoundary, &start, &end), Utf8("一行目\r\n"));
+
+    // The caret and the selection, both ways.
+    QCOMPARE(text->selectionCount(), 0);
+    QCOMPARE(text->cursorPosition(), 0);
+    frame.View().SelectAll();
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, int(shown.size())));
+    text->setCursorPosition(5);
+    QCOMPARE(text->selectionCount(), 0);
+    QCOMPARE(frame.View().SelectedText(), QString());
+    text->setSelection(0, 5, 8);
+    QCOMPARE(frame.View().SelectedText(), Utf8("二行目"));
+
+    // Where the characters stand.
+    const QRect second = text->characterRect(6);
+    QVERIFY(second.isValid());
+    QVERIFY(text->characterRect(5).right() < second.left());
+    QVERIFY(text->characterRect(0).bottom() < second.top());
+    QCOMPARE(text->offsetAtPoint(second.center() - QPoint(second.width() / 4, 0)), 6);
+
+    // The keys move the caret that is read. (News of the move goes out only
+    // where a screen reader listens, which the offscreen platform has none.)
+    frame.View().setFocus();
+    text->setCursorPosition(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(text->cursorPosition(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, 1));
   }
 
   // A window manager gives a window the buttons its flags allow: a dialog of
