@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -225,7 +226,23 @@ void CMainFrame::UpdateIndicators() {
   }
 }
 
-bool CMainFrame::IsBusy() const { return findChild<CProgressDlg*>(QString(), Qt::FindDirectChildrenOnly) != nullptr; }
+CProgressDlg* CMainFrame::ShownProgress() const {
+  return findChild<CProgressDlg*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool CMainFrame::IsBusy() const { return ShownProgress() != nullptr; }
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (CProgressDlg* progress = ShownProgress()) {
+    // The window system asked while a text is being transformed: it waits,
+    // as the user's input does, until the pass is over.
+    event->ignore();
+    connect(progress, &QObject::destroyed, this, &QWidget::close,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
   if (!IsBusy() && m_openDropped && !DroppedFiles(*event->mimeData()).empty()) event->acceptProposedAction();

@@ -8,6 +8,7 @@
 
 #include "document/document_window.h"
 
+class CProgressDlg;
 class CQuipsterView;
 class CRecentFileList;
 class QAction;
@@ -53,11 +54,14 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void Activate() override;
 
  protected:
+  void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The progress of the pass running now, if one is.
+  CProgressDlg* ShownProgress() const;
   void CreateActions();
   void CreateMenus();
   void CreateToolBar();

@@ -5,7 +5,10 @@
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -20,6 +23,7 @@
 #include <QToolBar>
 
 #include "document/progress_dlg.h"
+#include "document/quipster_doc.h"
 #include "document/settings_dlg.h"
 #include "resources/ui_texts.h"
 #include "shell/about_dlg.h"
@@ -75,6 +79,36 @@ QAccessibleInterface* FindText(QAccessibleInterface* node) {
   }
   return nullptr;
 }
+
+// Counts the paint events of a widget.
+class CPaintCounter final : public QObject {
+ public:
+  explicit CPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+// The pass made slow: at every pulse it waits a little, after marking
+// `widget` as needing a repaint, as a window uncovered by another would be.
+class CSlowedPass final : public CProgressSink {
+ public:
+  CSlowedPass(CProgressSink& sink, QWidget* widget) : m_sink(sink), m_widget(widget) {}
+  void SetStep(int step) override { m_sink.SetStep(step); }
+  void SetPos(int pos) override { m_sink.SetPos(pos); }
+  void StepIt() override { m_sink.StepIt(); }
+  void Pulse() override {
+    m_widget->update();
+    QThread::msleep(3);
+    m_sink.Pulse();
+  }
+
+ private:
+  CProgressSink& m_sink;
+  QWidget* m_widget;
+};
 
 QString Keys(const QAction* action) {
   QStringList keys;
@@ -317,6 +351,48 @@ class MainFrameTest : public QObject {
     QCOMPARE(text->cursorPosition(), 1);
     text->selection(0, &start, &end);
     QCOMPARE(std::pair(start, end), std::pair(0, 1));
+  }
+
+  // However long a pass takes, the windows repaint at least ten times a
+  // second meanwhile.
+  void theWindowsRepaintWhileALongPassRuns() {
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QWidget* viewport = frame.View().findChild<QAbstractScrollArea*>()->viewport();
+    CPaintCounter counter(viewport);
+    const std::unique_ptr<CProgressSink> progress = frame.ShowProgress();
+    CSlowedPass slowed(*progress, viewport);
+    std::string text(200 * CProgressSink::kPulseSpan, 'x');
+    QElapsedTimer clock;
+    clock.start();
+    CQuipsterDoc::TransformText(text, CMode(), 2, false, false, slowed, 1);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took >= 600, "200 pulses of 3 ms");
+    QVERIFY2(counter.paints * 1000 >= took * 10,
+             qPrintable(QStringLiteral("%1 repaints in %2 ms").arg(counter.paints).arg(took)));
+  }
+
+  // While a text is transformed, closing waits for the end, and nothing is
+  // dropped.
+  void whileATextIsTransformedClosingWaitsAndNothingIsDropped() {
+    CMainFrame frame;
+    frame.SetFileDropHandler([](const std::string&) {});
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto progress = frame.ShowProgress();
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), "file:///tmp/diary.txt\r\n");
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &enter);
+    QVERIFY(!enter.isAccepted());
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&frame, &close);
+    QVERIFY(!close.isAccepted());
+    QCoreApplication::processEvents();
+    QVERIFY(frame.isVisible());
+    progress.reset();  // the pass is over
+    QTRY_VERIFY(!frame.isVisible());
   }
 
   // A window manager gives a window the buttons its flags allow: a dialog of
