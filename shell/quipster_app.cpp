@@ -15,6 +15,7 @@
 #include "shell/main_frame.h"
 #include "shell/print_commands.h"
 #include "shell/quipster_view.h"
+#include "shell/window_placement.h"
 
 CQuipsterApp::CQuipsterApp(CMessageSink* messages) : m_messages(messages != nullptr ? *messages : m_messageBoxes) {}
 
@@ -61,11 +62,10 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
 void CQuipsterApp::CreateDocumentAndFrame() {
   m_document = std::make_unique<CQuipsterDoc>(*m_profile, m_messages);
   m_frame = std::make_unique<CMainFrame>();
-  // Where the platform would put a new window: centred on the screen.
+  // Where the platform would put a new window: centred on the screen, and
+  // no larger than it (a large scale factor makes screens small).
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = m_frame->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    m_frame->move(frame.topLeft());
+    m_frame->setGeometry(FirstWindowGeometry(m_frame->size(), screen->availableGeometry()));
   }
   m_messageBoxes.SetOwner(m_frame.get());
   m_frame->View().SetDocument(m_document.get());

@@ -30,6 +30,7 @@
 #include "shell/main_frame.h"
 #include "shell/message_boxes.h"
 #include "shell/quipster_view.h"
+#include "shell/window_placement.h"
 #include "testing/cp932.h"
 #include "testing/fakes.h"
 
@@ -393,6 +394,35 @@ class MainFrameTest : public QObject {
     QVERIFY(frame.isVisible());
     progress.reset();  // the pass is over
     QTRY_VERIFY(!frame.isVisible());
+  }
+
+  // The first window fits the screen with its frame, title bar included,
+  // however small a scale factor makes the screen; as large as asked where
+  // it can be, and centred.
+  void theFirstWindowFitsTheScreen_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("size");  // the window's, without its frame
+    const QSize wanted(800, 600);
+    QTest::newRow("1280x900") << QRect(0, 0, 1280, 900) << wanted;
+    QTest::newRow("1280x900 at scale 2") << QRect(0, 0, 640, 450) << QSize(624, 410);
+    QTest::newRow("scale 2 with a panel") << QRect(0, 24, 640, 426) << QSize(624, 386);
+    QTest::newRow("a second screen") << QRect(1280, 0, 1024, 768) << wanted;
+    QTest::newRow("tiny") << QRect(0, 0, 10, 30) << QSize(1, 1);
+  }
+
+  void theFirstWindowFitsTheScreen() {
+    QFETCH(QRect, available);
+    QFETCH(QSize, size);
+    const QRect window = FirstWindowGeometry(QSize(800, 600), available);
+    QCOMPARE(window.size(), size);
+    const QRect framed = window.marginsAdded(kLikelyWindowFrame);
+    if (size.width() > 1) {
+      QVERIFY(available.contains(framed));
+      QVERIFY(std::abs((framed.left() - available.left()) - (available.right() - framed.right())) <= 1);
+      QVERIFY(std::abs((framed.top() - available.top()) - (available.bottom() - framed.bottom())) <= 1);
+    }
+    QVERIFY(window.top() >= available.top() + kLikelyWindowFrame.top());  // the title bar on screen
+    QVERIFY(window.left() >= available.left() + kLikelyWindowFrame.left());
   }
 
   // A window manager gives a window the buttons its flags allow: a dialog of

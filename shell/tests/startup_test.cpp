@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -62,6 +63,9 @@ class StartUpTest : public QObject {
     QVERIFY(app.InitInstance({}));
     QCOMPARE(app.MainFrame()->windowTitle(), Utf8("無題 - Quipster"));
     QVERIFY(app.MainFrame()->isVisible());
+    // The platform's screen is 800 by 600: the window fits, title bar and all.
+    const QRect screen = app.MainFrame()->screen()->availableGeometry();
+    QVERIFY(screen.contains(app.MainFrame()->geometry().marginsAdded(QMargins(8, 32, 8, 8))));
     QCOMPARE(app.MainFrame()->View().GetText(), std::string());
     QVERIFY(app.MainFrame()->View().IsReadOnly());
     QVERIFY(messages.texts.empty());
