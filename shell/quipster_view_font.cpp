@@ -1,13 +1,34 @@
 // The view's font command.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 
 #include "shell/quipster_view.h"
 
 namespace {
+
+// What the font dialog's sample shows, in the font chosen: Latin letters,
+// kana of both kinds, small and large, and kanji.
+constexpr const char* kFontSample = "AaBbYyZz あぁアァ亜宇";
+
+// Gives the font dialog's sample field a text, also after the writing system
+// is changed, which sets one of its own (none at all at first).
+void ShowSample(QFontDialog& dialog) {
+  QLineEdit* sample = nullptr;
+  for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+    if (auto* field = group->findChild<QLineEdit*>()) sample = field;
+  }
+  if (sample == nullptr) return;
+  const auto show = [sample] { sample->setText(QString::fromUtf8(kFontSample)); };
+  show();
+  for (QComboBox* writingSystem : dialog.findChildren<QComboBox*>()) {
+    QObject::connect(writingSystem, &QComboBox::activated, sample, show);
+  }
+}
 
 // The font dialog, screen fonts only (every font this platform shows is
 // one), without its effects: no underline, no strike-out.
@@ -18,6 +39,7 @@ std::optional<QFont> AskForFont(const QFont& initial, QWidget* owner) {
     if (auto* group = qobject_cast<QGroupBox*>(effect->parentWidget())) group->hide();
     effect->hide();
   }
+  ShowSample(dialog);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.selectedFont();
 }
