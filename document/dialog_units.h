@@ -23,6 +23,13 @@ class CDialogUnits {
   QPoint Point(int x, int y) const { return {X(x), Y(y)}; }
   QSize Size(int width, int height) const { return {X(width), Y(height)}; }
   QRect Rect(int x, int y, int width, int height) const { return {Point(x, y), Size(width, height)}; }
+  // A group box's rectangle for the template's: the templates' platform
+  // draws the frame's top edge through the middle of the caption, the
+  // toolkit below it, so the box goes up by half a caption's height and the
+  // frame stays clear of the controls below the caption.
+  QRect GroupRect(int x, int y, int width, int height) const {
+    return Rect(x, y, width, height).adjusted(0, -Y(4), 0, 0);
+  }
 
   // Gives `dialog` a template's caption, the dialog font, the fixed size of
   // `width` by `height` units and the frame of FixDialogFrame; returns its

@@ -54,10 +54,10 @@ CSettingsDlg::CSettingsDlg(QWidget* owner, CMessageSink& messages) : QDialog(own
   m_cpp = new QCheckBox(Utf8("C++コメント"), this);
   m_cpp->setGeometry(units.Rect(175, 78, 53, 15));
   m_modeBox = new QGroupBox(this);
-  m_modeBox->setGeometry(units.Rect(7, 7, 155, 92));
+  m_modeBox->setGeometry(units.GroupRect(7, 7, 155, 92));
   m_modeBox->setFocusPolicy(Qt::NoFocus);
   m_filterBox = new QGroupBox(Utf8("フィルタ"), this);
-  m_filterBox->setGeometry(units.Rect(171, 53, 63, 46));
+  m_filterBox->setGeometry(units.GroupRect(171, 53, 63, 46));
   m_filterBox->setFocusPolicy(Qt::NoFocus);
   m_modeBox->lower();
   m_filterBox->lower();

@@ -63,13 +63,13 @@ CPrintSetupDlg::CPrintSetupDlg(QPrinter& printer, const QStringList& printerName
   }
 
   auto* printerGroup = new QGroupBox(Utf8("ﾌﾟﾘﾝﾀ"), this);
-  printerGroup->setGeometry(units.Rect(7, 7, 246, 40));
+  printerGroup->setGeometry(units.GroupRect(7, 7, 246, 40));
   LabelFor(m_printerBox, "ﾌﾟﾘﾝﾀ名(&N):", units.Rect(15, 22, 52, 8), this);
   auto* paperGroup = new QGroupBox(Utf8("用紙"), this);
-  paperGroup->setGeometry(units.Rect(7, 52, 160, 42));
+  paperGroup->setGeometry(units.GroupRect(7, 52, 160, 42));
   LabelFor(m_paperBox, "ｻｲｽﾞ(&Z):", units.Rect(15, 67, 34, 8), this);
   auto* orientationGroup = new QGroupBox(Utf8("印刷の向き"), this);
-  orientationGroup->setGeometry(units.Rect(173, 52, 80, 42));
+  orientationGroup->setGeometry(units.GroupRect(173, 52, 80, 42));
   for (QGroupBox* group : {printerGroup, paperGroup, orientationGroup}) {
     group->setFocusPolicy(Qt::NoFocus);
     group->lower();

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +22,20 @@ namespace {
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 bool Checked(const CSettingsDlg& dialog, int id) { return qobject_cast<QAbstractButton*>(dialog.Item(id))->isChecked(); }
+
+// Where the style draws a group box's frame and caption, in the dialog's
+// coordinates.
+std::pair<QRect, QRect> FrameAndCaption(const QGroupBox& box) {
+  QStyleOptionGroupBox option;
+  option.initFrom(&box);
+  option.text = box.title();
+  option.lineWidth = 1;
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  option.textAlignment = box.alignment();
+  const QRect frame = box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, &box);
+  const QRect caption = box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+  return {frame.translated(box.pos()), caption.translated(box.pos())};
+}
 
 }  // namespace
 
@@ -59,8 +75,38 @@ class SettingsDlgTest : public QObject {
       if (previous != nullptr) QVERIFY(dialog.children().indexOf(previous) < dialog.children().indexOf(widget));
       previous = widget;
     }
-    QCOMPARE(dialog.Item(CSettingsDlg::IDC_MODE_NAME)->geometry(), units.Rect(7, 7, 155, 92));
+    QCOMPARE(dialog.Item(CSettingsDlg::IDC_MODE_NAME)->geometry(), units.GroupRect(7, 7, 155, 92));
     QVERIFY(qobject_cast<QPushButton*>(dialog.Item(CSettingsDlg::IDOK))->isDefault());
+  }
+
+  // The frames' top edges stand clear above the controls they frame, and
+  // their captions touch none.
+  void theGroupFramesClearTheirControls() {
+    CRecordedMessages messages;
+    CMode mode;
+    CSettingsDlg dialog(nullptr, messages);
+    dialog.m_pMode = &mode;
+    dialog.DoDataExchange(false);
+    const QGroupBox* filter = nullptr;
+    for (const QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
+      if (box->title() == Utf8("フィルタ")) filter = box;
+    }
+    QVERIFY(filter != nullptr);
+    const struct {
+      const QGroupBox* box;
+      std::vector<int> framed;
+    } groups[] = {
+        {qobject_cast<QGroupBox*>(dialog.Item(CSettingsDlg::IDC_MODE_NAME)), {1002, 1003, 1004, 1005, 1006, 1008}},
+        {filter, {CSettingsDlg::IDC_HTML, CSettingsDlg::IDC_CPP}},
+    };
+    for (const auto& group : groups) {
+      const auto [frame, caption] = FrameAndCaption(*group.box);
+      for (const int id : group.framed) {
+        const QRect control = dialog.Item(id)->geometry();
+        QVERIFY2(frame.adjusted(1, 1, -1, -1).contains(control), qPrintable(QString::number(id)));
+        QVERIFY2(!caption.intersects(control), qPrintable(QString::number(id)));
+      }
+    }
   }
 
   void theExchangeRunsBothWays() {
