@@ -6,6 +6,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "shell/quipster_view.h"
 
@@ -16,11 +17,15 @@ namespace {
 constexpr const char* kFontSample = "AaBbYyZz あぁアァ亜宇";
 
 // Gives the font dialog's sample field a text, also after the writing system
-// is changed, which sets one of its own (none at all at first).
-void ShowSample(QFontDialog& dialog) {
+// is changed, which sets one of its own; and the room the effects left, which
+// the field, having no size of its own, would lose with them.
+void ShowSample(QFontDialog& dialog, int height) {
   QLineEdit* sample = nullptr;
   for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
-    if (auto* field = group->findChild<QLineEdit*>()) sample = field;
+    if (auto* field = group->findChild<QLineEdit*>()) {
+      sample = field;
+      group->setMinimumHeight(height);
+    }
   }
   if (sample == nullptr) return;
   const auto show = [sample] { sample->setText(QString::fromUtf8(kFontSample)); };
@@ -35,11 +40,15 @@ void ShowSample(QFontDialog& dialog) {
 std::optional<QFont> AskForFont(const QFont& initial, QWidget* owner) {
   QFontDialog dialog(initial, owner);
   dialog.setOption(QFontDialog::DontUseNativeDialog);
+  int effectsHeight = 0;
   for (QCheckBox* effect : dialog.findChildren<QCheckBox*>()) {
-    if (auto* group = qobject_cast<QGroupBox*>(effect->parentWidget())) group->hide();
+    if (auto* group = qobject_cast<QGroupBox*>(effect->parentWidget())) {
+      effectsHeight = std::max(effectsHeight, group->sizeHint().height());
+      group->hide();
+    }
     effect->hide();
   }
-  ShowSample(dialog);
+  ShowSample(dialog, effectsHeight);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.selectedFont();
 }

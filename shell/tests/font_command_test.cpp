@@ -51,16 +51,19 @@ class FontCommandTest : public QObject {
     QCOMPARE(view.font().pointSize(), 20);
   }
 
-  // The dialog's sample shows Latin and Japanese, in whatever writing system.
+  // The dialog's sample shows Latin and Japanese, in whatever writing system,
+  // in a field that has kept its room without the effects beside it.
   void theSampleShowsLatinAndJapanese() {
     CQuipsterView view;
     QStringList samples;
     QTimer::singleShot(0, [&samples] {
       auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr) return;
+      // The text of a field tall enough to show a line of it.
       const auto sample = [dialog] {
         for (const QLineEdit* field : dialog->findChildren<QLineEdit*>()) {
           if (field->text().contains(QLatin1Char('A')) && field->text().contains(QString::fromUtf8("あ"))) {
+            if (field->height() < QFontMetrics(field->font()).height()) return QStringLiteral("too low");
             return field->text();
           }
         }
