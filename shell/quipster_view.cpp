@@ -445,7 +445,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
 
   bool m_bCopyAvailable = false;
   bool m_bSelectAllAvailable = false;
-  std::pair<qsizetype, qsizetype> m_notifiedSelection{0, 0};  // as screen readers were last told
+  std::pair<qsizetype, qsizetype> m_notifiedSelection{-1, -1};  // as screen readers were last told; none yet
 };
 
 CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m_owner(owner) {
@@ -461,8 +461,16 @@ CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m
   viewport()->setAutoFillBackground(true);
   m_breaker.SetFont(font(), viewport());
   UpdateScrollBar();
-  setAccessibleName(QString::fromUtf8("本文"));
+  // Screen readers may have asked for the view while it was being built,
+  // and been given the interface of a plain scrolling area, which the
+  // toolkit keeps: drop that one, so that the next question finds the text.
   InstallAccessibility();
+  if (QAccessible::isActive()) {
+    if (QAccessibleInterface* early = QAccessible::queryAccessibleInterface(this); early && !early->textInterface()) {
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
+    }
+  }
+  setAccessibleName(QString::fromUtf8("本文"));
 }
 
 void CQuipsterView::Impl::SetText(const std::string& bytes) {
@@ -765,10 +773,14 @@ void CQuipsterView::Impl::StartBlinking() {
 
 void CQuipsterView::Impl::SelectionChanged() {
   NotifyCaretMoved(this, CaretOffset());
-  const std::pair<qsizetype, qsizetype> selection{std::min(m_anchor, m_position), std::max(m_anchor, m_position)};
+  // A caret moving without a selection selects nothing new.
+  const std::pair<qsizetype, qsizetype> selection =
+      HasSelection() ? std::pair{std::min(m_anchor, m_position), std::max(m_anchor, m_position)}
+                     : std::pair<qsizetype, qsizetype>{-1, -1};
   if (selection != m_notifiedSelection) {
     m_notifiedSelection = selection;
-    NotifySelectionChanged(this, static_cast<int>(selection.first), static_cast<int>(selection.second));
+    const auto [start, end] = SelectionOffsets();
+    NotifySelectionChanged(this, start, end);
   }
   const bool copy = HasSelection();
   const bool selectAll = !m_model.text.isEmpty();
