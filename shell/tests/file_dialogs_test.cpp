@@ -23,6 +23,7 @@
 #include "shell/quipster_app.h"
 #include "shell/quipster_view.h"
 #include "testing/fakes.h"
+#include "testing/own_profile_main.h"
 
 namespace {
 
@@ -175,15 +176,6 @@ class FileDialogsTest : public QObject {
   QTemporaryDir m_work;
 };
 
-int main(int argc, char** argv) {
-  // A profile of the tests' own, never the user's.
-  QTemporaryDir profile;
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile.path()));
-  QApplication application(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Papaya"));
-  QApplication::setApplicationName(QStringLiteral("Quipster"));
-  FileDialogsTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return RunWithOwnProfile<FileDialogsTest>(argc, argv); }
 
 #include "file_dialogs_test.moc"

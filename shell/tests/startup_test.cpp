@@ -20,6 +20,7 @@
 #include "shell/quipster_view.h"
 #include "testing/cp932.h"
 #include "testing/fakes.h"
+#include "testing/own_profile_main.h"
 
 namespace {
 
@@ -172,15 +173,6 @@ class StartUpTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  // A profile of the tests' own, never the user's.
-  QTemporaryDir profile;
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile.path()));
-  QApplication application(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Papaya"));
-  QApplication::setApplicationName(QStringLiteral("Quipster"));
-  StartUpTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return RunWithOwnProfile<StartUpTest>(argc, argv); }
 
 #include "startup_test.moc"
