@@ -31,10 +31,16 @@ int CDialogUnits::Y(int units) const { return MulDiv(units, m_nBaseY, 8); }
 
 CDialogUnits CDialogUnits::SetUpDialog(QDialog& dialog, const QString& caption, int width, int height) {
   dialog.setWindowTitle(caption);
-  dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  FixDialogFrame(dialog);
   const QFont font = DialogFont();
   dialog.setFont(font);
   const CDialogUnits units(font);
   dialog.setFixedSize(units.Size(width, height));
   return units;
+}
+
+void CDialogUnits::FixDialogFrame(QDialog& dialog) {
+  // Without CustomizeWindowHint a window manager adds the buttons it likes.
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 }

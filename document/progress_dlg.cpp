@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QWindow>
@@ -41,6 +40,7 @@ void CProgressDlg::ShowOver(const QRect& mainWindow) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   } while (windowHandle() != nullptr && !windowHandle()->isExposed() && waited.elapsed() < 500);
   repaint();
+  m_sinceRepaint.start();
 }
 
 void CProgressDlg::SetStep(int step) { m_nStep = step; }
@@ -55,6 +55,16 @@ void CProgressDlg::StepIt() {
   int next = m_progress->value() + m_nStep;
   if (next > m_progress->maximum()) next = m_progress->minimum() + (next - m_progress->maximum());
   SetPos(next);
+}
+
+void CProgressDlg::Pulse() {
+  if (m_sinceRepaint.isValid() && m_sinceRepaint.elapsed() < kRepaintIntervalMs) return;
+  RepaintWindows();
+}
+
+void CProgressDlg::RepaintWindows() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  m_sinceRepaint.start();
 }
 
 int CProgressDlg::Position() const { return m_progress->value(); }

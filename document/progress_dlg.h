@@ -2,6 +2,7 @@
 #define QUIPSTER_DOCUMENT_PROGRESS_DLG_H_
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QRect>
 
 #include "document/progress_sink.h"
@@ -11,7 +12,10 @@ class QProgressBar;
 // The small modeless dialog "処理中でござる。" that stands over the main
 // window while a text is transformed: a bar from 0 to 100 that the pass
 // advances. The pass runs no event loop, so each change repaints the bar at
-// once by itself. No buttons: the pass cannot be cancelled.
+// once by itself, and the pass's pulses let every window of the program
+// repaint (what another window uncovered, say) every kRepaintIntervalMs,
+// handling none of the user's input meanwhile: that waits for the end of
+// the pass. No buttons: the pass cannot be cancelled.
 class CProgressDlg final : public QDialog, public CProgressSink {
   Q_OBJECT
 
@@ -28,6 +32,9 @@ class CProgressDlg final : public QDialog, public CProgressSink {
   void SetStep(int step) override;
   void SetPos(int pos) override;
   void StepIt() override;
+  void Pulse() override;
+
+  static constexpr int kRepaintIntervalMs = 50;
 
   int Position() const;
 
@@ -36,7 +43,11 @@ class CProgressDlg final : public QDialog, public CProgressSink {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Lets the windows draw what they need to, taking no input.
+  void RepaintWindows();
+
   QProgressBar* m_progress;
+  QElapsedTimer m_sinceRepaint;
   int m_nStep = 10;
 };
 

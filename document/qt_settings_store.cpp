@@ -40,8 +40,14 @@ CQtSettingsStore::CQtSettingsStore(const QString& fileName)
 std::string CQtSettingsStore::GetString(const std::string& section, const std::string& name,
                                         const std::string& fallback) {
   const QVariant value = m_settings->value(Key(section, name));
-  if (value.typeId() != QMetaType::QString) return fallback;
-  return QFile::encodeName(value.toString()).toStdString();
+  switch (value.typeId()) {
+    case QMetaType::QString:
+      return QFile::encodeName(value.toString()).toStdString();
+    case QMetaType::QByteArray:  // bytes that are no text
+      return value.toByteArray().toStdString();
+    default:
+      return fallback;
+  }
 }
 
 int CQtSettingsStore::GetInt(const std::string& section, const std::string& name, int fallback) {
@@ -62,7 +68,17 @@ int CQtSettingsStore::GetInt(const std::string& section, const std::string& name
 }
 
 void CQtSettingsStore::WriteString(const std::string& section, const std::string& name, const std::string& value) {
-  m_settings->setValue(Key(section, name), QFile::decodeName(QByteArray::fromStdString(value)));
+  // A file name is text when it decodes and encodes back to its bytes, and
+  // is kept as text, readable in the file; any other (a Shift_JIS name from
+  // an archive, say) as the bytes themselves, which QSettings writes as
+  // "@ByteArray(...)".
+  const QByteArray bytes = QByteArray::fromStdString(value);
+  const QString text = QFile::decodeName(bytes);
+  if (QFile::encodeName(text) == bytes) {
+    m_settings->setValue(Key(section, name), text);
+  } else {
+    m_settings->setValue(Key(section, name), bytes);
+  }
 }
 
 void CQtSettingsStore::WriteInt(const std::string& section, const std::string& name, int value) {

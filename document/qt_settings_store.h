@@ -11,9 +11,10 @@
 // "Papaya" and application "Quipster": the registry key
 // Software\Papaya\Quipster on Windows, ~/.config/Papaya/Quipster.conf on
 // Linux ($XDG_CONFIG_HOME moves it). Sections are groups. Strings are stored
-// as the file names they are (decoded the way Qt decodes local file names);
-// integers as numbers, and a stored value that is not a whole number within
-// 32 bits reads as the fallback.
+// as the file names they are: as text, decoded the way Qt decodes local file
+// names, when that gives their bytes back; otherwise as a byte array. Either
+// reads back byte for byte. Integers are stored as numbers, and a stored
+// value that is not a whole number within 32 bits reads as the fallback.
 class CQtSettingsStore final : public CSettingsStore {
  public:
   CQtSettingsStore();

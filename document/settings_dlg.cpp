@@ -1,13 +1,13 @@
 #include "document/settings_dlg.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "document/dialog_units.h"
+#include "document/file_dialog.h"
 #include "document/mode_file_load.h"
 #include "document/text_display.h"
 
@@ -46,18 +46,19 @@ CSettingsDlg::CSettingsDlg(QWidget* owner, CMessageSink& messages) : QDialog(own
   for (int i = 0; i < 5; ++i) {
     m_levels[i] = new QRadioButton(Utf8(levels[i]), this);
     m_levels[i]->setGeometry(units.Rect(17, 28 + 13 * i, 60, 12));
-    // Only the first of the group takes the focus by Tab; arrows move within.
-    if (i > 0) m_levels[i]->setFocusPolicy(Qt::ClickFocus);
+    m_levels[i]->installEventFilter(this);
+    connect(m_levels[i], &QRadioButton::toggled, this, &CSettingsDlg::UpdateLevelTabStop);
   }
+  UpdateLevelTabStop();
   m_html = new QCheckBox(Utf8("HTML"), this);
   m_html->setGeometry(units.Rect(175, 62, 53, 15));
   m_cpp = new QCheckBox(Utf8("C++コメント"), this);
   m_cpp->setGeometry(units.Rect(175, 78, 53, 15));
   m_modeBox = new QGroupBox(this);
-  m_modeBox->setGeometry(units.Rect(7, 7, 155, 92));
+  m_modeBox->setGeometry(units.GroupRect(7, 7, 155, 92));
   m_modeBox->setFocusPolicy(Qt::NoFocus);
   m_filterBox = new QGroupBox(Utf8("フィルタ"), this);
-  m_filterBox->setGeometry(units.Rect(171, 53, 63, 46));
+  m_filterBox->setGeometry(units.GroupRect(171, 53, 63, 46));
   m_filterBox->setFocusPolicy(Qt::NoFocus);
   m_modeBox->lower();
   m_filterBox->lower();
@@ -66,9 +67,10 @@ CSettingsDlg::CSettingsDlg(QWidget* owner, CMessageSink& messages) : QDialog(own
   connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(m_load, &QPushButton::clicked, this, &CSettingsDlg::OnLoadFile);
   m_chooseFile = [this]() -> std::optional<std::string> {
-    const QString path = QFileDialog::getOpenFileName(this);
-    if (path.isEmpty()) return std::nullopt;
-    return QFile::encodeName(path).toStdString();
+    // In the folder of the mode file in use, if it is one.
+    CFileDialogRequest request;
+    if (m_pMode != nullptr && m_pMode->GetPath() != CMode::kBuiltInPath) request.folder = FolderOf(m_pMode->GetPath());
+    return AskForFileName(this, request);
   };
 }
 
@@ -107,6 +109,42 @@ void CSettingsDlg::OnLoadFile() {
   }
   m_ok->setFocus();
   m_ok->setDefault(true);
+}
+
+void CSettingsDlg::UpdateLevelTabStop() {
+  int stop = 0;
+  for (int i = 0; i < 5; ++i) {
+    if (m_levels[i]->isChecked()) stop = i;
+  }
+  for (int i = 0; i < 5; ++i) m_levels[i]->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void CSettingsDlg::MoveLevel(int from, int by) {
+  const int to = (from + by + 5) % 5;
+  m_levels[to]->setFocus(Qt::TabFocusReason);
+  m_levels[to]->setChecked(true);
+}
+
+bool CSettingsDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    for (int i = 0; i < 5; ++i) {
+      if (watched != m_levels[i] || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) continue;
+      switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+          MoveLevel(i, -1);
+          return true;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+          MoveLevel(i, 1);
+          return true;
+        default:
+          break;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 QWidget* CSettingsDlg::Item(int id) const {

@@ -18,7 +18,9 @@ class QRadioButton;
 // "詳細設定": the frequency level as five radio buttons, the two strip
 // switches, and a button that loads another mode file into the mode the
 // dialog points at, whose name heads the level choice. Laid out in dialog
-// units; tabbing follows the order of the controls.
+// units; tabbing follows the order of the controls. The level buttons are
+// one tab stop, the checked one (the first while none is checked); the
+// arrow keys move the focus and the choice together, round the group.
 class CSettingsDlg final : public QDialog {
   Q_OBJECT
 
@@ -49,9 +51,17 @@ class CSettingsDlg final : public QDialog {
   QWidget* Item(int id) const;
   QString ModeCaption() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // The mode's name, read in the mode's encoding, heads the level choice.
   void ShowModeName();
+  // Makes the checked level button the group's one tab stop.
+  void UpdateLevelTabStop();
+  // Moves the focus and the choice `by` buttons on from `from`, round the
+  // group.
+  void MoveLevel(int from, int by);
 
   CMessageSink& m_messages;
   QPushButton* m_ok;

@@ -42,6 +42,9 @@ class CProgressSteps {
     return (m_nThreshold * length + 99) / 100;
   }
 
+  // Between the steps, at least every CProgressSink::kPulseSpan positions.
+  void Pulse() { m_sink.Pulse(); }
+
   void Finish(bool textWasEmpty) {
     if (textWasEmpty) return;
     while (m_nThreshold <= 100) Step();
@@ -168,15 +171,22 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
     stepAt = next == INT64_MAX ? INT64_MAX : next - shift;
   };
   retarget();
+  std::size_t pulseAt = CProgressSink::kPulseSpan;
 
   while (s <= n) {
+    if (s >= pulseAt) {
+      steps.Pulse();
+      pulseAt = s + CProgressSink::kPulseSpan;
+    }
     if (static_cast<std::int64_t>(s) >= stepAt) {
       steps.Reach(static_cast<std::int64_t>(s) + shift, length);
       retarget();
     }
     // A position where no rule can apply draws once, and that draw decides
-    // nothing: pass over such positions in one go, up to the next step.
-    const std::size_t limit = stepAt <= static_cast<std::int64_t>(n) ? static_cast<std::size_t>(stepAt) : n + 1;
+    // nothing: pass over such positions in one go, up to the next step or
+    // pulse.
+    const std::size_t limit = std::min(
+        stepAt <= static_cast<std::int64_t>(n) ? static_cast<std::size_t>(stepAt) : n + 1, pulseAt);
     const std::size_t candidate = candidates.Next(s, limit);
     random.Skip(candidate - s);
     s = candidate;

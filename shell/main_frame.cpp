@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QIcon>
@@ -16,6 +19,7 @@
 #include "document/progress_dlg.h"
 #include "document/recent_file_list.h"
 #include "resources/ui_texts.h"
+#include "shell/dropped_files.h"
 #include "shell/keyboard_locks.h"
 #include "shell/quipster_view.h"
 
@@ -60,6 +64,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(new CQuips
   CreateToolBar();
   CreateStatusBar();
   setWindowIcon(QApplication::windowIcon());
+  setAcceptDrops(true);
   resize(800, 600);
 }
 
@@ -117,6 +122,7 @@ void CMainFrame::CreateActions() {
   connect(m_view, &CQuipsterView::SelectAllAvailable, selectAll, &QAction::setEnabled);
   SetHandler(ui::ID_EDIT_COPY, [this] { m_view->Copy(); });
   SetHandler(ui::ID_EDIT_SELECT_ALL, [this] { m_view->SelectAll(); });
+  m_view->SetContextMenuActions({copy, selectAll});
 }
 
 void CMainFrame::CreateMenus() {
@@ -257,6 +263,43 @@ void CMainFrame::UpdateIndicators() {
   for (std::size_t i = 0; i < m_indicators.size(); ++i) {
     m_indicators[i]->setText(lit[i] ? m_indicators[i]->property("indicatorText").toString() : QString());
   }
+}
+
+CProgressDlg* CMainFrame::ShownProgress() const {
+  return findChild<CProgressDlg*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool CMainFrame::IsBusy() const { return ShownProgress() != nullptr; }
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (CProgressDlg* progress = ShownProgress()) {
+    // The window system asked while a text is being transformed: it waits,
+    // as the user's input does, until the pass is over.
+    event->ignore();
+    connect(progress, &QObject::destroyed, this, &QWidget::close,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (!IsBusy() && m_openDropped && !DroppedFiles(*event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+  if (!IsBusy() && m_openDropped) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> files = DroppedFiles(*event->mimeData());
+  if (IsBusy() || !m_openDropped || files.empty()) return;
+  event->acceptProposedAction();
+  // Opened once the drop is over, so that what it came from need not wait
+  // for the file to be read and transformed.
+  QTimer::singleShot(0, this, [this, file = files.front()] {
+    if (m_openDropped) m_openDropped(file);
+  });
 }
 
 std::unique_ptr<CProgressSink> CMainFrame::ShowProgress() {

@@ -10,6 +10,7 @@
 #include "engine/text_encoding.h"
 #include "resources/ui_texts.h"
 
+class CProgressDlg;
 class CQuipsterView;
 class CRecentFileList;
 class QAction;
@@ -24,7 +25,8 @@ class QToolBar;
 // command does is set by whoever answers it (SetHandler). The items of a
 // submenu are one choice, one of them checked. The status bar also shows the
 // encoding of the view's text. The caption is the document's title, " - ",
-// "Quipster". Bars and geometry are not saved.
+// "Quipster". Bars and geometry are not saved. Files dropped on the window
+// open as Open opens them, the first of several.
 class CMainFrame final : public QMainWindow, public CDocumentWindow {
   Q_OBJECT
 
@@ -45,12 +47,26 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   // Rebuilds the recent-file entries of the File menu.
   void UpdateRecentFileMenu();
 
+  // What dropping files on the window does with the first of them.
+  void SetFileDropHandler(std::function<void(const std::string&)> open) { m_openDropped = std::move(open); }
+  // While a text is transformed (its progress shown) nothing is dropped, and
+  // closing waits for the end.
+  bool IsBusy() const;
+
   std::unique_ptr<CProgressSink> ShowProgress() override;
   void Pause(int milliseconds) override;
   void ShowTitle(const std::string& title) override;
   void Activate() override;
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
+  // The progress of the pass running now, if one is.
+  CProgressDlg* ShownProgress() const;
   void CreateActions();
   void CreateActions(const std::vector<ui::MenuItem>& items);
   void CreateMenus();
@@ -73,6 +89,7 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   std::vector<QAction*> m_recentActions;
   const CRecentFileList* m_recentFiles = nullptr;
   std::function<void(int)> m_openRecent;
+  std::function<void(const std::string&)> m_openDropped;
 };
 
 #endif  // QUIPSTER_SHELL_MAIN_FRAME_H_

@@ -5,6 +5,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 
+#include "shell/print_setup_dlg.h"
 #include "shell/text_printer.h"
 
 namespace {
@@ -58,11 +59,7 @@ void CPrintCommands::OnFilePrintPreview() {
 
 void CPrintCommands::OnFilePrintSetup() {
   if (!HavePrinter()) return;
-  // The print dialog chooses the printer, its paper and its other settings;
-  // here it only keeps them for the printing that follows.
-  QPrintDialog dialog(m_printer.get(), m_owner);
-  dialog.setWindowTitle(QStringLiteral("ﾌﾟﾘﾝﾀの設定"));
-  dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+  CPrintSetupDlg dialog(*m_printer, m_printerNames(), m_owner);
   dialog.exec();
 }
 

@@ -12,10 +12,10 @@
 
 class QWidget;
 
-// Printing the view's text: the print dialog, print preview, printer setup,
-// and printing without a dialog for the command line. One printer record
-// serves them all, so what printer setup chooses is what later printing
-// uses. Printing needs a printer: with none at all, a message says so and
+// Printing the view's text: the print dialog, print preview, printer setup
+// (printer, paper and orientation), and printing without a dialog for the
+// command line. One printer record serves them all, so what printer setup
+// chooses is what later printing and previews use. Printing needs a printer: with none at all, a message says so and
 // nothing else happens.
 class CPrintCommands {
  public:

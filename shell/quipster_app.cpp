@@ -2,11 +2,10 @@
 
 #include <QAction>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "document/file_dialog.h"
 #include "document/file_messages.h"
 #include "document/qt_settings_store.h"
 #include "document/quipster_doc.h"
@@ -17,10 +16,9 @@
 #include "shell/main_frame.h"
 #include "shell/print_commands.h"
 #include "shell/quipster_view.h"
+#include "shell/window_placement.h"
 
 namespace {
-
-std::string FileNameBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The 文字コード submenu: detection, or one encoding for the rest of the run.
 struct CEncodingChoice {
@@ -32,19 +30,6 @@ constexpr CEncodingChoice kEncodingChoices[] = {
     {ui::ID_VIEW_ENCODING_CP932, CTextEncoding::kCp932},
     {ui::ID_VIEW_ENCODING_UTF8, CTextEncoding::kUtf8},
 };
-
-// The Open and Save As dialogs: one filter, "すべてのﾌｧｲﾙ (*.*)", which, as
-// its name says, shows all files, also those without a dot in their name.
-std::optional<std::string> AskFileName(QWidget* owner, const char* title, QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(owner, QString::fromUtf8(title));
-  dialog.setAcceptMode(mode);
-  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setNameFilter(QString::fromUtf8(ui::kAllFilesFilter));
-  if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return FileNameBytes(dialog.selectedFiles().constFirst());
-}
 
 // Connects the main frame's commands so that one that runs out of memory
 // ends with a message, and the program goes on. Only the handlers it makes
@@ -59,6 +44,11 @@ class CCommandsEndingOnLowMemory {
   void SetRecentFiles(const CRecentFileList* list, std::function<void(int)> open) {
     m_frame.SetRecentFiles(list, [&messages = m_messages, open = std::move(open)](int index) {
       Run(messages, [&] { open(index); });
+    });
+  }
+  void SetFileDropHandler(std::function<void(const std::string&)> open) {
+    m_frame.SetFileDropHandler([&messages = m_messages, open = std::move(open)](const std::string& path) {
+      Run(messages, [&] { open(path); });
     });
   }
 
@@ -122,11 +112,10 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
 void CQuipsterApp::CreateDocumentAndFrame() {
   m_document = std::make_unique<CQuipsterDoc>(*m_profile, m_messages);
   m_frame = std::make_unique<CMainFrame>();
-  // Where the platform would put a new window: centred on the screen.
+  // Where the platform would put a new window: centred on the screen, and
+  // no larger than it (a large scale factor makes screens small).
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = m_frame->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    m_frame->move(frame.topLeft());
+    m_frame->setGeometry(FirstWindowGeometry(m_frame->size(), screen->availableGeometry()));
   }
   m_messageBoxes.SetOwner(m_frame.get());
   m_frame->View().SetDocument(m_document.get());
@@ -147,7 +136,12 @@ void CQuipsterApp::ConnectCommands() {
   frame.SetHandler(ui::ID_FILE_RELOAD, [this] { m_document->OnReload(); });
   frame.SetHandler(ui::ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
   frame.SetHandler(ui::ID_APP_ABOUT, [this] { OnAppAbout(); });
-  frame.SetRecentFiles(&m_recentFiles, [this](int index) { m_manager->OpenRecentFile(index); });
+  frame.SetRecentFiles(&m_recentFiles, [this](int index) {
+    if (m_manager->OpenRecentFile(index)) m_strLastFolder = FolderOf(m_document->GetPathName());
+  });
+  frame.SetFileDropHandler([this](const std::string& path) {
+    if (m_manager->FileOpen(path)) m_strLastFolder = FolderOf(m_document->GetPathName());
+  });
   frame.SetHandler(ui::ID_FILE_PRINT, [this] { m_print->OnFilePrint(); });
   frame.SetHandler(ui::ID_FILE_PRINT_PREVIEW, [this] { m_print->OnFilePrintPreview(); });
   frame.SetHandler(ui::ID_FILE_PRINT_SETUP, [this] { m_print->OnFilePrintSetup(); });
@@ -185,13 +179,29 @@ void CQuipsterApp::OnAppAbout() {
 }
 
 void CQuipsterApp::OnFileOpen() {
-  if (const auto path = AskFileName(m_frame.get(), ui::kOpenDialogTitle, QFileDialog::AcceptOpen)) {
+  if (const auto path = AskFileName(ui::kOpenDialogTitle, false)) {
     m_manager->FileOpen(*path);
   }
 }
 
 void CQuipsterApp::OnFileSaveAs() {
-  if (const auto path = AskFileName(m_frame.get(), ui::kSaveAsDialogTitle, QFileDialog::AcceptSave)) {
+  if (const auto path = AskFileName(ui::kSaveAsDialogTitle, true)) {
     m_manager->FileSaveAs(*path);
   }
+}
+
+std::optional<std::string> CQuipsterApp::AskFileName(const char* title, bool save) {
+  // In the open document's folder, or else in the last one a dialog chose;
+  // Save As proposes the document's name ("無題" for a new one).
+  const std::string& document = m_document->GetPathName();
+  CFileDialogRequest request;
+  request.title = QString::fromUtf8(title);
+  request.save = save;
+  request.folder = document.empty() ? m_strLastFolder : FolderOf(document);
+  if (save) request.fileName = m_document->GetTitle();
+  // One filter, "すべてのﾌｧｲﾙ (*.*)", which, as its name says, shows all files.
+  request.filter = QString::fromUtf8(ui::kAllFilesFilter);
+  std::optional<std::string> path = AskForFileName(m_frame.get(), request);
+  if (path) m_strLastFolder = FolderOf(*path);
+  return path;
 }

@@ -2,6 +2,7 @@
 #define QUIPSTER_SHELL_QUIPSTER_APP_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ class CQuipsterApp {
   const CRecentFileList& RecentFiles() const { return m_recentFiles; }
 
  private:
+  // The Open or Save As dialog, with its title; the chosen path.
+  std::optional<std::string> AskFileName(const char* title, bool save);
   void CreateDocumentAndFrame();
   void ConnectCommands();
   void DestroyDocumentAndFrame();
@@ -60,6 +63,7 @@ class CQuipsterApp {
   std::unique_ptr<CSingleDocManager> m_manager;
   std::unique_ptr<CPrintCommands> m_print;
   int m_nPreviewPages = 0;
+  std::string m_strLastFolder;  // where the last file dialog of the run chose a file
   bool m_bWriteRecentFiles = true;
   int m_nStartUpStatus = 0;
 };

@@ -1,6 +1,7 @@
 #include "shell/quipster_view.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QBasicTimer>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -30,6 +31,7 @@
 
 #include "document/quipster_doc.h"
 #include "document/text_display.h"
+#include "shell/view_accessible.h"
 
 // The view lays its text out itself. QPlainTextEdit shapes a whole paragraph
 // at once, and a file of one paragraph of a megabyte takes it most of a
@@ -332,7 +334,8 @@ std::unique_ptr<QTextLayout> CLineBreaker::LayOut(const QString& text, CLine lin
 
 // The scrolling area inside the view: the text, the selection, the caret,
 // and the mouse and keys that move them. Nothing in it changes the text.
-class CQuipsterView::Impl final : public QAbstractScrollArea {
+// Screen readers read it through CAccessibleTextSource.
+class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessibleTextSource {
  public:
   explicit Impl(CQuipsterView& owner);
 
@@ -344,6 +347,15 @@ class CQuipsterView::Impl final : public QAbstractScrollArea {
   QString Selected() const;
   void SelectAll();
   void Copy() const;
+
+  const QString& ShownText() const override { return m_model.text; }
+  int CaretOffset() const override { return static_cast<int>(m_position); }
+  std::pair<int, int> SelectionOffsets() const override;
+  void SelectOffsets(int anchor, int caret) override;
+  QRect CharacterRect(int offset) override;
+  int OffsetAtPoint(QPoint screen) override;
+  void ScrollToOffsets(int start, int end) override;
+  std::pair<int, int> LineOffsets(int offset) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -435,6 +447,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea {
 
   bool m_bCopyAvailable = false;
   bool m_bSelectAllAvailable = false;
+  std::pair<qsizetype, qsizetype> m_notifiedSelection{-1, -1};  // as screen readers were last told; none yet
 };
 
 CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m_owner(owner) {
@@ -450,6 +463,16 @@ CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m
   viewport()->setAutoFillBackground(true);
   m_breaker.SetFont(font(), viewport());
   UpdateScrollBar();
+  // Screen readers may have asked for the view while it was being built,
+  // and been given the interface of a plain scrolling area, which the
+  // toolkit keeps: drop that one, so that the next question finds the text.
+  InstallAccessibility();
+  if (QAccessible::isActive()) {
+    if (QAccessibleInterface* early = QAccessible::queryAccessibleInterface(this); early && !early->textInterface()) {
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
+    }
+  }
+  setAccessibleName(QString::fromUtf8("本文"));
 }
 
 void CQuipsterView::Impl::SetText(const std::string& bytes, CTextEncoding encoding) {
@@ -457,9 +480,11 @@ void CQuipsterView::Impl::SetText(const std::string& bytes, CTextEncoding encodi
   CTextModel model;
   model.Assign(DecodeText(bytes, encoding));
   std::string copy = bytes;
+  QString old = QAccessible::isActive() ? m_model.text : QString();
   m_bytes.swap(copy);
   m_model = std::move(model);
   m_encoding = encoding;
+  NotifyTextReplaced(this, old, m_model.text);
   m_anchor = m_position = 0;
   m_bUpstream = false;
   m_goalX = -1;
@@ -754,6 +779,16 @@ void CQuipsterView::Impl::StartBlinking() {
 }
 
 void CQuipsterView::Impl::SelectionChanged() {
+  NotifyCaretMoved(this, CaretOffset());
+  // A caret moving without a selection selects nothing new.
+  const std::pair<qsizetype, qsizetype> selection =
+      HasSelection() ? std::pair{std::min(m_anchor, m_position), std::max(m_anchor, m_position)}
+                     : std::pair<qsizetype, qsizetype>{-1, -1};
+  if (selection != m_notifiedSelection) {
+    m_notifiedSelection = selection;
+    const auto [start, end] = SelectionOffsets();
+    NotifySelectionChanged(this, start, end);
+  }
   const bool copy = HasSelection();
   const bool selectAll = !m_model.text.isEmpty();
   if (copy != m_bCopyAvailable) {
@@ -769,6 +804,52 @@ void CQuipsterView::Impl::SelectionChanged() {
 void CQuipsterView::Impl::OfferPrimarySelection() const {
   QClipboard* const clipboard = QGuiApplication::clipboard();
   if (HasSelection() && clipboard->supportsSelection()) clipboard->setText(Selected(), QClipboard::Selection);
+}
+
+std::pair<int, int> CQuipsterView::Impl::SelectionOffsets() const {
+  return {static_cast<int>(std::min(m_anchor, m_position)), static_cast<int>(std::max(m_anchor, m_position))};
+}
+
+void CQuipsterView::Impl::SelectOffsets(int anchor, int caret) {
+  EnsureLines();
+  m_anchor = anchor;
+  m_goalX = -1;
+  SetCursor(caret, true, false);
+}
+
+QRect CQuipsterView::Impl::CharacterRect(int offset) {
+  EnsureLines();
+  if (m_lines.empty()) return QRect();
+  const int line = LineOf(offset, false);
+  const CLine& range = m_lines[static_cast<std::size_t>(line)];
+  const qreal left = XOf(offset, false);
+  // A line end shows as a blank's width.
+  const qreal right = offset < range.end ? XOf(offset + 1, false) : left + m_breaker.SpaceWidth();
+  const QRect rect(kMargin + static_cast<int>(left), kMargin + (line - TopLine()) * m_breaker.LineHeight(),
+                   std::max(1, static_cast<int>(std::ceil(right - left))), m_breaker.LineHeight());
+  return rect.translated(viewport()->mapToGlobal(QPoint(0, 0)));
+}
+
+int CQuipsterView::Impl::OffsetAtPoint(QPoint screen) {
+  EnsureLines();
+  const QPoint at = viewport()->mapFromGlobal(screen);
+  if (m_lines.empty() || !viewport()->rect().contains(at)) return -1;
+  return static_cast<int>(HitAt(at).position);
+}
+
+void CQuipsterView::Impl::ScrollToOffsets(int start, int end) {
+  EnsureLines();
+  const int first = LineOf(start, false);
+  const int last = LineOf(end, false);
+  if (first < TopLine() || last >= TopLine() + VisibleLines()) verticalScrollBar()->setValue(first);
+}
+
+std::pair<int, int> CQuipsterView::Impl::LineOffsets(int offset) {
+  EnsureLines();
+  if (m_lines.empty()) return {0, 0};
+  const auto line = static_cast<std::size_t>(LineOf(offset, false));
+  const qsizetype end = line + 1 < m_lines.size() ? m_lines[line + 1].start : m_model.text.size();
+  return {static_cast<int>(m_lines[line].start), static_cast<int>(end)};
 }
 
 void CQuipsterView::Impl::paintEvent(QPaintEvent* event) {
@@ -932,21 +1013,22 @@ void CQuipsterView::Impl::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CQuipsterView::Impl::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  const auto label = [](const char* text, QKeySequence::StandardKey key) {
-    return QCoreApplication::translate("CQuipsterView", text) + u'\t' +
-           QKeySequence(key).toString(QKeySequence::NativeText);
-  };
-  QAction* const copy = menu.addAction(label("コピー(&C)", QKeySequence::Copy));
-  copy->setEnabled(HasSelection());
-  QAction* const selectAll = menu.addAction(label("すべて選択(&A)", QKeySequence::SelectAll));
-  selectAll->setEnabled(!m_model.text.isEmpty());
-  QAction* const chosen = menu.exec(event->globalPos());
-  if (chosen == copy) {
-    Copy();
-  } else if (chosen == selectAll) {
-    SelectAll();
+  const QList<QAction*>& actions = m_owner.ContextMenuActions();
+  if (actions.isEmpty()) {
+    event->ignore();
+    return;
   }
+  // From the keyboard, at the caret rather than wherever the mouse is.
+  QPoint at = event->globalPos();
+  if (event->reason() == QContextMenuEvent::Keyboard && m_bLinesValid) {
+    const int line = LineOf(m_position, m_bUpstream) - TopLine();
+    const int height = m_breaker.LineHeight();
+    const QPoint caret(kMargin + static_cast<int>(XOf(m_position, m_bUpstream)), kMargin + (line + 1) * height);
+    if (viewport()->rect().contains(caret)) at = viewport()->mapToGlobal(caret);
+  }
+  QMenu menu(this);
+  menu.addActions(actions);
+  menu.exec(at);
 }
 
 void CQuipsterView::Impl::focusInEvent(QFocusEvent* event) {
@@ -1014,3 +1096,5 @@ bool CQuipsterView::CanSelectAll() const { return !m_pImpl->Text().isEmpty(); }
 QString CQuipsterView::DisplayedText() const { return m_pImpl->Text(); }
 
 QString CQuipsterView::SelectedText() const { return m_pImpl->Selected(); }
+
+void CQuipsterView::SetContextMenuActions(QList<QAction*> actions) { m_contextActions = std::move(actions); }

@@ -2,6 +2,7 @@
 #define QUIPSTER_SHELL_QUIPSTER_VIEW_H_
 
 #include <QFont>
+#include <QList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "document/document_window.h"
 
 class CQuipsterDoc;
+class QAction;
 
 // The document's one view, where its text lives: the bytes exactly as put
 // in, shown as characters of their encoding (CP932 or UTF-8), read-only from its first initial update on, word
@@ -46,6 +48,11 @@ class CQuipsterView : public QWidget, public CTextView {
   bool CanCopy() const;
   bool CanSelectAll() const;
 
+  // The commands of the view's context menu, in order (the main window's
+  // Copy and Select All, enabled as in its Edit menu); none, no menu.
+  void SetContextMenuActions(QList<QAction*> actions);
+  const QList<QAction*>& ContextMenuActions() const { return m_contextActions; }
+
   // The text as shown: the bytes decoded.
   QString DisplayedText() const;
   // The selected part of the text as shown.
@@ -80,6 +87,7 @@ class CQuipsterView : public QWidget, public CTextView {
   QFont m_font = DefaultFontRecord();
   bool m_bFontChosen = false;
   FontChooser m_chooseFont;
+  QList<QAction*> m_contextActions;
 };
 
 #endif  // QUIPSTER_SHELL_QUIPSTER_VIEW_H_

@@ -1,23 +1,54 @@
 // The view's font command.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <algorithm>
 
 #include "shell/quipster_view.h"
 
 namespace {
+
+// What the font dialog's sample shows, in the font chosen: Latin letters,
+// kana of both kinds, small and large, and kanji.
+constexpr const char* kFontSample = "AaBbYyZz あぁアァ亜宇";
+
+// Gives the font dialog's sample field a text, also after the writing system
+// is changed, which sets one of its own; and the room the effects left, which
+// the field, having no size of its own, would lose with them.
+void ShowSample(QFontDialog& dialog, int height) {
+  QLineEdit* sample = nullptr;
+  for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+    if (auto* field = group->findChild<QLineEdit*>()) {
+      sample = field;
+      group->setMinimumHeight(height);
+    }
+  }
+  if (sample == nullptr) return;
+  const auto show = [sample] { sample->setText(QString::fromUtf8(kFontSample)); };
+  show();
+  for (QComboBox* writingSystem : dialog.findChildren<QComboBox*>()) {
+    QObject::connect(writingSystem, &QComboBox::activated, sample, show);
+  }
+}
 
 // The font dialog, screen fonts only (every font this platform shows is
 // one), without its effects: no underline, no strike-out.
 std::optional<QFont> AskForFont(const QFont& initial, QWidget* owner) {
   QFontDialog dialog(initial, owner);
   dialog.setOption(QFontDialog::DontUseNativeDialog);
+  int effectsHeight = 0;
   for (QCheckBox* effect : dialog.findChildren<QCheckBox*>()) {
-    if (auto* group = qobject_cast<QGroupBox*>(effect->parentWidget())) group->hide();
+    if (auto* group = qobject_cast<QGroupBox*>(effect->parentWidget())) {
+      effectsHeight = std::max(effectsHeight, group->sizeHint().height());
+      group->hide();
+    }
     effect->hide();
   }
+  ShowSample(dialog, effectsHeight);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.selectedFont();
 }

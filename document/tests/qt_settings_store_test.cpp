@@ -160,15 +160,59 @@ TEST_F(QtSettingsStoreTest, IntsAreWholeDecimalNumbersWithin32Bits) {
   }
 }
 
-TEST_F(QtSettingsStoreTest, OnlyAStringReadsAsAString) {
+TEST_F(QtSettingsStoreTest, OnlyTextOrBytesReadAsAString) {
   CQtSettingsStore store = StoreOn(
       "[Settings]\n"
       "text=abc\n"
       "list=a, b\n"
-      "bytes=@ByteArray(abc)\n");
+      "bytes=@ByteArray(abc)\n"
+      "point=@Point(1 2)\n");
   EXPECT_EQ(store.GetString("Settings", "text", "fallback"), "abc");
   EXPECT_EQ(store.GetString("Settings", "list", "fallback"), "fallback");
-  EXPECT_EQ(store.GetString("Settings", "bytes", "fallback"), "fallback");
+  EXPECT_EQ(store.GetString("Settings", "bytes", "fallback"), "abc");
+  EXPECT_EQ(store.GetString("Settings", "point", "fallback"), "fallback");
+}
+
+// File names are bytes: a Shift_JIS name unpacked from an archive must open
+// again after a restart, from the recent-file list as from "modeFilePath".
+TEST_F(QtSettingsStoreTest, PathsReadBackByteForByteWhateverTheirEncoding) {
+  struct Case {
+    const char* what;
+    std::string path;
+    bool keptAsText;  // readable as it is in the file, as earlier versions wrote it
+  };
+  const Case cases[] = {
+      {"ASCII", "/home/someone/jokes/test.txt", true},
+      {"UTF-8", "/home/someone/ジョーク/テスト.txt", true},
+      {"CP932", "/home/someone/\x83\x65\x83X\x83g.txt", false},                 // テスト
+      {"CP932 with a backslash byte", "/tmp/\x95\x5C\x8E\xA6/a=b;c.txt", false},  // 表示
+      {"a stray byte", "/tmp/\xFF", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQtSettingsStore::RemoveAll();
+    CQtSettingsStore store;
+    store.WriteString("Recent File List", "File1", c.path);
+    store.WriteString("Settings", "modeFilePath", c.path);
+    store.Flush();
+
+    CQtSettingsStore reread = Reread(DefaultFile());
+    EXPECT_EQ(reread.GetString("Recent File List", "File1", "fallback"), c.path);
+    EXPECT_EQ(reread.GetString("Settings", "modeFilePath", "fallback"), c.path);
+    const std::string text = CTempDir::Read(DefaultFile());
+    EXPECT_EQ(text.find("modeFilePath=" + c.path + "\n") != std::string::npos, c.keptAsText) << text;
+  }
+}
+
+TEST_F(QtSettingsStoreTest, PathsWrittenByEarlierVersionsReadAsBefore) {
+  // Earlier versions wrote every path as text, a name that was no UTF-8 with
+  // U+FFFD in its place; it reads as those bytes, as it always did.
+  CQtSettingsStore store = StoreOn(
+      "[Recent%20File%20List]\n"
+      "File1=/tmp/\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88.txt\n"
+      "File2=/tmp/\xEF\xBF\xBD\x65.txt\n");
+  EXPECT_EQ(store.GetString("Recent File List", "File1", "fallback"), "/tmp/テスト.txt");
+  EXPECT_EQ(store.GetString("Recent File List", "File2", "fallback"), "/tmp/\xEF\xBF\xBD\x65.txt");
 }
 
 TEST_F(QtSettingsStoreTest, AbsentValuesGiveTheFallback) {

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -23,6 +25,20 @@ namespace {
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 bool Checked(const CSettingsDlg& dialog, int id) { return qobject_cast<QAbstractButton*>(dialog.Item(id))->isChecked(); }
+
+// Where the style draws a group box's frame and caption, in the dialog's
+// coordinates.
+std::pair<QRect, QRect> FrameAndCaption(const QGroupBox& box) {
+  QStyleOptionGroupBox option;
+  option.initFrom(&box);
+  option.text = box.title();
+  option.lineWidth = 1;
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  option.textAlignment = box.alignment();
+  const QRect frame = box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, &box);
+  const QRect caption = box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+  return {frame.translated(box.pos()), caption.translated(box.pos())};
+}
 
 }  // namespace
 
@@ -62,8 +78,38 @@ class SettingsDlgTest : public QObject {
       if (previous != nullptr) QVERIFY(dialog.children().indexOf(previous) < dialog.children().indexOf(widget));
       previous = widget;
     }
-    QCOMPARE(dialog.Item(CSettingsDlg::IDC_MODE_NAME)->geometry(), units.Rect(7, 7, 155, 92));
+    QCOMPARE(dialog.Item(CSettingsDlg::IDC_MODE_NAME)->geometry(), units.GroupRect(7, 7, 155, 92));
     QVERIFY(qobject_cast<QPushButton*>(dialog.Item(CSettingsDlg::IDOK))->isDefault());
+  }
+
+  // The frames' top edges stand clear above the controls they frame, and
+  // their captions touch none.
+  void theGroupFramesClearTheirControls() {
+    CRecordedMessages messages;
+    CMode mode;
+    CSettingsDlg dialog(nullptr, messages);
+    dialog.m_pMode = &mode;
+    dialog.DoDataExchange(false);
+    const QGroupBox* filter = nullptr;
+    for (const QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
+      if (box->title() == Utf8("フィルタ")) filter = box;
+    }
+    QVERIFY(filter != nullptr);
+    const struct {
+      const QGroupBox* box;
+      std::vector<int> framed;
+    } groups[] = {
+        {qobject_cast<QGroupBox*>(dialog.Item(CSettingsDlg::IDC_MODE_NAME)), {1002, 1003, 1004, 1005, 1006, 1008}},
+        {filter, {CSettingsDlg::IDC_HTML, CSettingsDlg::IDC_CPP}},
+    };
+    for (const auto& group : groups) {
+      const auto [frame, caption] = FrameAndCaption(*group.box);
+      for (const int id : group.framed) {
+        const QRect control = dialog.Item(id)->geometry();
+        QVERIFY2(frame.adjusted(1, 1, -1, -1).contains(control), qPrintable(QString::number(id)));
+        QVERIFY2(!caption.intersects(control), qPrintable(QString::number(id)));
+      }
+    }
   }
 
   void theExchangeRunsBothWays() {
@@ -119,6 +165,55 @@ class SettingsDlgTest : public QObject {
       QCOMPARE(dialog.exec(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
       QCOMPARE(dialog.m_nFrequency, ok ? 4 : 2);
     }
+  }
+
+  // The level buttons are one stop for Tab, at the checked button, and the
+  // arrows choose as they move, round the group.
+  void theLevelsAreOneTabStopAndTheArrowsChoose_data() {
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("landsOn");  // the button Tab lands on, 0 for 1002
+    QTest::addColumn<int>("chosen");   // the level after the keys
+    QTest::newRow("normal") << 2 << QList<int>{} << 2 << 2;
+    QTest::newRow("always") << 4 << QList<int>{} << 4 << 4;
+    QTest::newRow("none chosen") << -1 << QList<int>{} << 0 << -1;
+    QTest::newRow("down") << 2 << QList<int>{Qt::Key_Down} << 2 << 3;
+    QTest::newRow("right, right") << 2 << QList<int>{Qt::Key_Right, Qt::Key_Right} << 2 << 4;
+    QTest::newRow("up, left") << 2 << QList<int>{Qt::Key_Up, Qt::Key_Left} << 2 << 0;
+    QTest::newRow("down past the last") << 4 << QList<int>{Qt::Key_Down} << 4 << 0;
+    QTest::newRow("up past the first") << 0 << QList<int>{Qt::Key_Up} << 0 << 4;
+    QTest::newRow("down from none") << -1 << QList<int>{Qt::Key_Down} << 0 << 1;
+  }
+
+  void theLevelsAreOneTabStopAndTheArrowsChoose() {
+    QFETCH(int, level);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, landsOn);
+    QFETCH(int, chosen);
+    CRecordedMessages messages;
+    CMode mode;
+    CSettingsDlg dialog(nullptr, messages);
+    dialog.m_pMode = &mode;
+    dialog.m_nFrequency = level;
+    dialog.DoDataExchange(false);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    };
+    dialog.Item(CSettingsDlg::IDC_LOAD)->setFocus();
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog.Item(1002 + landsOn));
+    for (const int key : keys) press(key);
+    const int focused = chosen < 0 ? landsOn : chosen;
+    QCOMPARE(QApplication::focusWidget(), dialog.Item(1002 + focused));
+    dialog.DoDataExchange(true);
+    QCOMPARE(dialog.m_nFrequency, chosen);
+    // On to the check boxes, and back to the chosen level.
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog.Item(CSettingsDlg::IDC_HTML));
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), dialog.Item(1002 + focused));
   }
 
   void loadingAModeFileRenamesTheGroupAndABadOneFallsBack() {

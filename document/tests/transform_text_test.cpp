@@ -47,6 +47,33 @@ TEST(TransformText, ProgressFillsTheBarForEveryTextThatIsNotEmpty) {
   }
 }
 
+// Between its steps the pass pulses, so that a window can keep itself drawn
+// however long one twentieth of the walk takes; the steps stay as they are.
+TEST(TransformText, PulsesAtLeastEveryPulseSpanPositions) {
+  class CPulses final : public CProgressSink {
+   public:
+    void SetStep(int) override {}
+    void SetPos(int) override {}
+    void StepIt() override { ++steps; }
+    void Pulse() override { ++pulses; }
+    int steps = 0;
+    int pulses = 0;
+  };
+  CMode everywhere = ModeWithoutRules();
+  ASSERT_TRUE(everywhere.ParseLine("a x y"));  // a "y" after every "x"
+  const CMode none = ModeWithoutRules();
+  const std::size_t span = CProgressSink::kPulseSpan;
+  for (const CMode* mode : {&none, static_cast<const CMode*>(&everywhere)}) {
+    for (const std::size_t length : {std::size_t{0}, span - 1, 10 * span, 100 * span + 7}) {
+      std::string text(length, 'x');
+      CPulses progress;
+      CQuipsterDoc::TransformText(text, *mode, 4, false, false, progress, 1);
+      EXPECT_GE(progress.pulses, static_cast<int>(length / span)) << length;
+      EXPECT_EQ(progress.steps, length == 0 ? 0 : 20) << length;
+    }
+  }
+}
+
 TEST(TransformText, TheByteAfterAChangeIsNotOffered) {
   // The first "ます。" becomes "ません。" and the walk goes on past the byte
   // after it, so the second "ます" stays and only its "。" is offered.

@@ -1,7 +1,20 @@
 // The main frame against the tables of its menus, accelerators, prompts and
 // tool bar, written out here once more by hand.
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,9 +23,16 @@
 #include <QToolBar>
 
 #include "document/progress_dlg.h"
+#include "document/quipster_doc.h"
+#include "document/settings_dlg.h"
 #include "resources/ui_texts.h"
+#include "shell/about_dlg.h"
 #include "shell/main_frame.h"
+#include "shell/message_boxes.h"
 #include "shell/quipster_view.h"
+#include "shell/window_placement.h"
+#include "testing/cp932.h"
+#include "testing/fakes.h"
 
 namespace {
 
@@ -60,6 +80,47 @@ const Row kEncodingRows[] = {
 };
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// The first node below `node` in the accessibility tree, depth first, that
+// offers a text interface; what a screen reader would read from.
+QAccessibleInterface* FindText(QAccessibleInterface* node) {
+  if (node == nullptr) return nullptr;
+  if (node->textInterface() != nullptr) return node;
+  for (int i = 0; i < node->childCount(); ++i) {
+    if (QAccessibleInterface* found = FindText(node->child(i))) return found;
+  }
+  return nullptr;
+}
+
+// Counts the paint events of a widget.
+class CPaintCounter final : public QObject {
+ public:
+  explicit CPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+// The pass made slow: at every pulse it waits a little, after marking
+// `widget` as needing a repaint, as a window uncovered by another would be.
+class CSlowedPass final : public CProgressSink {
+ public:
+  CSlowedPass(CProgressSink& sink, QWidget* widget) : m_sink(sink), m_widget(widget) {}
+  void SetStep(int step) override { m_sink.SetStep(step); }
+  void SetPos(int pos) override { m_sink.SetPos(pos); }
+  void StepIt() override { m_sink.StepIt(); }
+  void Pulse() override {
+    m_widget->update();
+    QThread::msleep(3);
+    m_sink.Pulse();
+  }
+
+ private:
+  CProgressSink& m_sink;
+  QWidget* m_widget;
+};
 
 QString Keys(const QAction* action) {
   QStringList keys;
@@ -196,6 +257,246 @@ class MainFrameTest : public QObject {
     dialog.SetPos(0);
     for (int i = 0; i < 20; ++i) dialog.StepIt();
     QCOMPARE(dialog.Position(), 100);
+  }
+
+  // The view's context menu is the Edit menu's Copy and Select All, enabled
+  // as there; its mnemonics choose.
+  void theViewsContextMenuCopiesAndSelectsAll() {
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    CQuipsterView& view = frame.View();
+    QWidget* viewport = view.findChild<QAbstractScrollArea*>()->viewport();
+    const auto popUp = [viewport](char key) {
+      QStringList texts;
+      QList<bool> enabled;
+      QTimer::singleShot(0, [&texts, &enabled, key] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        for (const QAction* action : menu->actions()) {
+          texts << action->text();
+          enabled << action->isEnabled();
+        }
+        if (key != 0) QTest::keyClick(menu, key);
+        if (menu->isVisible()) menu->close();
+      });
+      const QPoint at(20, 10);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+      QCoreApplication::sendEvent(viewport, &event);
+      return std::pair{texts, enabled};
+    };
+    const QStringList captions{Utf8("ｺﾋﾟｰ(&C)\tCtrl+C"), Utf8("全て選択(&A)\tCtrl+A")};
+
+    QCOMPARE(popUp(0), std::pair(captions, QList<bool>{false, false}));  // no text yet
+    view.SetText("joke", CTextEncoding::kCp932);
+    QCOMPARE(popUp('a'), std::pair(captions, QList<bool>{false, true}));
+    QCOMPARE(view.SelectedText(), QStringLiteral("joke"));
+    QApplication::clipboard()->clear();
+    QCOMPARE(popUp('c'), std::pair(captions, QList<bool>{true, true}));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("joke"));
+  }
+
+  // Dropping files opens the first local one, its name byte for byte; text
+  // and remote files are refused.
+  void droppingAFileOpensTheFirst_data() {
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("opened");  // empty: the drop is refused
+    const QByteArray uris = "text/uri-list";
+    QTest::newRow("one") << uris << QByteArray("file:///tmp/diary.txt\r\n") << QByteArray("/tmp/diary.txt");
+    QTest::newRow("several") << uris << QByteArray("file:///tmp/a.txt\r\nfile:///tmp/b.txt\r\n")
+                             << QByteArray("/tmp/a.txt");
+    QTest::newRow("UTF-8") << uris << QByteArray("file:///tmp/%E3%83%86%E3%82%B9%E3%83%88.txt\r\n")
+                           << QByteArray("/tmp/テスト.txt");
+    QTest::newRow("CP932") << uris << QByteArray("file:///tmp/%83e%83X%83g.txt\r\n")
+                           << QByteArray("/tmp/\x83\x65\x83X\x83g.txt");
+    QTest::newRow("localhost") << uris << QByteArray("file://localhost/tmp/a%20b.txt") << QByteArray("/tmp/a b.txt");
+    QTest::newRow("remote first") << uris << QByteArray("# from a browser\r\nhttp://example.com/a.txt\r\nfile://server/x.txt\r\nfile:///tmp/c.txt\r\n")
+                                  << QByteArray("/tmp/c.txt");
+    QTest::newRow("remote only") << uris << QByteArray("http://example.com/a.txt\r\n") << QByteArray();
+    QTest::newRow("text") << QByteArray("text/plain") << QByteArray("/tmp/diary.txt") << QByteArray();
+  }
+
+  void droppingAFileOpensTheFirst() {
+    QFETCH(QByteArray, format);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, opened);
+    CMainFrame frame;
+    std::vector<std::string> files;
+    frame.SetFileDropHandler([&files](const std::string& file) { files.push_back(file); });
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QMimeData mime;
+    mime.setData(QString::fromLatin1(format), data);
+    const QPoint at = frame.View().geometry().center();  // over the text, which takes no drops itself
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &enter);
+    QCOMPARE(enter.isAccepted(), !opened.isEmpty());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &drop);
+    QCOMPARE(drop.isAccepted(), !opened.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(files, opened.isEmpty() ? std::vector<std::string>() : std::vector<std::string>{opened.toStdString()});
+  }
+
+  // What a screen reader finds of the document: the view by its name, its
+  // text, selection, caret and lines on screen.
+  void screenReadersReadTheTextSelectionAndCaret() {
+    CMainFrame frame;
+    frame.resize(640, 480);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    frame.View().SetText(testing_cp932::Sjis("一行目\r\n二行目です。"), CTextEncoding::kCp932);
+    QAccessibleInterface* view = FindText(QAccessible::queryAccessibleInterface(&frame));
+    QVERIFY(view != nullptr);
+    QCOMPARE(view->text(QAccessible::Name), Utf8("本文"));
+    QCOMPARE(view->role(), QAccessible::EditableText);
+    QVERIFY(view->state().readOnly);
+    QVERIFY(view->state().multiLine);
+    QAccessibleTextInterface* text = view->textInterface();
+    const QString shown = Utf8("一行目\r\n二行目です。");
+    QCOMPARE(text->characterCount(), int(shown.size()));
+    QCOMPARE(text->text(0, text->characterCount()), shown);
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(1, QAccessible::LineBoundary, &start, &end), Utf8("一行目\r\n"));
+    QCOMPARE(std::pair(start, end), std::pair(0, 5));
+    QCOMPARE(text->textAfterOffset(1, QAccessible::LineBoundary, &start, &end), Utf8("二行目です。"));
+    QCOMPARE(text->textBeforeOffset(6, QAccessible::LineBoundary, &start, &end), Utf8("一行目\r\n"));
+
+    // The caret and the selection, both ways.
+    QCOMPARE(text->selectionCount(), 0);
+    QCOMPARE(text->cursorPosition(), 0);
+    frame.View().SelectAll();
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, int(shown.size())));
+    text->setCursorPosition(5);
+    QCOMPARE(text->selectionCount(), 0);
+    QCOMPARE(frame.View().SelectedText(), QString());
+    text->setSelection(0, 5, 8);
+    QCOMPARE(frame.View().SelectedText(), Utf8("二行目"));
+
+    // Where the characters stand.
+    const QRect second = text->characterRect(6);
+    QVERIFY(second.isValid());
+    QVERIFY(text->characterRect(5).right() < second.left());
+    QVERIFY(text->characterRect(0).bottom() < second.top());
+    QCOMPARE(text->offsetAtPoint(second.center() - QPoint(second.width() / 4, 0)), 6);
+
+    // The keys move the caret that is read. (News of the move goes out only
+    // where a screen reader listens, which the offscreen platform has none.)
+    frame.View().setFocus();
+    text->setCursorPosition(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(text->cursorPosition(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, 1));
+  }
+
+  // However long a pass takes, the windows repaint at least ten times a
+  // second meanwhile.
+  void theWindowsRepaintWhileALongPassRuns() {
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QWidget* viewport = frame.View().findChild<QAbstractScrollArea*>()->viewport();
+    CPaintCounter counter(viewport);
+    const std::unique_ptr<CProgressSink> progress = frame.ShowProgress();
+    CSlowedPass slowed(*progress, viewport);
+    std::string text(200 * CProgressSink::kPulseSpan, 'x');
+    QElapsedTimer clock;
+    clock.start();
+    CQuipsterDoc::TransformText(text, CMode(), 2, false, false, slowed, 1);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took >= 600, "200 pulses of 3 ms");
+    QVERIFY2(counter.paints * 1000 >= took * 10,
+             qPrintable(QStringLiteral("%1 repaints in %2 ms").arg(counter.paints).arg(took)));
+  }
+
+  // While a text is transformed, closing waits for the end, and nothing is
+  // dropped.
+  void whileATextIsTransformedClosingWaitsAndNothingIsDropped() {
+    CMainFrame frame;
+    frame.SetFileDropHandler([](const std::string&) {});
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto progress = frame.ShowProgress();
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), "file:///tmp/diary.txt\r\n");
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &enter);
+    QVERIFY(!enter.isAccepted());
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&frame, &close);
+    QVERIFY(!close.isAccepted());
+    QCoreApplication::processEvents();
+    QVERIFY(frame.isVisible());
+    progress.reset();  // the pass is over
+    QTRY_VERIFY(!frame.isVisible());
+  }
+
+  // The first window fits the screen with its frame, title bar included,
+  // however small a scale factor makes the screen; as large as asked where
+  // it can be, and centred.
+  void theFirstWindowFitsTheScreen_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("size");  // the window's, without its frame
+    const QSize wanted(800, 600);
+    QTest::newRow("1280x900") << QRect(0, 0, 1280, 900) << wanted;
+    QTest::newRow("1280x900 at scale 2") << QRect(0, 0, 640, 450) << QSize(624, 410);
+    QTest::newRow("scale 2 with a panel") << QRect(0, 24, 640, 426) << QSize(624, 386);
+    QTest::newRow("a second screen") << QRect(1280, 0, 1024, 768) << wanted;
+    QTest::newRow("tiny") << QRect(0, 0, 10, 30) << QSize(1, 1);
+  }
+
+  void theFirstWindowFitsTheScreen() {
+    QFETCH(QRect, available);
+    QFETCH(QSize, size);
+    const QRect window = FirstWindowGeometry(QSize(800, 600), available);
+    QCOMPARE(window.size(), size);
+    const QRect framed = window.marginsAdded(kLikelyWindowFrame);
+    if (size.width() > 1) {
+      QVERIFY(available.contains(framed));
+      QVERIFY(std::abs((framed.left() - available.left()) - (available.right() - framed.right())) <= 1);
+      QVERIFY(std::abs((framed.top() - available.top()) - (available.bottom() - framed.bottom())) <= 1);
+    }
+    QVERIFY(window.top() >= available.top() + kLikelyWindowFrame.top());  // the title bar on screen
+    QVERIFY(window.left() >= available.left() + kLikelyWindowFrame.left());
+  }
+
+  // A window manager gives a window the buttons its flags allow: a dialog of
+  // a fixed size gets a close box and nothing to minimise or maximise it.
+  void theDialogsHaveAFixedFrameWithACloseBoxOnly() {
+    const auto check = [](Qt::WindowFlags flags, QSize minimum, QSize maximum) {
+      QVERIFY(flags & Qt::CustomizeWindowHint);
+      QVERIFY(flags & Qt::WindowTitleHint);
+      QVERIFY(flags & Qt::WindowSystemMenuHint);
+      QVERIFY(flags & Qt::WindowCloseButtonHint);
+      QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
+      QCOMPARE(minimum, maximum);
+    };
+    CRecordedMessages messages;
+    CSettingsDlg settings(nullptr, messages);
+    CProgressDlg progress(nullptr);
+    CAboutDlg about(nullptr);
+    for (const QWidget* dialog : std::initializer_list<const QWidget*>{&settings, &progress, &about}) {
+      check(dialog->windowFlags(), dialog->minimumSize(), dialog->maximumSize());
+    }
+
+    Qt::WindowFlags boxFlags;
+    QSize boxMinimum, boxMaximum(1, 1);
+    QTimer::singleShot(0, [&] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        boxFlags = box->windowFlags();
+        boxMinimum = box->minimumSize();
+        boxMaximum = box->maximumSize();
+        box->close();
+      }
+    });
+    CMessageBoxes boxes;
+    boxes.ShowMessage("メッセージ");
+    check(boxFlags, boxMinimum, boxMaximum);
   }
 };
 

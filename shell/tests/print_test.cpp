@@ -13,7 +13,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
 #include "shell/print_commands.h"
+#include "shell/print_setup_dlg.h"
 #include "shell/text_printer.h"
 #include "testing/fakes.h"
 
@@ -25,6 +31,13 @@ QString Run(const QString& program, const QStringList& arguments) {
   process.start(program, arguments);
   if (!process.waitForFinished(30000) || process.exitCode() != 0) return QString();
   return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// "595 x 420" of pdfinfo's "Page size:" line.
+QString PdfPageSize(const QString& pdf) {
+  const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s*([0-9.]+ x [0-9.]+)"))
+                                           .match(Run(QStringLiteral("pdfinfo"), {pdf}));
+  return size.captured(1);
 }
 
 int PdfPages(const QString& pdf) {
@@ -123,6 +136,65 @@ class PrintTest : public QObject {
     commands.OnFilePrintPreview();
     commands.OnFilePrintSetup();
     QCOMPARE(messages.texts, std::vector<std::string>(4, "ﾌﾟﾘﾝﾀがｲﾝｽﾄｰﾙされていないため、印刷できません。"));
+  }
+
+  // Printer setup chooses, and prints nothing: OK keeps the choice for the
+  // printing and previews that follow, Cancel forgets it.
+  void printerSetupChoosesPaperAndOrientationForWhatFollows() {
+    QTemporaryDir dir;
+    CRecordedMessages messages;
+    CPrintCommands commands(nullptr, messages, [] { return QStringLiteral("横向きの紙"); },
+                            [] { return std::optional<QFont>(); });
+    commands.SetPrinterNames([] { return QStringList{QStringLiteral("事務所"), QStringLiteral("自宅")}; });
+    const QString pdf = dir.filePath(QStringLiteral("setup.pdf"));
+    commands.Printer().setOutputFormat(QPrinter::PdfFormat);
+    commands.Printer().setOutputFileName(pdf);
+    commands.Printer().setPageSize(QPageSize(QPageSize::A4));
+    commands.Printer().setPageOrientation(QPageLayout::Portrait);
+
+    const auto setUp = [&commands](bool ok) {
+      QStringList buttons, printers;
+      QString title;
+      QTimer::singleShot(0, [&, ok] {
+        auto* dialog = qobject_cast<CPrintSetupDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        title = dialog->windowTitle();
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) buttons << button->text();
+        for (int i = 0; i < dialog->PrinterBox()->count(); ++i) printers << dialog->PrinterBox()->itemText(i);
+        dialog->PaperBox()->setCurrentIndex(dialog->PaperBox()->findText(QPageSize(QPageSize::A5).name()));
+        dialog->Landscape()->click();
+        (ok ? dialog->accept() : dialog->reject());
+      });
+      commands.OnFilePrintSetup();
+      QCOMPARE(title, QString::fromUtf8("ﾌﾟﾘﾝﾀの設定"));
+      QCOMPARE(buttons, (QStringList{QStringLiteral("OK"), QString::fromUtf8("ｷｬﾝｾﾙ")}));
+      QCOMPARE(printers, (QStringList{QString::fromUtf8("事務所"), QString::fromUtf8("自宅")}));
+    };
+
+    setUp(false);
+    QVERIFY(!QFile::exists(pdf));  // nothing printed
+    QVERIFY(commands.Printer().pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A4)));
+    QCOMPARE(commands.Printer().pageLayout().orientation(), QPageLayout::Portrait);
+
+    setUp(true);
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(commands.Printer().pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+    QCOMPARE(commands.Printer().pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(commands.Printer().outputFileName(), pdf);  // no printer chosen: still the file
+
+    QPageLayout::Orientation previewed = QPageLayout::Portrait;
+    QTimer::singleShot(0, [&previewed] {
+      if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+        previewed = preview->findChild<QPrintPreviewWidget*>()->orientation();
+        preview->reject();
+      }
+    });
+    commands.OnFilePrintPreview();
+    QCOMPARE(previewed, QPageLayout::Landscape);
+
+    QVERIFY(commands.PrintDirect(""));
+    QCOMPARE(PdfPageSize(pdf), QStringLiteral("595 x 420"));  // A5 lying on its side, in points
+    QVERIFY(messages.texts.empty());
   }
 
   void thePreviewRemembersOneOrTwoPagesSideBySide() {

@@ -3,7 +3,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +20,7 @@
 #include "shell/quipster_view.h"
 #include "testing/cp932.h"
 #include "testing/fakes.h"
+#include "testing/own_profile_main.h"
 
 namespace {
 
@@ -58,6 +64,9 @@ class StartUpTest : public QObject {
     QVERIFY(app.InitInstance({}));
     QCOMPARE(app.MainFrame()->windowTitle(), Utf8("無題 - Quipster"));
     QVERIFY(app.MainFrame()->isVisible());
+    // The platform's screen is 800 by 600: the window fits, title bar and all.
+    const QRect screen = app.MainFrame()->screen()->availableGeometry();
+    QVERIFY(screen.contains(app.MainFrame()->geometry().marginsAdded(QMargins(8, 32, 8, 8))));
     QCOMPARE(app.MainFrame()->View().GetText(), std::string());
     QVERIFY(app.MainFrame()->View().IsReadOnly());
     QVERIFY(messages.texts.empty());
@@ -124,6 +133,29 @@ class StartUpTest : public QObject {
     QVERIFY(!QFile::exists(file));
   }
 
+  void aDroppedFileOpensAsOpenDoes() {
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("dropped.txt"));
+    WriteFile(text, testing_cp932::Sjis("晴れ。"));
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    QVERIFY(app.InitInstance({}));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(text), QUrl::fromLocalFile(dir.filePath(QStringLiteral("other.txt")))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app.MainFrame(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app.MainFrame(), &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(app.MainFrame()->windowTitle(), Utf8("dropped.txt - Quipster"));
+    QCOMPARE(app.Document()->GetPathName(), QFile::encodeName(text).toStdString());
+    QVERIFY(app.MainFrame()->View().GetText().starts_with(testing_cp932::Sjis("晴れ")));
+    QCOMPARE(app.RecentFiles().Entries().front(), QFile::encodeName(text).toStdString());
+    QVERIFY(messages.texts.empty());
+    app.ExitInstance();
+  }
+
   void ddeEndsQuietly() {
     CRecordedMessages messages;
     CQuipsterApp app(&messages);
@@ -141,15 +173,6 @@ class StartUpTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  // A profile of the tests' own, never the user's.
-  QTemporaryDir profile;
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile.path()));
-  QApplication application(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Papaya"));
-  QApplication::setApplicationName(QStringLiteral("Quipster"));
-  StartUpTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return RunWithOwnProfile<StartUpTest>(argc, argv); }
 
 #include "startup_test.moc"
