@@ -28,23 +28,12 @@
 #include <string_view>
 
 #include "document/cp932_display.h"
+#include "qt_bench_support.h"
 #include "shell/quipster_view.h"
 
 namespace {
 
 constexpr std::size_t kTextSize = 1048575;
-
-// The widgets need an application; one for the whole run.
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "quipster_bench";
-  static char* argv[] = {name, nullptr};
-  static const QApplication* const application = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  (void)application;
-}
 
 std::string ReadSample() {
   const std::string path = std::string(QUIPSTER_SOURCE_DIR) + "/resources/samples/sample.txt";

@@ -217,7 +217,12 @@ std::error_code CReadableFile::Read(std::string& bytes, std::size_t count) {
 
 std::error_code CReadableFile::ReadAll(std::string& bytes) {
   bytes.clear();
-  if (m_bRegular) bytes.reserve(static_cast<std::size_t>(m_nLength));
+  if (m_bRegular) {
+    // Straight into the text, without a copy through a buffer; then on from
+    // its end, should the file have grown.
+    if (const std::error_code error = Read(bytes, static_cast<std::size_t>(m_nLength))) return error;
+    if (bytes.size() < m_nLength) return {};
+  }
   char chunk[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(m_fd, chunk, sizeof chunk);

@@ -31,6 +31,7 @@
 
 #include "document/quipster_doc.h"
 #include "document/text_display.h"
+#include "engine/utf8.h"
 #include "shell/view_accessible.h"
 
 // The view lays its text out itself. QPlainTextEdit shapes a whole paragraph
@@ -342,13 +343,21 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   void SetText(const std::string& bytes, CTextEncoding encoding);
   const std::string& Bytes() const { return m_bytes; }
   CTextEncoding Encoding() const { return m_encoding; }
-  const QString& Text() const { return m_model.text; }
+  const QString& Text() const { return Model().text; }
+  // The decoded text and what the line breaker needs of it.
+  const CTextModel& Model() const;
+  // Whether the text shows as anything at all, told without decoding it:
+  // only a UTF-8 byte-order mark alone shows as nothing.
+  bool ShowsAnything() const {
+    if (!m_bModelPending) return !m_model.text.isEmpty();
+    return !m_bytes.empty() && !(m_encoding == CTextEncoding::kUtf8 && m_bytes == kUtf8ByteOrderMark);
+  }
   bool HasSelection() const { return m_anchor != m_position; }
   QString Selected() const;
   void SelectAll();
   void Copy() const;
 
-  const QString& ShownText() const override { return m_model.text; }
+  const QString& ShownText() const override { return Model().text; }
   int CaretOffset() const override { return static_cast<int>(m_position); }
   std::pair<int, int> SelectionOffsets() const override;
   void SelectOffsets(int anchor, int caret) override;
@@ -427,7 +436,9 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   CQuipsterView& m_owner;
   std::string m_bytes;
   CTextEncoding m_encoding = CTextEncoding::kCp932;
-  CTextModel m_model;
+  // The decoded text; while pending, not yet decoded from m_bytes.
+  mutable CTextModel m_model;
+  mutable bool m_bModelPending = false;
   CLineBreaker m_breaker;
   std::vector<CLine> m_lines;
   bool m_bLinesValid = false;
@@ -477,14 +488,24 @@ CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m
 
 void CQuipsterView::Impl::SetText(const std::string& bytes, CTextEncoding encoding) {
   // What may run out of memory comes first: failing, the view keeps its text.
-  CTextModel model;
-  model.Assign(DecodeText(bytes, encoding));
   std::string copy = bytes;
-  QString old = QAccessible::isActive() ? m_model.text : QString();
-  m_bytes.swap(copy);
-  m_model = std::move(model);
+  if (isVisible()) {
+    // Shown at once, so decoded at once, before anything changes.
+    CTextModel model;
+    model.Assign(DecodeText(bytes, encoding));
+    QString old = QAccessible::isActive() ? Model().text : QString();
+    m_bytes.swap(copy);
+    m_model = std::move(model);
+    m_bModelPending = false;
+    NotifyTextReplaced(this, old, m_model.text);
+  } else {
+    // Not shown yet: decoded when first asked for, so that a text replaced
+    // before it is ever shown (the file as read, before the pass) costs
+    // nothing.
+    m_bytes.swap(copy);
+    m_bModelPending = true;
+  }
   m_encoding = encoding;
-  NotifyTextReplaced(this, old, m_model.text);
   m_anchor = m_position = 0;
   m_bUpstream = false;
   m_goalX = -1;
@@ -499,14 +520,32 @@ void CQuipsterView::Impl::SetText(const std::string& bytes, CTextEncoding encodi
   SelectionChanged();
 }
 
+const CTextModel& CQuipsterView::Impl::Model() const {
+  if (m_bModelPending) {
+    m_bModelPending = false;
+    QString old = QAccessible::isActive() ? m_model.text : QString();
+    try {
+      CTextModel model;
+      model.Assign(DecodeText(m_bytes, m_encoding));
+      m_model = std::move(model);
+    } catch (const std::bad_alloc&) {
+      // Out of memory in the middle of drawing: the text shows as empty,
+      // its bytes kept, rather than the program ending.
+      m_model = CTextModel();
+    }
+    NotifyTextReplaced(const_cast<Impl*>(this), old, m_model.text);
+  }
+  return m_model;
+}
+
 QString CQuipsterView::Impl::Selected() const {
   const qsizetype from = std::min(m_anchor, m_position);
-  return m_model.text.mid(from, std::max(m_anchor, m_position) - from);
+  return Model().text.mid(from, std::max(m_anchor, m_position) - from);
 }
 
 void CQuipsterView::Impl::SelectAll() {
   m_anchor = 0;
-  m_position = m_model.text.size();
+  m_position = Model().text.size();
   m_bUpstream = false;
   m_goalX = -1;
   viewport()->update();
@@ -529,7 +568,7 @@ void CQuipsterView::Impl::Rewrap() {
   // The line at the top stays at the top.
   const qsizetype topText = m_bLinesValid && !m_lines.empty() ? m_lines[static_cast<std::size_t>(TopLine())].start : 0;
   m_nWrappedWidth = WrapWidth();
-  m_lines = m_breaker.Wrap(m_model, m_nWrappedWidth);
+  m_lines = m_breaker.Wrap(Model(), m_nWrappedWidth);
   m_bLinesValid = true;
   m_layouts.clear();
   UpdateScrollBar();
@@ -562,7 +601,7 @@ int CQuipsterView::Impl::LineOf(qsizetype position, bool upstream) const {
 QTextLayout& CQuipsterView::Impl::LineLayout(int line) {
   std::unique_ptr<QTextLayout>& layout = m_layouts[line];
   if (!layout) {
-    layout = m_breaker.LayOut(m_model.text, m_lines[static_cast<std::size_t>(line)]);
+    layout = m_breaker.LayOut(Model().text, m_lines[static_cast<std::size_t>(line)]);
     if (m_layouts.size() > 1024) {  // far more than a screen: forget the others
       std::unique_ptr<QTextLayout> kept = std::move(layout);
       m_layouts.clear();
@@ -603,8 +642,8 @@ void CQuipsterView::Impl::SetCursor(qsizetype position, bool extend, bool upstre
 }
 
 std::pair<qsizetype, qsizetype> CQuipsterView::Impl::WordWindow(qsizetype position) const {
-  const auto& flags = m_model.flags;
-  const qsizetype size = m_model.text.size();
+  const auto& flags = Model().flags;
+  const qsizetype size = Model().text.size();
   qsizetype low = position;
   while (low > 0 && position - low < kWordWindow && !(flags[static_cast<std::size_t>(low - 1)] & kLineEnd)) --low;
   qsizetype high = position;
@@ -615,7 +654,7 @@ std::pair<qsizetype, qsizetype> CQuipsterView::Impl::WordWindow(qsizetype positi
 qsizetype CQuipsterView::Impl::NextWordStart(qsizetype position) const {
   const auto [low, high] = WordWindow(position);
   if (position == high) return position;
-  const QChar* const chars = m_model.text.constData();
+  const QChar* const chars = Model().text.constData();
   QTextBoundaryFinder finder(QTextBoundaryFinder::Word, chars + low, high - low);
   finder.setPosition(position - low);
   qsizetype at = finder.toNextBoundary();
@@ -626,7 +665,7 @@ qsizetype CQuipsterView::Impl::NextWordStart(qsizetype position) const {
 qsizetype CQuipsterView::Impl::PreviousWordStart(qsizetype position) const {
   const auto [low, high] = WordWindow(position);
   if (position == low) return position;
-  const QChar* const chars = m_model.text.constData();
+  const QChar* const chars = Model().text.constData();
   QTextBoundaryFinder finder(QTextBoundaryFinder::Word, chars + low, high - low);
   finder.setPosition(position - low);
   qsizetype at = finder.toPreviousBoundary();
@@ -637,7 +676,7 @@ qsizetype CQuipsterView::Impl::PreviousWordStart(qsizetype position) const {
 void CQuipsterView::Impl::SelectWordAt(qsizetype position) {
   const auto [low, high] = WordWindow(position);
   if (low == high) return;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_model.text.constData() + low, high - low);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, Model().text.constData() + low, high - low);
   qsizetype start = position;
   qsizetype end = position;
   finder.setPosition(position - low);
@@ -655,7 +694,7 @@ void CQuipsterView::Impl::SelectWordAt(qsizetype position) {
 
 void CQuipsterView::Impl::MoveCursor(Move move, bool extend) {
   EnsureLines();
-  const qsizetype size = m_model.text.size();
+  const qsizetype size = Model().text.size();
   const int line = LineOf(m_position, m_bUpstream);
   const CLine& range = m_lines[static_cast<std::size_t>(line)];
   const bool vertical =
@@ -790,7 +829,7 @@ void CQuipsterView::Impl::SelectionChanged() {
     NotifySelectionChanged(this, start, end);
   }
   const bool copy = HasSelection();
-  const bool selectAll = !m_model.text.isEmpty();
+  const bool selectAll = ShowsAnything();
   if (copy != m_bCopyAvailable) {
     m_bCopyAvailable = copy;
     emit m_owner.CopyAvailable(copy);
@@ -848,7 +887,7 @@ std::pair<int, int> CQuipsterView::Impl::LineOffsets(int offset) {
   EnsureLines();
   if (m_lines.empty()) return {0, 0};
   const auto line = static_cast<std::size_t>(LineOf(offset, false));
-  const qsizetype end = line + 1 < m_lines.size() ? m_lines[line + 1].start : m_model.text.size();
+  const qsizetype end = line + 1 < m_lines.size() ? m_lines[line + 1].start : Model().text.size();
   return {static_cast<int>(m_lines[line].start), static_cast<int>(end)};
 }
 
@@ -1091,7 +1130,7 @@ void CQuipsterView::SelectAll() { m_pImpl->SelectAll(); }
 
 bool CQuipsterView::CanCopy() const { return m_pImpl->HasSelection(); }
 
-bool CQuipsterView::CanSelectAll() const { return !m_pImpl->Text().isEmpty(); }
+bool CQuipsterView::CanSelectAll() const { return m_pImpl->ShowsAnything(); }
 
 QString CQuipsterView::DisplayedText() const { return m_pImpl->Text(); }
 

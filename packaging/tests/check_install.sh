@@ -66,7 +66,9 @@ for page in $(cd "$prefix" && find share/man -name '*.gz' | sort); do
     fail "man -l $page"
   fi
   [ -s "$warnings" ] && fail "man -l $page warns: $(cat "$warnings")"
-  first_line=$(echo "$output" | head -1)
+  # Not through `head`: leaving early, it could kill the echo with SIGPIPE,
+  # which pipefail and -e would take for a failure of the check.
+  first_line=${output%%$'\n'*}
   [[ $first_line == "$heading(${name##*.})"* ]] || fail "$page renders as '$first_line'"
   grep -q "Quipster $version" <<<"$output" || fail "$page does not name version $version"
 done

@@ -94,6 +94,7 @@ class QuipsterViewTest : public QObject {
   void aTextTooLargeForMemoryLeavesTheViewAsItWas();
   void copyAndSelectAllAreAvailableWithSelectionAndText();
   void copyPutsTheSelectionOnTheClipboardAsUnicode();
+  void aTextSetBeforeTheViewShowsIsShownWhenItShows();
   void nothingTheUserDoesChangesTheText();
   void theFirstInitialUpdateMakesTheDocumentReadyOnce();
   void keysSelectAcrossLineEnds_data();
@@ -227,6 +228,27 @@ void QuipsterViewTest::copyAndSelectAllAreAvailableWithSelectionAndText() {
   QVERIFY(!view.CanSelectAll());
   QCOMPARE(Take(selectAll), QList<bool>{false});
   QVERIFY(copy.isEmpty());
+}
+
+void QuipsterViewTest::aTextSetBeforeTheViewShowsIsShownWhenItShows() {
+  // A view not yet shown takes texts without decoding them (start-up sets
+  // the file as read before the rewritten text), and tells what they are all
+  // the same.
+  CQuipsterView view;
+  QSignalSpy selectAll(&view, &CQuipsterView::SelectAllAvailable);
+  view.SetText("\xEF\xBB\xBF", CTextEncoding::kUtf8);  // a byte-order mark alone shows nothing
+  QVERIFY(!view.CanSelectAll());
+  view.SetText(Sjis("前"), CTextEncoding::kCp932);
+  view.SetText("晴れ", CTextEncoding::kUtf8);
+  QVERIFY(view.CanSelectAll());
+  QCOMPARE(Take(selectAll), QList<bool>{true});
+  view.resize(300, 200);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  QCOMPARE(view.DisplayedText(), QString::fromUtf8("晴れ"));
+  QCOMPARE(view.GetText(), std::string("晴れ"));
+  view.SelectAll();
+  QCOMPARE(view.SelectedText(), QString::fromUtf8("晴れ"));
 }
 
 void QuipsterViewTest::copyPutsTheSelectionOnTheClipboardAsUnicode() {
