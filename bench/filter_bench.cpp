@@ -1,14 +1,14 @@
 // quip as a filter, end to end: the program run on 64 MiB of the prose in
 // CP932, its output going to a file, beside `cat` of the same file to a
 // file, in turns. Reports the time of each run of quip, and as counters the
-// ratio of quip's time to cat's and quip's peak memory against the input's
-// size. Levels 0 and 4, the built-in mode, no strips.
+// ratio of quip's time to cat's and quip's peak memory (through
+// quipster_peak_memory) against the input's size. Levels 0 and 4, the
+// built-in mode, no strips.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,10 +47,8 @@ CRun Run(std::vector<std::string> words, const std::string& output) {
   pid_t child;
   if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
-    rusage usage {};
-    wait4(child, &status, 0, &usage);
+    waitpid(child, &status, 0);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.peakKiB = usage.ru_maxrss;
   }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   posix_spawn_file_actions_destroy(&actions);
@@ -63,13 +61,15 @@ void BM_QuipBesideCat64MiB(benchmark::State& state) {
   const std::string input = (dir / "prose.txt").string();
   std::ofstream(input, std::ios::binary) << JapaneseProseOfSize(kInput);
   const std::string output = (dir / "out.txt").string();
+  const std::string peakFile = (dir / "peak").string();
   const std::string level = std::to_string(state.range(0));
   double quip = 0;
   double cat = 0;
   long peak = 0;
   for (auto _ : state) {
     const CRun catRun = Run({"cat", input}, output);
-    const CRun quipRun = Run({QUIP_PROGRAM, "-l", level, "-s", "1", input}, output);
+    CRun quipRun = Run({QUIPSTER_PEAK_MEMORY, peakFile, QUIP_PROGRAM, "-l", level, "-s", "1", input}, output);
+    std::ifstream(peakFile) >> quipRun.peakKiB;
     if (!catRun.ok || !quipRun.ok) state.SkipWithError("a run failed");
     state.SetIterationTime(quipRun.seconds);
     quip += quipRun.seconds;

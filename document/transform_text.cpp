@@ -206,36 +206,15 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
     }
 
     out.Append(source.data() + copied, s - copied);
-    s += outcome.dropped;
+    // What the action writes, as CRuleOutcome tells it, but for a pattern
+    // kept after the text: that goes out with the run that follows.
+    const CRuleOutcome::Effect effect = outcome.GetEffect();
     const std::size_t pattern = outcome.patternLength;
-    switch (outcome.action) {
-      case CModeRule::actionReplace:
-        out.Append(outcome.text);
-        s += pattern;
-        copied = s;
-        ++s;  // the byte after the replacement is passed over
-        break;
-      case CModeRule::actionInsertBefore:
-        out.Append(outcome.text);
-        copied = s;
-        s += pattern + 1;
-        break;
-      case CModeRule::actionInsertAfter:
-        out.Append(source.data() + s, pattern);
-        out.Append(outcome.text);
-        s += pattern;
-        copied = s;
-        ++s;
-        break;
-      case CModeRule::actionDelete:
-        s += pattern;
-        copied = s;  // what followed is offered at once, at the same position
-        break;
-      default:  // only patterns replaced by empty texts
-        copied = s;
-        ++s;
-        break;
-    }
+    if (effect.patternBeforeText) out.Append(rest.data() + outcome.dropped, pattern);
+    if (effect.text) out.Append(outcome.text);
+    s += outcome.Consumed();
+    copied = effect.patternAfterText ? s - pattern : s;
+    if (!effect.samePositionAgain) ++s;  // the byte after what was written is passed over
     shift = static_cast<std::int64_t>(out.Size()) - static_cast<std::int64_t>(copied);
     length = shift + static_cast<std::int64_t>(n);
     retarget();

@@ -50,22 +50,6 @@ const BuiltInRule kBuiltInRules[] = {
 
 }  // namespace
 
-int CRuleOutcome::Result() const {
-  const int textLength = static_cast<int>(text.size());
-  const int pattern = static_cast<int>(patternLength);
-  switch (action) {
-    case CModeRule::actionReplace:
-      return textLength;
-    case CModeRule::actionInsertBefore:
-    case CModeRule::actionInsertAfter:
-      return textLength + pattern;
-    case CModeRule::actionDelete:
-      return -1;
-    default:
-      return 0;
-  }
-}
-
 CMode::CMode() { LoadBuiltIn(); }
 
 void CMode::Touch() {
@@ -120,30 +104,11 @@ int CMode::ApplyAt(std::string& text, int pos, int percentage, CRandomSource& ra
   // Build the new text whole before it replaces the old one, so that running
   // out of memory leaves the text as it was.
   const std::size_t start = static_cast<std::size_t>(pos);
-  std::size_t tail = start + outcome.dropped;
   std::string changed;
-  changed.reserve(text.size() + outcome.text.size());
+  changed.reserve(text.size() + outcome.Written());
   changed.append(text, 0, start);
-  switch (outcome.action) {
-    case CModeRule::actionReplace:
-      changed += outcome.text;
-      tail += outcome.patternLength;
-      break;
-    case CModeRule::actionInsertBefore:
-      changed += outcome.text;
-      break;
-    case CModeRule::actionInsertAfter:
-      changed.append(text, tail, outcome.patternLength);
-      changed += outcome.text;
-      tail += outcome.patternLength;
-      break;
-    case CModeRule::actionDelete:
-      tail += outcome.patternLength;
-      break;
-    default:
-      break;
-  }
-  changed.append(text, tail, std::string::npos);
+  outcome.WriteChange(rest, [&changed](const char* bytes, std::size_t count) { changed.append(bytes, count); });
+  changed.append(text, start + outcome.Consumed(), std::string::npos);
   text.swap(changed);
   return outcome.Result();
 }

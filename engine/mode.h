@@ -19,7 +19,8 @@
 // touching the text. First `dropped` bytes vanish (patterns that were replaced
 // by an empty text, after which the later rules were tried on what followed);
 // then `action` is carried out on the `patternLength` bytes that follow, with
-// `text`, which points into the mode's storage.
+// `text`, which points into the mode's storage. What each action does is
+// told here once, for rule application at a position and for the pass alike.
 struct CRuleOutcome {
   static constexpr int kNoAction = -1;
 
@@ -30,9 +31,51 @@ struct CRuleOutcome {
 
   bool ChangesText() const { return dropped != 0 || action != kNoAction; }
 
-  // How far the walk moves on, less one: 0 for no action, the text's length
-  // for a replacement, text plus pattern for an insertion, -1 for a deletion.
-  int Result() const;
+  // How many bytes from the position on the change takes away.
+  std::size_t Consumed() const { return dropped + patternLength; }
+
+  // What the action leaves where its pattern stood, in order: the pattern
+  // kept before the text, the text, the pattern kept after it; and whether
+  // the walk looks at the same position again (after a deletion) rather
+  // than past what was written and the byte after it.
+  struct Effect {
+    bool patternBeforeText;
+    bool text;
+    bool patternAfterText;
+    bool samePositionAgain;
+  };
+  Effect GetEffect() const { return kEffects[action + 1]; }
+
+  // Hands `append(bytes, count)` what stands in place of the consumed
+  // bytes. `rest` is the text from the position on, as the rules saw it.
+  template <typename Append>
+  void WriteChange(std::string_view rest, Append&& append) const {
+    const Effect effect = GetEffect();
+    if (effect.patternBeforeText) append(rest.data() + dropped, patternLength);
+    if (effect.text) append(text.data(), text.size());
+    if (effect.patternAfterText) append(rest.data() + dropped, patternLength);
+  }
+  // How many bytes WriteChange hands on.
+  std::size_t Written() const {
+    const Effect effect = GetEffect();
+    return (effect.text ? text.size() : 0) + (effect.patternBeforeText || effect.patternAfterText ? patternLength : 0);
+  }
+
+  // How far the walk moves on, less one: what was written in place (0 for
+  // no action, the text's length for a replacement, text plus pattern for an
+  // insertion), but -1 for a deletion, so that what followed is looked at
+  // at once.
+  int Result() const { return GetEffect().samePositionAgain ? -1 : static_cast<int>(Written()); }
+
+ private:
+  // By action code, from kNoAction (only dropped patterns) on.
+  static constexpr Effect kEffects[] = {
+      {false, false, false, false},  // no action: nothing written
+      {false, true, false, false},   // replace: the text
+      {false, true, true, false},    // insert before: the text, then the pattern
+      {true, true, false, false},    // insert after: the pattern, then the text
+      {false, false, false, true},   // delete: nothing, and the same position again
+  };
 };
 
 // How loading a mode file went. True only when it was loaded completely.
