@@ -37,10 +37,6 @@ class CQuipsterView : public QWidget, public CTextView {
   // the open file) and then turns the view read-only for good.
   void OnInitialUpdate() override;
 
-  // Always true: the view has no way to change its text, before its first
-  // initial update (when the user cannot reach it yet) as after it.
-  bool IsReadOnly() const;
-
   // The edit commands and whether they can run now: Copy while something is
   // selected, Select All while there is text.
   void Copy();

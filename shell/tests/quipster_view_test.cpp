@@ -298,7 +298,6 @@ void QuipsterViewTest::nothingTheUserDoesChangesTheText() {
   const std::string bytes = Sjis("元のまま\r\n二行目");
   view.SetText(bytes, CTextEncoding::kCp932);
   view.OnInitialUpdate();
-  QVERIFY(view.IsReadOnly());
   QGuiApplication::clipboard()->setText(QString::fromUtf8("貼り付け"));
   QWidget* const keys = shownView.FocusTarget();
   QVERIFY(keys != nullptr);
@@ -369,7 +368,6 @@ void QuipsterViewTest::theFirstInitialUpdateMakesTheDocumentReadyOnce() {
   view.OnInitialUpdate();
   QCOMPARE(Bytes(view.GetText()), Bytes(Sjis("晴れ（笑）。")));
   QCOMPARE(std::count(log.events.begin(), log.events.end(), "progress shown"), 1);
-  QVERIFY(view.IsReadOnly());
   QVERIFY(messages.texts.empty());
 }
 

@@ -68,7 +68,6 @@ class StartUpTest : public QObject {
     const QRect screen = app.MainFrame()->screen()->availableGeometry();
     QVERIFY(screen.contains(app.MainFrame()->geometry().marginsAdded(QMargins(8, 32, 8, 8))));
     QCOMPARE(app.MainFrame()->View().GetText(), std::string());
-    QVERIFY(app.MainFrame()->View().IsReadOnly());
     QVERIFY(messages.texts.empty());
     app.ExitInstance();
     QSettings settings;

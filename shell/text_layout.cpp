@@ -1,0 +1,229 @@
+#include "shell/text_layout.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+// Each line is drawn by a QTextLayout of its own, so the width of a line is
+// what such a layout gives it. QTextLayout runs each character of a script of
+// its own (kanji, kana, Latin, Greek, Cyrillic) through the font engine of its
+// script, and a character of no script of its own (punctuation, digits, 「ー」,
+// symbols, the private use area) through the engine of the run it is in: of
+// the character with a script before it in the line, or, at the line's
+// start, of the first one after it. The advances are measured that way and
+// cached per engine and character.
+
+namespace {
+
+using enum CTextModel::Flag;
+
+// The script and the flags of every UTF-16 unit, worked out once a run: a
+// megabyte of text asks for them half a million times.
+struct CUnitProperties {
+  std::uint8_t script[0x10000];
+  std::uint8_t flags[0x10000];
+};
+
+const CUnitProperties& UnitProperties() {
+  static const std::unique_ptr<const CUnitProperties> properties = [] {
+    auto table = std::make_unique<CUnitProperties>();
+    for (char32_t unit = 0; unit < 0x10000; ++unit) {
+      const QChar c(static_cast<char16_t>(unit));
+      table->script[unit] = static_cast<std::uint8_t>(c.script());
+      table->flags[unit] = c == u'\r' || c == u'\n' ? kLineEnd : c.isSpace() ? kSpace : 0;
+    }
+    return std::unique_ptr<const CUnitProperties>(std::move(table));
+  }();
+  return *properties;
+}
+
+// The font engine QTextLayout uses for a run of a script: Latin and the
+// scripts of no writing system share the common one.
+int EngineScript(int script) { return script <= QChar::Script_Latin ? QChar::Script_Common : script; }
+
+bool IsStrong(int script) { return script > QChar::Script_Common; }
+
+}  // namespace
+
+void CTextModel::Assign(QString decoded) {
+  text = std::move(decoded);
+  const qsizetype size = text.size();
+  const QChar* const chars = text.constData();
+  const CUnitProperties& properties = UnitProperties();
+  flags.resize(static_cast<std::size_t>(size));
+  scripts.resize(static_cast<std::size_t>(size));
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t unit = chars[i].unicode();
+    scripts[static_cast<std::size_t>(i)] = properties.script[unit];
+    flags[static_cast<std::size_t>(i)] = properties.flags[unit];
+  }
+  // Break opportunities, paragraph by paragraph: a CR, an LF and a CR LF
+  // each end one.
+  std::vector<unsigned char> buffer;
+  for (qsizetype start = 0; start < size;) {
+    qsizetype end = start;
+    while (end < size && !(flags[static_cast<std::size_t>(end)] & kLineEnd)) ++end;
+    const qsizetype length = end - start;
+    if (length > 1) {
+      if (buffer.size() < static_cast<std::size_t>(length) + 1) buffer.resize(static_cast<std::size_t>(length) + 1);
+      QTextBoundaryFinder finder(QTextBoundaryFinder::Line, chars + start, length, buffer.data(),
+                                 static_cast<qsizetype>(buffer.size()));
+      for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary()) {
+        flags[static_cast<std::size_t>(start + at)] |= kBreakBefore;
+      }
+    }
+    start = end + 1;
+  }
+}
+
+void CLineBreaker::SetFont(const QFont& font, const QPaintDevice* device) {
+  // Without kerning and ligatures a line is as wide as its characters'
+  // advances add up to, so the lines fill up exactly. (None of the scripts
+  // of CP932 needs shaping.)
+  m_font = font;
+  m_font.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::PreferNoShaping));
+  m_pDevice = device;
+  const QFontMetrics metrics(font, device);
+  m_nTabDistance = std::max(1, metrics.averageCharWidth() * 8);
+  m_spaceWidth = QFontMetricsF(font, device).horizontalAdvance(u' ');
+  m_option = QTextOption();
+  m_option.setWrapMode(QTextOption::NoWrap);
+  m_option.setTabStopDistance(m_nTabDistance);
+  // One height for all lines, tall enough for the fallback fonts that the
+  // characters of CP932 need as well.
+  QTextLayout sample(QStringLiteral(u"Ag漢あアｱΩЖ①"), m_font, device);
+  sample.beginLayout();
+  const QTextLine line = sample.createLine();
+  sample.endLayout();
+  m_nAscent = static_cast<int>(std::ceil(std::max<qreal>(line.ascent(), metrics.ascent())));
+  m_nLineHeight = m_nAscent + static_cast<int>(std::ceil(std::max<qreal>(line.descent(), metrics.descent())));
+  m_nLineHeight = std::max(1, m_nLineHeight);
+  m_tables.clear();
+  m_tables.resize(QChar::ScriptCount);
+}
+
+CLineBreaker::CMetrics* CLineBreaker::Table(int engine) {
+  std::unique_ptr<CMetrics[]>& table = m_tables[static_cast<std::size_t>(engine)];
+  if (!table) table = std::make_unique<CMetrics[]>(0x10000);
+  return table.get();
+}
+
+CLineBreaker::CMetrics CLineBreaker::Measure(int engine, QChar context, QChar c, bool strong) const {
+  if (strong) {
+    const QFontMetricsF metrics(m_font, m_pDevice);
+    return {static_cast<float>(metrics.horizontalAdvance(c)),
+            static_cast<float>(std::max<qreal>(0, -metrics.rightBearing(c)))};
+  }
+  // In a layout, after a character of the run's script when there is one.
+  QString text;
+  if (engine != QChar::Script_Common) text += context;
+  text += c;
+  QTextLayout layout(text, m_font, m_pDevice);
+  layout.setTextOption(m_option);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  const int at = static_cast<int>(text.size()) - 1;
+  CMetrics metrics{static_cast<float>(line.cursorToX(at + 1) - line.cursorToX(at)), 0};
+  const QList<QGlyphRun> runs = layout.glyphRuns(at, 1);
+  if (!runs.isEmpty() && !runs.back().glyphIndexes().isEmpty()) {
+    const QGlyphRun& run = runs.back();
+    const quint32 glyph = run.glyphIndexes().back();
+    const qreal advance = run.rawFont().advancesForGlyphIndexes(QList<quint32>{glyph}).value(0).x();
+    metrics.overhang = static_cast<float>(std::max<qreal>(0, run.rawFont().boundingRect(glyph).right() - advance));
+  }
+  return metrics;
+}
+
+qsizetype CLineBreaker::FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script, QChar context,
+                                qreal width) {
+  const QChar* const text = model.text.constData();
+  const std::uint8_t* const flags = model.flags.data();
+  const std::uint8_t* const scripts = model.scripts.data();
+  int engine = EngineScript(script);
+  CMetrics* table = Table(engine);
+  qreal x = 0;
+  qsizetype lastBreak = start;
+  for (qsizetype i = start; i < end; ++i) {
+    const QChar c = text[i];
+    const bool strong = IsStrong(scripts[i]);
+    if (strong) {
+      context = c;
+      if (const int own = EngineScript(scripts[i]); own != engine) {
+        engine = own;
+        table = Table(engine);
+      }
+    }
+    if (i > start && (flags[i] & kBreakBefore)) lastBreak = i;
+    if (c == u'\t') {
+      // To the next stop; white space like a blank.
+      const qreal tab = m_nTabDistance;
+      x = (std::floor(x / tab) + 1) * tab;
+      continue;
+    }
+    CMetrics& metrics = table[c.unicode()];
+    if (metrics.advance < 0) metrics = Measure(engine, context, c, strong);
+    const qreal advance = metrics.advance;
+    // White space hangs when the line ends after it; a control character
+    // takes no room.
+    if ((flags[i] & kSpace) || (metrics.advance == 0 && metrics.overhang == 0)) {
+      x += advance;
+      continue;
+    }
+    if (x + advance + metrics.overhang > width) {  // its ink stays within the line, too
+      if (lastBreak > start) return lastBreak;
+      return i > start ? i : start + 1;  // a word longer than the line; at least one character a line
+    }
+    x += advance;
+  }
+  return end;
+}
+
+std::vector<CLine> CLineBreaker::Wrap(const CTextModel& model, qreal width, std::size_t maxLines) {
+  std::vector<CLine> lines;
+  const QChar* const text = model.text.constData();
+  const std::uint8_t* const flags = model.flags.data();
+  const std::uint8_t* const scripts = model.scripts.data();
+  const qsizetype size = model.text.size();
+  for (qsizetype paragraph = 0; lines.size() < maxLines;) {
+    qsizetype end = paragraph;
+    while (end < size && !(flags[end] & kLineEnd)) ++end;
+    if (paragraph == end) lines.push_back({paragraph, end});
+    qsizetype strongAt = paragraph;  // the first character with a script at or after the line's start
+    for (qsizetype start = paragraph; start < end && lines.size() < maxLines;) {
+      strongAt = std::max(strongAt, start);
+      while (strongAt < end && !IsStrong(scripts[strongAt])) ++strongAt;
+      const int script = strongAt < end ? int{scripts[strongAt]} : int{QChar::Script_Common};
+      const QChar context = strongAt < end ? text[strongAt] : QChar();
+      qsizetype lineEnd = FitLine(model, start, end, script, context, width);
+      if (lineEnd <= strongAt && EngineScript(script) != QChar::Script_Common) {
+        // The line ends before that character, so its layout runs them in
+        // the common engine instead.
+        const qsizetype common = FitLine(model, start, end, QChar::Script_Common, QChar(), width);
+        if (common <= strongAt) lineEnd = common;
+      }
+      lines.push_back({start, lineEnd});
+      start = lineEnd;
+    }
+    if (end == size) break;
+    paragraph = end + (text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n' ? 2 : 1);
+  }
+  return lines;
+}
+
+std::unique_ptr<QTextLayout> CLineBreaker::LayOut(const QString& text, CLine line) const {
+  auto layout = std::make_unique<QTextLayout>(text.mid(line.start, line.end - line.start), m_font, m_pDevice);
+  layout->setTextOption(m_option);
+  layout->setCacheEnabled(true);
+  layout->beginLayout();
+  QTextLine only = layout->createLine();
+  if (only.isValid()) only.setPosition(QPointF(0, 0));
+  layout->endLayout();
+  return layout;
+}

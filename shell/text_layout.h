@@ -1,0 +1,100 @@
+#ifndef QUIPSTER_SHELL_TEXT_LAYOUT_H_
+#define QUIPSTER_SHELL_TEXT_LAYOUT_H_
+
+#include <QChar>
+#include <QFont>
+#include <QString>
+#include <QTextOption>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+class QPaintDevice;
+class QTextLayout;
+
+// A decoded text and what the line breaker needs of each of its UTF-16
+// units: the script and a few flags.
+struct CTextModel {
+  enum Flag : std::uint8_t {
+    kBreakBefore = 1,  // a line may start at this character
+    kSpace = 2,        // white space: may hang past the end of a line
+    kLineEnd = 4,      // CR or LF
+  };
+
+  QString text;
+  std::vector<std::uint8_t> flags;    // of Flag
+  std::vector<std::uint8_t> scripts;  // QChar::Script
+  static_assert(QChar::ScriptCount <= 256, "a script fits a byte");
+
+  // Takes `decoded` as the text and works out its flags: the break
+  // opportunities of the toolkit's line breaking rules, paragraph by
+  // paragraph, a CR, an LF and a CR LF each ending one.
+  void Assign(QString decoded);
+};
+
+// One line on screen: [start, end) of the decoded text, never holding a
+// line end character. Wrapped lines follow each other without a gap; after
+// the last line of a paragraph come its line end characters.
+struct CLine {
+  qsizetype start;
+  qsizetype end;
+};
+
+// Breaks a text into lines for a font and a width, and lays single lines
+// out for drawing.
+//
+// The breaks are the ones QTextLayout makes with WrapAtWordBoundaryOrAnywhere
+// for the font drawn without kerning and ligatures: the same break
+// opportunities (so no line starts with 。 or 」), white space and tabs that
+// hang past the end of a line, no glyph's ink past it, a word longer than a
+// line broken where it no longer fits, and at least one character a line.
+// They come from advances cached per font engine and character, in one
+// linear pass over the text, so a megabyte wraps in milliseconds.
+class CLineBreaker {
+ public:
+  // The font and the device it is drawn on; forgets every advance measured.
+  void SetFont(const QFont& font, const QPaintDevice* device);
+
+  // The lines of `model` at `width` pixels, in order: every paragraph at
+  // least one line, an empty paragraph one empty line, so a text of n units
+  // at most n + 1 lines. No more than the first `maxLines` of them.
+  std::vector<CLine> Wrap(const CTextModel& model, qreal width,
+                          std::size_t maxLines = std::numeric_limits<std::size_t>::max());
+  // `line` of `text` as one unwrapped line at the origin, tabs at the font's
+  // stops, ready to draw.
+  std::unique_ptr<QTextLayout> LayOut(const QString& text, CLine line) const;
+
+  // One height for all lines, with room for the fallback fonts of CP932.
+  int LineHeight() const { return m_nLineHeight; }
+  int Ascent() const { return m_nAscent; }
+  // Eight average character widths of the font.
+  int TabDistance() const { return m_nTabDistance; }
+  qreal SpaceWidth() const { return m_spaceWidth; }
+
+ private:
+  // The end of the line starting at `start` of the paragraph ending at
+  // `end`, its leading characters of no script in the run of `script`.
+  qsizetype FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script, QChar context, qreal width);
+  // How far a character moves the pen, and how far its ink reaches past
+  // that; the advance is negative until measured.
+  struct CMetrics {
+    float advance = -1;
+    float overhang = 0;
+  };
+  CMetrics Measure(int engine, QChar context, QChar c, bool strong) const;
+  CMetrics* Table(int engine);
+
+  QFont m_font;
+  const QPaintDevice* m_pDevice = nullptr;
+  QTextOption m_option;
+  int m_nLineHeight = 1;
+  int m_nAscent = 0;
+  int m_nTabDistance = 80;
+  qreal m_spaceWidth = 0;
+  // Per font engine, the metrics of every UTF-16 unit.
+  std::vector<std::unique_ptr<CMetrics[]>> m_tables;
+};
+
+#endif  // QUIPSTER_SHELL_TEXT_LAYOUT_H_
