@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/cp932_display.h"
+#include "document/qt/cp932_display.h"
 #include "qt_bench_support.h"
 #include "shell/quipster_view.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "document/cp932_display.h"
+#include "document/qt/cp932_display.h"
 #include "engine/cp932.h"
 #include "fuzz/fuzz_support.h"
 

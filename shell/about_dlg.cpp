@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "document/dialog_units.h"
+#include "document/qt/dialog_units.h"
 
 CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner) {
   const CDialogUnits units = CDialogUnits::SetUpDialog(*this, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(Quipster)"), 217, 55);

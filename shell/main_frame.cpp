@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "document/progress_dlg.h"
+#include "document/qt/progress_dlg.h"
 #include "document/recent_file_list.h"
 #include "resources/ui_texts.h"
 #include "shell/dropped_files.h"

@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "document/dialog_units.h"
+#include "document/qt/dialog_units.h"
 #include "resources/ui_texts.h"
 
 void CMessageBoxes::ShowMessage(const std::string& text) {

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "document/dialog_units.h"
+#include "document/qt/dialog_units.h"
 
 namespace {
 

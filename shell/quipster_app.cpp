@@ -5,11 +5,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "document/file_dialog.h"
+#include "document/qt/file_dialog.h"
 #include "document/file_messages.h"
-#include "document/qt_settings_store.h"
+#include "document/qt/qt_settings_store.h"
 #include "document/quipster_doc.h"
-#include "document/settings_dlg.h"
+#include "document/qt/settings_dlg.h"
 #include "document/single_doc_manager.h"
 #include "resources/ui_texts.h"
 #include "shell/about_dlg.h"

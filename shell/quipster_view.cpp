@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "document/quipster_doc.h"
-#include "document/text_display.h"
+#include "document/qt/text_display.h"
 #include "engine/utf8.h"
 #include "shell/text_layout.h"
 #include "shell/view_accessible.h"

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "document/cp932_display.h"
+#include "document/qt/cp932_display.h"
 #include "document/quipster_doc.h"
 #include "document/single_doc_manager.h"
 #include "resources/ui_texts.h"

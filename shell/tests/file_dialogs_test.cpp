@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "document/quipster_doc.h"
-#include "document/settings_dlg.h"
+#include "document/qt/settings_dlg.h"
 #include "resources/ui_texts.h"
 #include "shell/main_frame.h"
 #include "shell/quipster_app.h"

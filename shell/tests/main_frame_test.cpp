@@ -22,9 +22,9 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "document/progress_dlg.h"
+#include "document/qt/progress_dlg.h"
 #include "document/quipster_doc.h"
-#include "document/settings_dlg.h"
+#include "document/qt/settings_dlg.h"
 #include "resources/ui_texts.h"
 #include "shell/about_dlg.h"
 #include "shell/main_frame.h"

@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/cp932_display.h"
+#include "document/qt/cp932_display.h"
 #include "testing/address_space_limit.h"
 #include "testing/cp932.h"
 #include "testing/document_fakes.h"

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "document/progress_dlg.h"
+#include "document/qt/progress_dlg.h"
 #include "document/quipster_doc.h"
 #include "shell/main_frame.h"
 #include "shell/quipster_app.h"

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "document/dialog_units.h"
-#include "document/settings_dlg.h"
+#include "document/qt/dialog_units.h"
+#include "document/qt/settings_dlg.h"
 #include "testing/address_space_limit.h"
 #include "testing/cp932.h"
 #include "testing/fakes.h"

@@ -1,4 +1,4 @@
-#include "document/dialog_units.h"
+#include "document/qt/dialog_units.h"
 
 #include <QFontMetrics>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "document/text_display.h"
+#include "document/qt/text_display.h"
 
-#include "document/cp932_display.h"
+#include "document/qt/cp932_display.h"
 #include "engine/utf8.h"
 
 QString DecodeUtf8(std::string_view bytes) {

@@ -1,4 +1,4 @@
-#include "document/qt_settings_store.h"
+#include "document/qt/qt_settings_store.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "document/progress_dlg.h"
+#include "document/qt/progress_dlg.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -6,7 +6,7 @@
 #include <QProgressBar>
 #include <QWindow>
 
-#include "document/dialog_units.h"
+#include "document/qt/dialog_units.h"
 
 CProgressDlg::CProgressDlg(QWidget* owner) : QDialog(owner) {
   const CDialogUnits units = CDialogUnits::SetUpDialog(*this, QStringLiteral("処理中でござる。"), 182, 35);

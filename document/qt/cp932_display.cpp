@@ -1,4 +1,4 @@
-#include "document/cp932_display.h"
+#include "document/qt/cp932_display.h"
 
 #include "engine/cp932.h"
 

@@ -1,4 +1,4 @@
-#include "document/file_dialog.h"
+#include "document/qt/file_dialog.h"
 
 #include <QDir>
 #include <QFile>

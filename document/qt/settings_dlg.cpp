@@ -1,4 +1,4 @@
-#include "document/settings_dlg.h"
+#include "document/qt/settings_dlg.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "document/dialog_units.h"
-#include "document/file_dialog.h"
+#include "document/qt/dialog_units.h"
+#include "document/qt/file_dialog.h"
 #include "document/mode_file_load.h"
-#include "document/text_display.h"
+#include "document/qt/text_display.h"
 
 namespace {
 
