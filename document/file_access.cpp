@@ -139,8 +139,8 @@ std::error_code CopyOwnerAndMode(int fd, const struct stat& old) {
     if (::fstat(fd, &now) != 0) return LastError();
   }
   mode_t mode = old.st_mode & 07777;
-  if (now.st_uid != old.st_uid) mode &= ~S_ISUID;
-  if (now.st_gid != old.st_gid) mode &= ~S_ISGID;
+  if (now.st_uid != old.st_uid) mode &= static_cast<mode_t>(~S_ISUID);
+  if (now.st_gid != old.st_gid) mode &= static_cast<mode_t>(~S_ISGID);
   return ::fchmod(fd, mode) == 0 ? std::error_code() : LastError();
 }
 

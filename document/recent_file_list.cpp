@@ -93,7 +93,9 @@ void CRecentFileList::Remove(int index) {
 
 std::string CRecentFileList::MenuCaption(int index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= m_entries.size()) return std::string();
-  std::string caption = "&" + std::to_string(index + 1) + " ";
+  std::string caption = "&";
+  caption += std::to_string(index + 1);
+  caption += ' ';
   for (const char c : ShortenPath(m_entries[static_cast<std::size_t>(index)])) {
     if (c == '&') caption += '&';
     caption += c;

@@ -58,7 +58,10 @@ CTemporaryFile::~CTemporaryFile() {
 std::error_code CTemporaryFile::Create(const std::string& target) {
   const std::filesystem::path file(target);
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  std::string path = (folder / ("." + file.filename().string() + ".quip-XXXXXX")).string();
+  std::string name = ".";
+  name += file.filename().string();
+  name += ".quip-XXXXXX";
+  std::string path = (folder / name).string();
   RemoveOnSignals();
   CSignalsHeld held;
   m_fd = ::mkstemp(path.data());

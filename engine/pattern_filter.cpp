@@ -63,8 +63,8 @@ CPatternFilter::CPatternFilter(const CMode& mode) {
 void CPatternFilter::AddPrefix(const std::string& pattern) {
   VectorPrefix prefix{};
   const std::vector<std::size_t> offsets = ComparedOffsets(pattern, kPrefixLength, kWindow);
-  const std::size_t length = offsets.size();
-  for (std::size_t j = 0; j < length; ++j) {
+  const std::size_t length = std::min(offsets.size(), kPrefixLength);
+  for (std::size_t j = 0; j < kPrefixLength && j < length; ++j) {
     prefix.offsets[j] = static_cast<std::uint8_t>(offsets[j]);
     std::fill(std::begin(prefix.bytes[j]), std::end(prefix.bytes[j]), static_cast<std::uint8_t>(pattern[offsets[j]]));
   }

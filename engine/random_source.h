@@ -2,6 +2,7 @@
 #define QUIPSTER_ENGINE_RANDOM_SOURCE_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Where every random decision of a transformation comes from. A draw is a
@@ -35,7 +36,7 @@ class CLcgRandom final : public CRandomSource {
       m_nState = kShortSkips[count].multiplier * m_nState + kShortSkips[count].increment;
       return;
     }
-    for (int bit = 0; count != 0; ++bit, count >>= 1) {
+    for (std::size_t bit = 0; count != 0; ++bit, count >>= 1) {
       if (count & 1) m_nState = kPowers[bit].multiplier * m_nState + kPowers[bit].increment;
     }
   }

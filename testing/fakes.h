@@ -1,8 +1,8 @@
 #ifndef QUIPSTER_TESTING_FAKES_H_
 #define QUIPSTER_TESTING_FAKES_H_
 
-// Recording and scripted stand-ins for the engine's and the document's
-// interfaces.
+// Recording and scripted stand-ins for the document's interfaces, beside
+// the engine's (engine_fakes.h).
 
 #include <deque>
 #include <map>
@@ -13,34 +13,7 @@
 
 #include "document/progress_sink.h"
 #include "document/settings_store.h"
-#include "engine/message_sink.h"
-#include "engine/random_source.h"
-
-// Hands out the draws it was given, in order, and counts them. Running out
-// of draws is a test failure, reported by throwing.
-class CScriptedRandom final : public CRandomSource {
- public:
-  CScriptedRandom(std::initializer_list<int> draws) : m_draws(draws) {}
-  int Draw() override {
-    if (m_draws.empty()) throw std::logic_error("more draws than scripted");
-    const int draw = m_draws.front();
-    m_draws.pop_front();
-    ++m_nDrawn;
-    return draw;
-  }
-  int Drawn() const { return m_nDrawn; }
-  std::size_t Left() const { return m_draws.size(); }
-
- private:
-  std::deque<int> m_draws;
-  int m_nDrawn = 0;
-};
-
-class CRecordedMessages final : public CMessageSink {
- public:
-  void ShowMessage(const std::string& text) override { texts.push_back(text); }
-  std::vector<std::string> texts;
-};
+#include "testing/engine_fakes.h"
 
 class CRecordedProgress final : public CProgressSink {
  public:

@@ -2,7 +2,7 @@
 
 #include "engine/mode.h"
 #include "testing/cp932.h"
-#include "testing/fakes.h"
+#include "testing/engine_fakes.h"
 #include "testing/temp_dir.h"
 
 namespace {

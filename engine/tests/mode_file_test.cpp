@@ -12,7 +12,7 @@
 #include "engine/mode.h"
 #include "engine/mode_file_source.h"
 #include "testing/cp932.h"
-#include "testing/fakes.h"
+#include "testing/engine_fakes.h"
 #include "testing/temp_dir.h"
 
 namespace {
