@@ -24,7 +24,7 @@ class CRuleIndex {
   std::span<const std::uint32_t> RulesAt(std::string_view rest) const {
     if (m_bAllRules) return m_allRules;
     if (rest.size() >= 2) {
-      const std::size_t pair = static_cast<unsigned char>(rest[0]) << 8 | static_cast<unsigned char>(rest[1]);
+      const std::size_t pair = std::size_t{static_cast<unsigned char>(rest[0])} << 8 | static_cast<unsigned char>(rest[1]);
       return Bucket(m_pairStarts, m_pairRules, pair);
     }
     if (rest.size() == 1) return Bucket(m_singleStarts, m_singleRules, static_cast<unsigned char>(rest[0]));
