@@ -123,6 +123,12 @@ std::string JapaneseProseOfSize(std::size_t size) {
   return RepeatToSize(ReadTreeFile("resources/samples/sample.txt"), size);
 }
 
+std::string JapaneseProseAsOneParagraph(std::size_t size) {
+  std::string unit = ReadTreeFile("resources/samples/sample.txt");
+  std::erase_if(unit, [](char c) { return c == '\r' || c == '\n'; });
+  return RepeatToSize(unit, size);
+}
+
 const std::string& JapaneseProseUtf8() {
   static const std::string text = [] {
     // Up to the last line end, so that no character is cut in two.

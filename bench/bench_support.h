@@ -23,8 +23,10 @@ inline constexpr std::size_t kInputSize = std::size_t{1} << 20;  // 1 MiB
 
 // CP932 prose with CR LF line ends: the bundled sample repeated.
 const std::string& JapaneseProse();
-// The same repeated to `size` bytes.
+// The same repeated to `size` bytes, and the same without its line ends, as
+// one paragraph.
 std::string JapaneseProseOfSize(std::size_t size);
+std::string JapaneseProseAsOneParagraph(std::size_t size);
 // The same prose in UTF-8 (about half as long again), and the same repeated
 // to `size` bytes, cut at a line end.
 const std::string& JapaneseProseUtf8();

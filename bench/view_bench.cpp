@@ -27,42 +27,24 @@
 #include <string>
 #include <string_view>
 
+#include "bench_support.h"
 #include "document/qt/cp932_display.h"
+#include "document/quipster_doc.h"
 #include "qt_bench_support.h"
 #include "shell/quipster_view.h"
 
 namespace {
 
-constexpr std::size_t kTextSize = 1048575;
-
-std::string ReadSample() {
-  const std::string path = std::string(QUIPSTER_SOURCE_DIR) + "/resources/samples/sample.txt";
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) std::fprintf(stderr, "quipster_bench: cannot read %s\n", path.c_str());
-  return bytes;
-}
-
-// `unit` repeated and cut to kTextSize bytes; empty for an empty unit.
-std::string RepeatToSize(std::string_view unit) {
-  std::string text;
-  if (unit.empty()) return text;
-  while (text.size() < kTextSize) text.append(unit);
-  text.resize(kTextSize);
-  return text;
-}
+// The longest text the viewer reads.
+constexpr std::size_t kTextSize = CQuipsterDoc::kMaxTextLength;
 
 const std::string& ShortLines() {
-  static const std::string text = RepeatToSize(ReadSample());
+  static const std::string text = JapaneseProseOfSize(kTextSize);
   return text;
 }
 
 const std::string& OneParagraph() {
-  static const std::string text = [] {
-    std::string unit = ReadSample();
-    std::erase_if(unit, [](char c) { return c == '\r' || c == '\n'; });
-    return RepeatToSize(unit);
-  }();
+  static const std::string text = JapaneseProseAsOneParagraph(kTextSize);
   return text;
 }
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "document/file_messages.h"
+#include "document/messages.h"
 
 CModeFileLoad LoadModeFile(CMode& mode, const std::string& path, CMessageSink& messages) {
   CModeFileLoad result;

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "document/file_messages.h"
+#include "document/messages.h"
 #include "document/mode_file_load.h"
 #include "engine/mode_messages.h"
 
 namespace {
 
-constexpr const char* kSection = "Settings";
+using profile_keys::kSettings;
 constexpr const char* kNoDirectory = "noSet";
 constexpr int kNewDocumentPauseMs = 5000;
 
@@ -28,10 +28,10 @@ class CModifiedWhileReading {
 
 CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
     : m_profile(profile), m_messages(messages) {
-  const std::string modePath = profile.GetString(kSection, "modeFilePath", std::string(CMode::kBuiltInPath));
-  const int level = profile.GetInt(kSection, "frequency", 2);
-  const int html = profile.GetInt(kSection, "HTMLCut", 0);
-  const int cpp = profile.GetInt(kSection, "CPPCut", 0);
+  const std::string modePath = profile.GetString(kSettings, profile_keys::kModeFilePath, std::string(CMode::kBuiltInPath));
+  const int level = profile.GetInt(kSettings, profile_keys::kFrequency, 2);
+  const int html = profile.GetInt(kSettings, profile_keys::kHtmlCut, 0);
+  const int cpp = profile.GetInt(kSettings, profile_keys::kCppCut, 0);
   // A file that cannot be opened, or too large for memory, leaves the
   // built-in mode; one with a bad line has shown its message and, like one
   // whose reading fails part way, stays as far as it got.
@@ -39,7 +39,7 @@ CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
   m_nFrequency = level;
   m_bHtmlCut = html != 0;
   m_bCppCut = cpp != 0;
-  const std::string directory = profile.GetString(kSection, "CurrentDirectory", kNoDirectory);
+  const std::string directory = profile.GetString(kSettings, profile_keys::kCurrentDirectory, kNoDirectory);
   if (directory != kNoDirectory) {
     std::error_code ignored;
     std::filesystem::current_path(directory, ignored);
@@ -48,10 +48,10 @@ CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
 }
 
 CQuipsterDoc::~CQuipsterDoc() {
-  m_profile.WriteString(kSection, "modeFilePath", m_mode.GetPath());
-  m_profile.WriteInt(kSection, "frequency", m_nFrequency);
-  m_profile.WriteInt(kSection, "HTMLCut", m_bHtmlCut ? 1 : 0);
-  m_profile.WriteInt(kSection, "CPPCut", m_bCppCut ? 1 : 0);
+  m_profile.WriteString(kSettings, profile_keys::kModeFilePath, m_mode.GetPath());
+  m_profile.WriteInt(kSettings, profile_keys::kFrequency, m_nFrequency);
+  m_profile.WriteInt(kSettings, profile_keys::kHtmlCut, m_bHtmlCut ? 1 : 0);
+  m_profile.WriteInt(kSettings, profile_keys::kCppCut, m_bCppCut ? 1 : 0);
 }
 
 void CQuipsterDoc::Attach(CTextView& view, CDocumentWindow& window) {
@@ -73,9 +73,9 @@ bool CQuipsterDoc::OnNewDocument() {
   m_strPathName.clear();
   m_bModified = false;
   if (m_bViewReady) {
-    m_messages.ShowMessage("ただいまからウイルスを作成します。多少時間がかかりますが、よろしいですか？");
+    m_messages.ShowMessage(kNewDocumentAnnouncement);
     m_pWindow->Pause(kNewDocumentPauseMs);
-    m_messages.ShowMessage("ただいまのは冗談でした。わはははは！");
+    m_messages.ShowMessage(kNewDocumentJoke);
   }
   return true;
 }
@@ -253,7 +253,7 @@ void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
     return;
   }
   if (!load.loaded) {
-    m_messages.ShowMessage("キャンセル処理中にエラーが発生しました。");
+    m_messages.ShowMessage(kCancelFailedMessage);
     m_mode.LoadBuiltIn();
   }
 }

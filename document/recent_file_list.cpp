@@ -2,52 +2,22 @@
 
 #include <algorithm>
 
+#include "document/settings_store.h"
+#include "engine/utf8.h"
+
 namespace {
 
-const char kSection[] = "Recent File List";
+const char* const kSection = profile_keys::kRecentFileList;
 
 std::string EntryName(int index) { return "File" + std::to_string(index + 1); }
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length in bytes of the well-formed UTF-8 sequence at `pos`, or 0 when
-// the bytes there are not one (a stray continuation byte, a truncated or
-// overlong sequence, a surrogate, a code point beyond U+10FFFF).
-std::size_t SequenceLength(const std::string& text, std::size_t pos) {
-  const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byteAt(pos);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char secondMin = 0x80;
-  unsigned char secondMax = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) secondMin = 0xA0;  // overlong below U+0800
-    if (lead == 0xED) secondMax = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) secondMin = 0x90;  // overlong below U+10000
-    if (lead == 0xF4) secondMax = 0x8F;  // beyond U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() - pos < length) return 0;
-  const unsigned char second = byteAt(pos + 1);
-  if (second < secondMin || second > secondMax) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (!IsContinuation(byteAt(pos + i))) return 0;
-  }
-  return length;
-}
 
 // Characters as code points; a byte that does not belong to a well-formed
 // sequence counts as one character of its own.
 std::size_t CharacterCount(const std::string& text) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); ++count) {
-    pos += std::max<std::size_t>(SequenceLength(text, pos), 1);
+    char32_t ignored;
+    pos += std::max<std::size_t>(DecodeUtf8(std::string_view(text).substr(pos), ignored), 1);
   }
   return count;
 }

@@ -3,6 +3,19 @@
 
 #include <string>
 
+// The profile's sections and names, in one place.
+namespace profile_keys {
+inline constexpr const char* kSettings = "Settings";
+inline constexpr const char* kModeFilePath = "modeFilePath";
+inline constexpr const char* kFrequency = "frequency";
+inline constexpr const char* kHtmlCut = "HTMLCut";
+inline constexpr const char* kCppCut = "CPPCut";
+inline constexpr const char* kCurrentDirectory = "CurrentDirectory";
+inline constexpr const char* kPreviewPages = "PreviewPages";
+// The recent files, as "File1" (the most recent) to "File4".
+inline constexpr const char* kRecentFileList = "Recent File List";
+}  // namespace profile_keys
+
 // The user's profile: sections of named strings and 32-bit integers that
 // outlive the program. Strings are bytes as the program holds them: the
 // platform's own file names for paths. A read gives `fallback` when the value

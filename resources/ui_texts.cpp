@@ -68,6 +68,8 @@ const std::vector<int>& ToolBarButtons() {
   return buttons;
 }
 
+std::string PrinterNotFoundMessage(const std::string& name) { return "ﾌﾟﾘﾝﾀ " + name + " が見つかりません。"; }
+
 const char* CommandPrompt(int command) {
   static const std::map<int, const char*> prompts = {
       {ID_FILE_NEW, "新規に何かを作成\n!?"},

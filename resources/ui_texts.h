@@ -4,6 +4,7 @@
 // The viewer's texts and command tables: the main menu, the accelerators,
 // the tool bar, the command prompts and the status bar's panes. UTF-8.
 
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -41,6 +42,9 @@ inline constexpr const char* kRecentFilePrompt = "指定のﾌｧｲﾙを開く
 inline constexpr const char* kOpenDialogTitle = "開く";
 inline constexpr const char* kSaveAsDialogTitle = "名前を付けて保存";
 inline constexpr const char* kAllFilesFilter = "すべてのﾌｧｲﾙ (*.*)";
+// Printing finds no printer at all, or not the one named.
+inline constexpr const char* kNoPrinterMessage = "ﾌﾟﾘﾝﾀがｲﾝｽﾄｰﾙされていないため、印刷できません。";
+std::string PrinterNotFoundMessage(const std::string& name);
 inline constexpr const char* kUnregisteredMessage =
     "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘのｴﾝﾄﾘは削除されています、また INI ﾌｧｲﾙも削除されました。";
 

@@ -5,12 +5,12 @@
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 
+#include "resources/ui_texts.h"
 #include "shell/print_setup_dlg.h"
 #include "shell/text_printer.h"
 
 namespace {
 
-constexpr const char* kNoPrinterMessage = "ﾌﾟﾘﾝﾀがｲﾝｽﾄｰﾙされていないため、印刷できません。";
 
 }  // namespace
 
@@ -28,7 +28,7 @@ CPrintCommands::~CPrintCommands() = default;
 bool CPrintCommands::HavePrinter() {
   // A printer record that writes a file (tests set one) needs no printer.
   if (!m_printer->outputFileName().isEmpty() || !m_printerNames().isEmpty()) return true;
-  m_messages.ShowMessage(kNoPrinterMessage);
+  m_messages.ShowMessage(ui::kNoPrinterMessage);
   return false;
 }
 
@@ -69,8 +69,8 @@ bool CPrintCommands::PrintDirect(const std::string& printerName) {
     const QPrinterInfo printer = printerName.empty() ? QPrinterInfo::defaultPrinter()
                                                      : QPrinterInfo::printerInfo(QString::fromStdString(printerName));
     if (printer.isNull()) {
-      m_messages.ShowMessage(printerName.empty() ? kNoPrinterMessage
-                                                 : "ﾌﾟﾘﾝﾀ " + printerName + " が見つかりません。");
+      m_messages.ShowMessage(printerName.empty() ? std::string(ui::kNoPrinterMessage)
+                                                 : ui::PrinterNotFoundMessage(printerName));
       return false;
     }
     m_printer->setPrinterName(printer.printerName());

@@ -6,7 +6,7 @@
 #include <QScreen>
 
 #include "document/qt/file_dialog.h"
-#include "document/file_messages.h"
+#include "document/messages.h"
 #include "document/qt/qt_settings_store.h"
 #include "document/quipster_doc.h"
 #include "document/qt/settings_dlg.h"
@@ -74,7 +74,7 @@ CQuipsterApp::~CQuipsterApp() = default;
 bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
   m_profile = std::make_unique<CQtSettingsStore>();
   m_recentFiles.Read(*m_profile);
-  m_nPreviewPages = m_profile->GetInt("Settings", "PreviewPages", 0);
+  m_nPreviewPages = m_profile->GetInt(profile_keys::kSettings, profile_keys::kPreviewPages, 0);
 
   const CCommandLineInfo info = CCommandLineInfo::Parse(parameters);
   switch (info.command) {
@@ -168,7 +168,7 @@ void CQuipsterApp::ExitInstance() {
   DestroyDocumentAndFrame();
   if (m_profile) {
     if (m_bWriteRecentFiles) m_recentFiles.Write(*m_profile);
-    if (m_bWriteRecentFiles && m_nPreviewPages != 0) m_profile->WriteInt("Settings", "PreviewPages", m_nPreviewPages);
+    if (m_bWriteRecentFiles && m_nPreviewPages != 0) m_profile->WriteInt(profile_keys::kSettings, profile_keys::kPreviewPages, m_nPreviewPages);
     m_profile->Flush();
   }
 }

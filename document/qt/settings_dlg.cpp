@@ -8,6 +8,7 @@
 
 #include "document/qt/dialog_units.h"
 #include "document/qt/file_dialog.h"
+#include "document/messages.h"
 #include "document/mode_file_load.h"
 #include "document/qt/text_display.h"
 
@@ -102,7 +103,7 @@ void CSettingsDlg::OnLoadFile() {
   if (const std::optional<std::string> path = m_chooseFile(); path && m_pMode != nullptr) {
     const CModeFileLoad load = LoadModeFile(*m_pMode, *path, m_messages);
     if (!load.loaded && !load.outOfMemory) {  // out of memory, the mode stays as it was
-      m_messages.ShowMessage("設定ファイルのロードに失敗しました。");
+      m_messages.ShowMessage(kModeLoadFailedMessage);
       m_pMode->LoadBuiltIn();
     }
     ShowModeName();

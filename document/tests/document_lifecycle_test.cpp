@@ -14,7 +14,7 @@
 #include <functional>
 #include <thread>
 
-#include "document/file_messages.h"
+#include "document/messages.h"
 #include "document/single_doc_manager.h"
 #include "testing/address_space_limit.h"
 #include "testing/cp932.h"
@@ -153,7 +153,7 @@ TEST_F(Lifecycle, CurrentDirectoryIsEnteredAfterTheModeIsLoaded) {
     EXPECT_EQ(fs::current_path(), value == "work" ? dir.Path() / "work" : dir.Path()) << value;
     Exit();
   }
-  EXPECT_TRUE(Take() == Events({"title 無題", "initial update", "title 無題", "initial update", "title 無題",
+  EXPECT_EQ(Take(), Events({"title 無題", "initial update", "title 無題", "initial update", "title 無題",
                                 "initial update", "title 無題", "initial update"}));
   EXPECT_EQ(Settings().at("CurrentDirectory"), CMemorySettingsStore::Value(std::string("work")))
       << "read, never written";

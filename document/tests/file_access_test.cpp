@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/file_messages.h"
+#include "document/messages.h"
 #include "testing/temp_dir.h"
 
 namespace {

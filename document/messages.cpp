@@ -1,4 +1,4 @@
-#include "document/file_messages.h"
+#include "document/messages.h"
 
 #include <cerrno>
 #include <filesystem>
