@@ -10,33 +10,12 @@
 #include <cstdlib>
 
 #include "document/temporary_file.h"
+#include "engine/file_descriptor.h"
 
 namespace {
 
-std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+std::error_code LastError() { return LastSystemError(); }
 
-// Closes a descriptor when it goes out of scope, unless released.
-class CDescriptor {
- public:
-  explicit CDescriptor(int fd) : m_fd(fd) {}
-  ~CDescriptor() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  CDescriptor(const CDescriptor&) = delete;
-  CDescriptor& operator=(const CDescriptor&) = delete;
-
-  int Get() const { return m_fd; }
-  // Closes now, reporting what close reports (a late write error on some
-  // file systems).
-  std::error_code Close() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return ::close(fd) == 0 ? std::error_code() : LastError();
-  }
-
- private:
-  int m_fd;
-};
 
 std::error_code WriteAllTo(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

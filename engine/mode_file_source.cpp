@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "engine/file_descriptor.h"
+
 namespace {
 
 class CModeSourceCategory final : public std::error_category {
@@ -20,24 +22,10 @@ class CModeSourceCategory final : public std::error_category {
   }
 };
 
-std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+std::error_code LastError() { return LastSystemError(); }
 
 bool IsDevice(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }
 
-// Closes a descriptor when it goes out of scope.
-class CDescriptor {
- public:
-  explicit CDescriptor(int fd) : m_fd(fd) {}
-  ~CDescriptor() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  CDescriptor(const CDescriptor&) = delete;
-  CDescriptor& operator=(const CDescriptor&) = delete;
-  int Get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
 
 // Reads from `fd` to its end, appending to `bytes`.
 std::error_code ReadToEnd(int fd, std::string& bytes) {
