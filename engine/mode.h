@@ -90,9 +90,6 @@ struct CModeLoad {
   Outcome outcome = Outcome::kLoaded;
   std::error_code error;
   int line = 0;
-  // With kBadLine: the file is neither UTF-8 nor valid CP932, so it may be
-  // written in another encoding.
-  bool otherEncoding = false;
 
   explicit operator bool() const { return outcome == Outcome::kLoaded; }
 };
@@ -162,8 +159,9 @@ class CMode {
   // kept with the alternative for messages.
   bool ParseLine(std::string_view line, int lineNumber = 0);
 
-  // Shows "第%d行で読み込みエラーが起きました。" for `lineNumber`.
-  static void ReportLineError(int lineNumber, CMessageSink& messages);
+  // Shows "第%d行で読み込みエラーが起きました。" for `lineNumber`, with the
+  // hint that the file may be in another encoding when `otherEncoding`.
+  static void ReportLineError(int lineNumber, CMessageSink& messages, bool otherEncoding = false);
 
   // Offers position `pos` of `text` to the rules: one draw decides, by its
   // value modulo 100 against `percentage`, whether the position is considered

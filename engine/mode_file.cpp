@@ -73,8 +73,8 @@ CModeLoad CMode::LoadFile(const std::string& path, CMessageSink& messages) {
     if (!ParseLine(line, lineNumber)) {
       // Not UTF-8 and not CP932 either: perhaps another encoding.
       const bool otherEncoding = m_encoding == CTextEncoding::kCp932 && !IsValidText(text, CTextEncoding::kCp932);
-      messages.ShowMessage(LineErrorMessage(lineNumber, otherEncoding));
-      return {CModeLoad::Outcome::kBadLine, {}, lineNumber, otherEncoding};
+      ReportLineError(lineNumber, messages, otherEncoding);
+      return {CModeLoad::Outcome::kBadLine, {}, lineNumber};
     }
   }
   return {};
@@ -112,6 +112,6 @@ bool CMode::ParseLine(std::string_view line, int lineNumber) {
   return true;
 }
 
-void CMode::ReportLineError(int lineNumber, CMessageSink& messages) {
-  messages.ShowMessage(LineErrorMessage(lineNumber, false));
+void CMode::ReportLineError(int lineNumber, CMessageSink& messages, bool otherEncoding) {
+  messages.ShowMessage(LineErrorMessage(lineNumber, otherEncoding));
 }
