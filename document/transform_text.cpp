@@ -237,16 +237,24 @@ void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level
                 static_cast<std::uint32_t>(std::time(nullptr)));
 }
 
-void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
-                                 bool stripComments, CProgressSink& progress, std::uint32_t seed) {
-  const int percentage = PercentageOfLevel(level);
+namespace {
+
+// The pass without the strips: the bar set up, the walk, the bar filled.
+void Pass(std::string_view text, const CMode& mode, int level, CProgressSink& progress, std::uint32_t seed,
+          COutput& out) {
   progress.SetStep(5);
   progress.SetPos(0);
-
   CProgressSteps steps(progress);
-  COutput out(text.size() + text.size() / 4 + 64);
-  Walk(text, mode, percentage, seed, steps, out);
+  Walk(text, mode, CQuipsterDoc::PercentageOfLevel(level), seed, steps, out);
   steps.Finish(text.empty());
+}
+
+}  // namespace
+
+void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
+                                 bool stripComments, CProgressSink& progress, std::uint32_t seed) {
+  COutput out(text.size() + text.size() / 4 + 64);
+  Pass(text, mode, level, progress, seed, out);
   std::string result = out.Finish();
   text.swap(result);
 
@@ -256,14 +264,8 @@ void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level
 
 std::error_code CQuipsterDoc::TransformTextTo(std::string_view text, const CMode& mode, int level,
                                               CProgressSink& progress, std::uint32_t seed, CTextSink& sink) {
-  const int percentage = PercentageOfLevel(level);
-  progress.SetStep(5);
-  progress.SetPos(0);
-
-  CProgressSteps steps(progress);
   COutput out(sink);
-  Walk(text, mode, percentage, seed, steps, out);
-  steps.Finish(text.empty());
+  Pass(text, mode, level, progress, seed, out);
   out.Finish();
   return out.Error();
 }
