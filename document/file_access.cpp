@@ -202,16 +202,7 @@ std::error_code CReadableFile::ReadAll(std::string& bytes) {
     if (const std::error_code error = Read(bytes, static_cast<std::size_t>(m_nLength))) return error;
     if (bytes.size() < m_nLength) return {};
   }
-  char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
-    if (got == 0) return {};
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
+  return ReadToEnd(m_fd, bytes);
 }
 
 CSafeFileWriter::~CSafeFileWriter() {

@@ -4,10 +4,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 // The reason the last system call failed.
 inline std::error_code LastSystemError() { return std::error_code(errno, std::generic_category()); }
+
+// Reads from `fd` to its end, appending to `bytes`.
+inline std::error_code ReadToEnd(int fd, std::string& bytes) {
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got == 0) return {};
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return LastSystemError();
+    }
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+}
 
 // A file descriptor, closed when it goes out of scope unless closed before.
 class CDescriptor {

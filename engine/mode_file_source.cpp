@@ -26,21 +26,6 @@ std::error_code LastError() { return LastSystemError(); }
 
 bool IsDevice(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }
 
-
-// Reads from `fd` to its end, appending to `bytes`.
-std::error_code ReadToEnd(int fd, std::string& bytes) {
-  char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got == 0) return {};
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
-}
-
 }  // namespace
 
 const std::error_category& ModeSourceCategory() {
