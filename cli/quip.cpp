@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "cli/reasons.h"
 #include "document/file_access.h"
+#include "document/mapped_file.h"
 #include "document/quipster_doc.h"
 #include "document/text_sink.h"
 #include "engine/mode.h"
@@ -61,10 +62,31 @@ bool LoadMode(const std::string& path, CMode& mode) {
   return false;
 }
 
-std::error_code ReadInput(const std::optional<std::string>& path, std::string& text) {
+// The input text: read into memory, or, for a large regular file that the
+// pass streams through, mapped, which spares filling fresh memory with it.
+struct CInput {
+  std::string text;
+  CMappedFile mapped;
+
+  std::string_view Bytes() const { return mapped.Bytes().empty() ? std::string_view(text) : mapped.Bytes(); }
+  // Whether the mapped file was cut short while the pass read it: its bytes
+  // were then not the file's.
+  bool Shortened() const { return mapped.Shortened(); }
+  // The text to change in place, copied from a mapping, which stays for
+  // Shortened to ask.
+  std::string& Editable() {
+    if (!mapped.Bytes().empty()) text.assign(mapped.Bytes());
+    return text;
+  }
+};
+
+constexpr std::uint64_t kMapFrom = std::uint64_t{1} << 20;
+
+std::error_code ReadInput(const std::optional<std::string>& path, bool mayMap, CInput& input) {
   CReadableFile file;
   if (const std::error_code error = path ? file.Open(*path) : file.OpenStandardInput()) return error;
-  return file.ReadAll(text);
+  if (mayMap && file.HasLength() && file.Length() >= kMapFrom && file.MapInto(input.mapped)) return {};
+  return file.ReadAll(input.text);
 }
 
 std::string InputName(const CQuipOptions& options) { return options.input ? "'" + *options.input + "'" : "標準入力"; }
@@ -95,6 +117,14 @@ struct CPassSettings {
   std::uint32_t seed;
 };
 
+// What became of a pass: whether its result could be written, and whether
+// a mapped input was cut short under it (its result is then not to be
+// trusted, and a file is left as it was).
+struct CPassOutcome {
+  std::error_code writeError;
+  bool inputShortened = false;
+};
+
 // The whole result in memory, then written: the strips need it whole, and
 // so does a file written in place.
 std::error_code TransformWhole(std::string& text, const CPassSettings& pass, const std::optional<std::string>& output) {
@@ -104,21 +134,28 @@ std::error_code TransformWhole(std::string& text, const CPassSettings& pass, con
 }
 
 // The result written as the walk makes it, never held whole.
-std::error_code TransformStreaming(std::string& text, const CPassSettings& pass,
-                                   const std::optional<std::string>& output) {
+CPassOutcome TransformStreaming(CInput& input, const CPassSettings& pass, const std::optional<std::string>& output) {
   CNoProgress progress;
   if (!output) {
     CStandardOutputSink sink;
-    return CQuipsterDoc::TransformTextTo(text, pass.mode, pass.level, progress, pass.seed, sink);
+    const std::error_code error = CQuipsterDoc::TransformTextTo(input.Bytes(), pass.mode, pass.level, progress,
+                                                                pass.seed, sink);
+    return {error, input.Shortened()};
   }
   CSafeFileWriter writer;
-  if (const std::error_code error = writer.Open(*output)) return error;
-  if (writer.InPlace()) return TransformWhole(text, pass, output);
-  CFileSink sink(writer);
-  if (const std::error_code error = CQuipsterDoc::TransformTextTo(text, pass.mode, pass.level, progress, pass.seed, sink)) {
-    return error;
+  if (const std::error_code error = writer.Open(*output)) return {error};
+  if (writer.InPlace()) {
+    std::string& text = input.Editable();
+    if (input.Shortened()) return {{}, true};
+    return {TransformWhole(text, pass, output)};
   }
-  return writer.Commit();
+  CFileSink sink(writer);
+  const std::error_code error = CQuipsterDoc::TransformTextTo(input.Bytes(), pass.mode, pass.level, progress,
+                                                              pass.seed, sink);
+  // Without the commit the temporary file goes, and the old file stays.
+  if (input.Shortened()) return {error, true};
+  if (error) return {error};
+  return {writer.Commit()};
 }
 
 int Transform(const CQuipOptions& options) {
@@ -127,23 +164,29 @@ int Transform(const CQuipOptions& options) {
 
   // The whole input is read before anything is written, so that a read
   // error writes nothing.
-  std::string text;
-  if (const std::error_code error = ReadInput(options.input, text)) {
+  const bool strips = options.stripTags || options.stripComments;
+  CInput input;
+  if (const std::error_code error = ReadInput(options.input, !strips, input)) {
     return Fail(kExitFailure, InputName(options) + " を読み込めません: " + ReasonText(error));
   }
   // The mode follows the text: written in the text's encoding, without the
   // rules that have no form there.
-  const CTextEncoding encoding = options.encoding.value_or(DetectEncoding(text));
+  const CTextEncoding encoding = options.encoding.value_or(DetectEncoding(input.Bytes()));
   const CModeForEncoding forText = ConvertMode(mode, encoding);
   if (!forText.leftOutLines.empty()) {
     CModeFileMessages(options.modePath).ShowMessage(LeftOutRulesMessage(forText.leftOutLines, encoding));
   }
   const CPassSettings pass{forText.mode, options.level, options.stripTags, options.stripComments,
                            options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr))};
-  const std::error_code error = options.stripTags || options.stripComments
-                                    ? TransformWhole(text, pass, options.output)
-                                    : TransformStreaming(text, pass, options.output);
-  if (error) return Fail(kExitFailure, OutputName(options) + " に書き込めません: " + ReasonText(error));
+  const CPassOutcome outcome = strips ? CPassOutcome{TransformWhole(input.text, pass, options.output)}
+                                      : TransformStreaming(input, pass, options.output);
+  if (outcome.inputShortened) {
+    return Fail(kExitFailure, InputName(options) + " が読み込み中に短くなりました。" +
+                                  (options.output ? "何も書き込んでいません。" : "書き出した結果は正しくありません。"));
+  }
+  if (outcome.writeError) {
+    return Fail(kExitFailure, OutputName(options) + " に書き込めません: " + ReasonText(outcome.writeError));
+  }
   return 0;
 }
 

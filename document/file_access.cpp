@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "document/temporary_file.h"
@@ -16,6 +18,19 @@ namespace {
 
 std::error_code LastError() { return LastSystemError(); }
 
+
+// Backs a large buffer with huge pages where the kernel does so on request:
+// filling 64 MiB otherwise takes 16,384 page faults, which cost more than
+// the copy into it. Only the pages wholly inside the buffer are offered.
+void OfferHugePages(std::string& bytes, std::size_t count) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  if (count < 4 * kHugePage) return;
+  bytes.reserve(count);
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + count) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 std::error_code WriteAllTo(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -177,7 +192,9 @@ std::error_code CReadableFile::OpenStandardInput() {
 }
 
 std::error_code CReadableFile::Read(std::string& bytes, std::size_t count) {
-  bytes.assign(count, '\0');
+  bytes.clear();
+  OfferHugePages(bytes, count);
+  bytes.resize(count);
   std::size_t got = 0;
   while (got < count) {
     const ssize_t read = ::read(m_fd, bytes.data() + got, count - got);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "document/mapped_file.h"
 #include "document/temporary_file.h"
 
 // A file opened for reading its bytes as they stand. Denies other programs
@@ -37,6 +38,9 @@ class CReadableFile {
   std::error_code Read(std::string& bytes, std::size_t count);
   // Reads everything up to the end of the file into `bytes`.
   std::error_code ReadAll(std::string& bytes);
+  // Maps a regular file instead of reading it (see CMappedFile). False where
+  // it is none or cannot be mapped; reading it then tells why.
+  bool MapInto(CMappedFile& mapped) const { return m_bRegular && mapped.Map(m_fd); }
 
  private:
   int m_fd = -1;

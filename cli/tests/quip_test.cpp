@@ -381,6 +381,30 @@ TEST_F(QuipCli, OutputThroughLinksDevicesAndOverTheInput) {
   EXPECT_EQ(fs::status(dir.Path() / "new.txt").permissions(), static_cast<fs::perms>(0644));
 }
 
+// Past a megabyte a file is mapped rather than read: the same bytes come
+// out, also when the output replaces the input or is written in place.
+// (Compared with ==, so that a failure does not print megabytes.)
+TEST_F(QuipCli, LargeInputsGiveTheSameResultAsSmallOnes) {
+  const std::string sample = Sample();
+  std::string large;
+  while (large.size() < (std::size_t{3} << 19)) large += sample;
+  const std::string expected = Expected(large, 21, 4);
+  dir.Write("big.txt", large);
+  for (const char* args : {"-s 21 -l 4 big.txt", "-s 21 -l 4 - <big.txt", "-s 21 -l 4"}) {
+    const Outcome run = RunQuip(args, large);
+    EXPECT_EQ(run.status, 0) << args;
+    EXPECT_EQ(run.err, "") << args;
+    EXPECT_TRUE(run.out == expected) << args;
+  }
+  EXPECT_EQ(RunQuip("-s 21 -l 4 -o big.txt big.txt").status, 0);
+  EXPECT_TRUE(CTempDir::Read(dir.Path() / "big.txt") == expected);
+
+  dir.Write("linked.txt", large);
+  fs::create_hard_link(dir.Path() / "linked.txt", dir.Path() / "twin.txt");
+  EXPECT_EQ(RunQuip("-s 21 -l 4 -o linked.txt linked.txt").status, 0);
+  EXPECT_TRUE(CTempDir::Read(dir.Path() / "twin.txt") == expected);
+}
+
 TEST_F(QuipCli, WithoutASeedThePassIsSeededWithTheTime) {
   const std::string sample = Sample();
   Outcome run;
