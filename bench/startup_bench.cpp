@@ -1,9 +1,10 @@
 // The viewer's start-up as a person waits for it: a process started, the
 // toolkit, the profile, the document and its mode, the main window, the file
-// read and rewritten, the window shown and painted (quipster_startup_probe,
-// which then ends). With no file, and with a file of 1,048,575 bytes of the
-// prose, the longest the viewer reads. On the offscreen platform, with a
-// profile of the benchmark's own.
+// read and rewritten, the window shown and its text painted
+// (quipster_startup_probe, which then ends). With no file, and with a file of
+// 1,048,575 bytes of the prose, the longest the viewer reads, beside an
+// empty file. On the offscreen platform, with a profile of the benchmark's
+// own.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -41,28 +42,48 @@ bool RunProbe(const fs::path& home, const std::string& file) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void StartUp(benchmark::State& state, bool withFile) {
-  char pattern[] = "/tmp/quipster-startup-XXXXXX";
-  const fs::path home = mkdtemp(pattern);
-  std::string file;
-  if (withFile) {
-    file = (home / "prose.txt").string();
-    std::ofstream(file, std::ios::binary) << JapaneseProseOfSize(1048575);
-  }
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const bool started = RunProbe(home, file);
-    const auto stop = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-    if (!started) state.SkipWithError("the viewer did not start");
-  }
-  fs::remove_all(home);
+// The time of one start-up with `file` (or none).
+double TimeOfStartUp(const fs::path& home, const std::string& file, bool& started) {
+  const auto start = std::chrono::steady_clock::now();
+  started = RunProbe(home, file) && started;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_StartUpEmpty(benchmark::State& state) { StartUp(state, false); }
-BENCHMARK(BM_StartUpEmpty)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_StartUpWithoutAFile(benchmark::State& state) {
+  char pattern[] = "/tmp/quipster-startup-XXXXXX";
+  const fs::path home = mkdtemp(pattern);
+  bool started = true;
+  for (auto _ : state) state.SetIterationTime(TimeOfStartUp(home, std::string(), started));
+  if (!started) state.SkipWithError("the viewer did not start");
+  fs::remove_all(home);
+}
+BENCHMARK(BM_StartUpWithoutAFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_StartUpWithAFileOf1MiB(benchmark::State& state) { StartUp(state, true); }
+// Start-up with the longest file the viewer reads, in turns with start-up
+// with an empty file: the time is the long file's, and the counters give
+// the empty file's and the ratio of the two.
+void BM_StartUpWithAFileOf1MiB(benchmark::State& state) {
+  char pattern[] = "/tmp/quipster-startup-XXXXXX";
+  const fs::path home = mkdtemp(pattern);
+  const std::string empty = (home / "empty.txt").string();
+  const std::string full = (home / "prose.txt").string();
+  std::ofstream(empty, std::ios::binary).flush();
+  std::ofstream(full, std::ios::binary) << JapaneseProseOfSize(1048575);
+  bool started = true;
+  double emptyTotal = 0;
+  double fullTotal = 0;
+  for (auto _ : state) {
+    emptyTotal += TimeOfStartUp(home, empty, started);
+    const double seconds = TimeOfStartUp(home, full, started);
+    fullTotal += seconds;
+    state.SetIterationTime(seconds);
+  }
+  if (!started) state.SkipWithError("the viewer did not start");
+  fs::remove_all(home);
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["empty_ms"] = runs > 0 ? emptyTotal / runs * 1000 : 0;
+  state.counters["1MiB/empty"] = emptyTotal > 0 ? fullTotal / emptyTotal : 0;
+}
 BENCHMARK(BM_StartUpWithAFileOf1MiB)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,12 +9,15 @@
 
 // The view that holds the document's text, as the document sees it: the
 // whole text out and in, as bytes, held exactly as given, and shown as
-// characters of the encoding it comes with.
+// characters of the encoding it comes with. The text is handed over, not
+// copied, and lent out until the next SetText: a megabyte copied costs.
 class CTextView {
  public:
   virtual ~CTextView() = default;
-  virtual std::string GetText() const = 0;
-  virtual void SetText(const std::string& text, CTextEncoding encoding) = 0;
+  virtual const std::string& GetText() const = 0;
+  // Takes `text`; should that fail (out of memory), the view keeps the text
+  // it had.
+  virtual void SetText(std::string text, CTextEncoding encoding) = 0;
   // After every New and Open the single-document sequence lets the view
   // update itself; the first time, it makes the document ready
   // (CQuipsterDoc::OnViewInitialUpdate) and then turns read-only.

@@ -1,6 +1,7 @@
 #include "document/quipster_doc.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
@@ -159,20 +160,21 @@ bool CQuipsterDoc::Serialize(CDocumentArchive& archive) {
   // The view ends at a zero byte, and so does what its encoding is told by.
   bytes.resize(std::min(bytes.size(), bytes.find('\0')));
   m_encoding = m_encodingChoice.value_or(DetectEncoding(bytes));
-  SetViewText(bytes);
+  SetViewText(std::move(bytes));
   return true;
 }
 
 void CQuipsterDoc::TransformView() {
-  std::string text = m_pView->GetText();
   const CMode& mode = ModeFor(m_encoding);
   const std::unique_ptr<CProgressSink> progress = m_pWindow->ShowProgress();
-  TransformText(text, mode, m_nFrequency, m_bHtmlCut, m_bCppCut, *progress);
-  SetViewText(text);
+  std::string text = TransformedText(m_pView->GetText(), mode, m_nFrequency, m_bHtmlCut, m_bCppCut, *progress,
+                                     static_cast<std::uint32_t>(std::time(nullptr)));
+  SetViewText(std::move(text));
 }
 
-void CQuipsterDoc::SetViewText(const std::string& text) {
-  m_pView->SetText(text.substr(0, text.find('\0')), m_encoding);
+void CQuipsterDoc::SetViewText(std::string text) {
+  text.resize(std::min(text.size(), text.find('\0')));
+  m_pView->SetText(std::move(text), m_encoding);
 }
 
 const CMode& CQuipsterDoc::ModeFor(CTextEncoding encoding) {

@@ -155,6 +155,10 @@ class CQuipsterDoc {
                             bool stripComments, CProgressSink& progress);
   static void TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
                             bool stripComments, CProgressSink& progress, std::uint32_t seed);
+  // The same pass, strips included, on a text it leaves as it is: the
+  // result is returned instead.
+  static std::string TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags,
+                                     bool stripComments, CProgressSink& progress, std::uint32_t seed);
   // The same pass without the strips, its result handed to `sink` in pieces
   // as the walk makes them, never held whole: memory stays the text's and
   // a piece's. Once the sink reports an error, nothing more goes to it, and
@@ -178,7 +182,7 @@ class CQuipsterDoc {
   bool ReadIntoView(const std::string& path);
   void TransformView();
   // The view holds a zero-terminated text: what follows a zero byte is gone.
-  void SetViewText(const std::string& text);
+  void SetViewText(std::string text);
   // The mode written in `encoding`, made once per mode and encoding; the
   // first time, tells which of its rules are left out.
   const CMode& ModeFor(CTextEncoding encoding);

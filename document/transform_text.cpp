@@ -253,13 +253,18 @@ void Pass(std::string_view text, const CMode& mode, int level, CProgressSink& pr
 
 void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
                                  bool stripComments, CProgressSink& progress, std::uint32_t seed) {
+  std::string result = TransformedText(text, mode, level, stripTags, stripComments, progress, seed);
+  text.swap(result);
+}
+
+std::string CQuipsterDoc::TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags,
+                                          bool stripComments, CProgressSink& progress, std::uint32_t seed) {
   COutput out(text.size() + text.size() / 4 + 64);
   Pass(text, mode, level, progress, seed, out);
   std::string result = out.Finish();
-  text.swap(result);
-
-  if (stripTags) StripTags(text);
-  if (stripComments) StripComments(text);
+  if (stripTags) StripTags(result);
+  if (stripComments) StripComments(result);
+  return result;
 }
 
 std::error_code CQuipsterDoc::TransformTextTo(std::string_view text, const CMode& mode, int level,

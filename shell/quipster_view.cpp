@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -55,7 +56,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
  public:
   explicit Impl(CQuipsterView& owner);
 
-  void SetText(const std::string& bytes, CTextEncoding encoding);
+  void SetText(std::string bytes, CTextEncoding encoding);
   const std::string& Bytes() const { return m_bytes; }
   CTextEncoding Encoding() const { return m_encoding; }
   const QString& Text() const { return Model().text; }
@@ -119,17 +120,30 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   };
 
   int WrapWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
+  // The lines wrapped so far; all of them once m_wrap is done.
   int LineCount() const {
     return static_cast<int>(std::min<std::size_t>(m_lines.size(), std::numeric_limits<int>::max()));
   }
+  // All the lines there will be, guessed from those so far until all are
+  // there: what the scroll bar shows.
+  int ExpectedLineCount() const;
   int TopLine() const { return verticalScrollBar()->value(); }
   int VisibleLines() const;
-  // Lines that fit the current width, laid out again if the width changed.
+  // Lines that fit the current width, wrapped again from the start if the
+  // width changed. Only the lines asked for are wrapped at once (those on
+  // screen, and those up to wherever the cursor goes); the rest follow a
+  // piece at a time while the program waits for the user.
   void EnsureLines();
   void Rewrap();
+  // Wraps on until every line starting at or before `position` is there,
+  // and the line after it; WrapLines until there are more than `count`.
+  void WrapThrough(qsizetype position);
+  void WrapLines(int count);
+  void WrapSome(std::size_t count, qsizetype through);
+  void WrapForAWhile();
   void UpdateScrollBar();
   bool IsWrapped(int line) const;
-  int LineOf(qsizetype position, bool upstream) const;
+  int LineOf(qsizetype position, bool upstream);
   QTextLayout& LineLayout(int line);
   qreal XOf(qsizetype position, bool upstream);
   CHit HitAt(int line, qreal x);
@@ -159,6 +173,8 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   mutable bool m_bModelPending = false;
   CLineBreaker m_breaker;
   std::vector<CLine> m_lines;
+  CWrapCursor m_wrap;      // where m_lines stop
+  QBasicTimer m_wrapRest;  // wraps the rest, a piece at a time
   bool m_bLinesValid = false;
   int m_nWrappedWidth = -1;
   std::unordered_map<int, std::unique_ptr<QTextLayout>> m_layouts;  // of lines painted lately
@@ -204,15 +220,14 @@ CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m
   setAccessibleName(QString::fromUtf8("本文"));
 }
 
-void CQuipsterView::Impl::SetText(const std::string& bytes, CTextEncoding encoding) {
+void CQuipsterView::Impl::SetText(std::string bytes, CTextEncoding encoding) {
   // What may run out of memory comes first: failing, the view keeps its text.
-  std::string copy = bytes;
   if (isVisible()) {
     // Shown at once, so decoded at once, before anything changes.
     CTextModel model;
     model.Assign(DecodeText(bytes, encoding));
     QString old = QAccessible::isActive() ? Model().text : QString();
-    m_bytes.swap(copy);
+    m_bytes.swap(bytes);
     m_model = std::move(model);
     m_bModelPending = false;
     NotifyTextReplaced(this, old, m_model.text);
@@ -220,7 +235,7 @@ void CQuipsterView::Impl::SetText(const std::string& bytes, CTextEncoding encodi
     // Not shown yet: decoded when first asked for, so that a text replaced
     // before it is ever shown (the file as read, before the pass) costs
     // nothing.
-    m_bytes.swap(copy);
+    m_bytes.swap(bytes);
     m_bModelPending = true;
   }
   m_encoding = encoding;
@@ -232,6 +247,8 @@ void CQuipsterView::Impl::SetText(const std::string& bytes, CTextEncoding encodi
   m_bLinesValid = false;
   m_layouts.clear();
   m_lines.clear();
+  m_wrap = CWrapCursor();
+  m_wrapRest.stop();
   verticalScrollBar()->setValue(0);
   if (isVisible()) EnsureLines();
   viewport()->update();
@@ -284,14 +301,59 @@ void CQuipsterView::Impl::EnsureLines() {
 
 void CQuipsterView::Impl::Rewrap() {
   // The line at the top stays at the top.
-  const qsizetype topText = m_bLinesValid && !m_lines.empty() ? m_lines[static_cast<std::size_t>(TopLine())].start : 0;
+  qsizetype topText = 0;
+  if (m_bLinesValid) {
+    WrapLines(TopLine());
+    if (!m_lines.empty()) topText = m_lines[static_cast<std::size_t>(std::min(TopLine(), LineCount() - 1))].start;
+  }
+  Model();  // decoded, if it was not
   m_nWrappedWidth = WrapWidth();
-  m_lines = m_breaker.Wrap(Model(), m_nWrappedWidth);
+  m_lines.clear();
+  m_wrap = CWrapCursor();
   m_bLinesValid = true;
   m_layouts.clear();
+  const int top = LineOf(topText, false);
+  WrapLines(top + VisibleLines());
   UpdateScrollBar();
-  verticalScrollBar()->setValue(LineOf(topText, false));
+  verticalScrollBar()->setValue(top);
   viewport()->update();
+}
+
+void CQuipsterView::Impl::WrapThrough(qsizetype position) { WrapSome(0, position); }
+
+void CQuipsterView::Impl::WrapLines(int count) { WrapSome(static_cast<std::size_t>(std::max(0, count)), -1); }
+
+void CQuipsterView::Impl::WrapSome(std::size_t count, qsizetype through) {
+  if (!m_bLinesValid || m_wrap.done) return;
+  const std::size_t before = m_lines.size();
+  m_breaker.WrapMore(m_model, m_nWrappedWidth, m_wrap, m_lines, count, through);
+  if (m_wrap.done) {
+    m_wrapRest.stop();
+  } else if (!m_wrapRest.isActive()) {
+    m_wrapRest.start(0, this);
+  }
+  // The scroll bar follows at the end, and when lines asked for at once
+  // (the end of the text, say) pass the guess it was given.
+  if (m_lines.size() != before && (m_wrap.done || LineCount() > verticalScrollBar()->maximum() + VisibleLines())) {
+    UpdateScrollBar();
+  }
+}
+
+// A few milliseconds of wrapping, so that keys and the mouse wait no longer
+// than that; the scroll bar follows.
+void CQuipsterView::Impl::WrapForAWhile() {
+  constexpr qint64 kSliceNs = 4'000'000;
+  QElapsedTimer slice;
+  slice.start();
+  while (!m_wrap.done && slice.nsecsElapsed() < kSliceNs) WrapLines(LineCount() + 64);
+  UpdateScrollBar();
+}
+
+int CQuipsterView::Impl::ExpectedLineCount() const {
+  if (m_wrap.done || m_wrap.start <= 0) return LineCount();
+  const double linesPerUnit = static_cast<double>(m_lines.size()) / static_cast<double>(m_wrap.start);
+  const double expected = linesPerUnit * static_cast<double>(m_model.text.size());
+  return static_cast<int>(std::clamp<double>(expected, LineCount() + 1, std::numeric_limits<int>::max()));
 }
 
 void CQuipsterView::Impl::UpdateScrollBar() {
@@ -299,7 +361,7 @@ void CQuipsterView::Impl::UpdateScrollBar() {
   QScrollBar* const bar = verticalScrollBar();
   bar->setSingleStep(1);
   bar->setPageStep(page);
-  bar->setRange(0, std::max(0, LineCount() - page));
+  bar->setRange(0, std::max(0, ExpectedLineCount() - page));
 }
 
 bool CQuipsterView::Impl::IsWrapped(int line) const {
@@ -307,7 +369,8 @@ bool CQuipsterView::Impl::IsWrapped(int line) const {
   return next < m_lines.size() && m_lines[next].start == m_lines[next - 1].end;
 }
 
-int CQuipsterView::Impl::LineOf(qsizetype position, bool upstream) const {
+int CQuipsterView::Impl::LineOf(qsizetype position, bool upstream) {
+  WrapThrough(position);
   if (m_lines.empty()) return 0;
   const auto after = std::upper_bound(m_lines.begin(), m_lines.end(), position,
                                       [](qsizetype at, const CLine& line) { return at < line.start; });
@@ -336,6 +399,7 @@ qreal CQuipsterView::Impl::XOf(qsizetype position, bool upstream) {
 }
 
 CQuipsterView::Impl::CHit CQuipsterView::Impl::HitAt(int line, qreal x) {
+  WrapLines(line + 1);
   line = std::clamp(line, 0, LineCount() - 1);
   const CLine& range = m_lines[static_cast<std::size_t>(line)];
   const int column = LineLayout(line).lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
@@ -360,12 +424,12 @@ void CQuipsterView::Impl::SetCursor(qsizetype position, bool extend, bool upstre
 }
 
 std::pair<qsizetype, qsizetype> CQuipsterView::Impl::WordWindow(qsizetype position) const {
-  const auto& flags = Model().flags;
+  const QChar* const chars = Model().text.constData();
   const qsizetype size = Model().text.size();
   qsizetype low = position;
-  while (low > 0 && position - low < kWordWindow && !(flags[static_cast<std::size_t>(low - 1)] & CTextModel::kLineEnd)) --low;
+  while (low > 0 && position - low < kWordWindow && !CTextModel::IsLineEnd(chars[low - 1])) --low;
   qsizetype high = position;
-  while (high < size && high - position < kWordWindow && !(flags[static_cast<std::size_t>(high)] & CTextModel::kLineEnd)) ++high;
+  while (high < size && high - position < kWordWindow && !CTextModel::IsLineEnd(chars[high])) ++high;
   return {low, high};
 }
 
@@ -502,6 +566,7 @@ void CQuipsterView::Impl::MoveByLines(int count, bool turnPage, bool extend) {
   if (m_goalX < 0) m_goalX = XOf(m_position, m_bUpstream);
   const qreal goal = m_goalX;
   const int target = LineOf(m_position, m_bUpstream) + count;
+  WrapLines(target + 1);
   // The page turns with the cursor, which stays where it was on screen.
   if (turnPage) verticalScrollBar()->setValue(TopLine() + count);
   if (target < 0) {
@@ -613,6 +678,7 @@ std::pair<int, int> CQuipsterView::Impl::LineOffsets(int offset) {
 
 void CQuipsterView::Impl::paintEvent(QPaintEvent* event) {
   EnsureLines();
+  WrapLines(TopLine() + VisibleLines() + 1);
   QPainter painter(viewport());
   const QPalette& colors = palette();
   painter.setPen(colors.color(QPalette::Text));
@@ -806,6 +872,8 @@ void CQuipsterView::Impl::timerEvent(QTimerEvent* event) {
   if (event->timerId() == m_blink.timerId()) {
     m_bCaretOn = !m_bCaretOn;
     viewport()->update();
+  } else if (event->timerId() == m_wrapRest.timerId()) {
+    WrapForAWhile();
   } else if (event->timerId() == m_autoScroll.timerId()) {
     // The mouse is held above or below the text: one line a tick towards it.
     const CHit hit = HitAt(m_lastMouse);
@@ -826,10 +894,10 @@ CQuipsterView::CQuipsterView(QWidget* parent) : QWidget(parent), m_pImpl(new Imp
 
 CQuipsterView::~CQuipsterView() { delete m_pImpl; }
 
-std::string CQuipsterView::GetText() const { return m_pImpl->Bytes(); }
+const std::string& CQuipsterView::GetText() const { return m_pImpl->Bytes(); }
 
-void CQuipsterView::SetText(const std::string& text, CTextEncoding encoding) {
-  m_pImpl->SetText(text, encoding);
+void CQuipsterView::SetText(std::string text, CTextEncoding encoding) {
+  m_pImpl->SetText(std::move(text), encoding);
   emit EncodingShown(encoding);
 }
 

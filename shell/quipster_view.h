@@ -29,8 +29,8 @@ class CQuipsterView : public QWidget, public CTextView {
   void SetDocument(CQuipsterDoc* document) { m_pDocument = document; }
 
   // The whole text, as the bytes that were put in.
-  std::string GetText() const override;
-  void SetText(const std::string& text, CTextEncoding encoding) override;
+  const std::string& GetText() const override;
+  void SetText(std::string text, CTextEncoding encoding) override;
   // The encoding the text is shown in.
   CTextEncoding Encoding() const;
   // Repaints; the first time it makes the document ready (which transforms

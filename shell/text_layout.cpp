@@ -23,23 +23,33 @@ namespace {
 
 using enum CTextModel::Flag;
 
-// The script and the flags of every UTF-16 unit, worked out once a run: a
-// megabyte of text asks for them half a million times.
-struct CUnitProperties {
-  std::uint8_t script[0x10000];
-  std::uint8_t flags[0x10000];
+// The script and the flags of every UTF-16 unit, worked out once a run, a
+// block of 256 units when first asked for: a megabyte of text asks for them
+// half a million times, but holds units of a few blocks only. One thread.
+class CUnitProperties {
+ public:
+  std::uint8_t Script(char16_t unit) const { return m_script[unit]; }
+  std::uint8_t Flags(char16_t unit) const { return m_flags[unit]; }
+  // Works the block of `unit` out, if it was not.
+  void Need(char16_t unit) {
+    const int block = unit >> 8;
+    if (m_bReady[block]) return;
+    for (char32_t each = static_cast<char32_t>(block) << 8, end = each + 256; each < end; ++each) {
+      const QChar c(static_cast<char16_t>(each));
+      m_script[each] = static_cast<std::uint8_t>(c.script());
+      m_flags[each] = CTextModel::IsLineEnd(c) ? kLineEnd : c.isSpace() ? kSpace : 0;
+    }
+    m_bReady[block] = true;
+  }
+
+ private:
+  bool m_bReady[256] = {};
+  std::uint8_t m_script[0x10000];
+  std::uint8_t m_flags[0x10000];
 };
 
-const CUnitProperties& UnitProperties() {
-  static const std::unique_ptr<const CUnitProperties> properties = [] {
-    auto table = std::make_unique<CUnitProperties>();
-    for (char32_t unit = 0; unit < 0x10000; ++unit) {
-      const QChar c(static_cast<char16_t>(unit));
-      table->script[unit] = static_cast<std::uint8_t>(c.script());
-      table->flags[unit] = c == u'\r' || c == u'\n' ? kLineEnd : c.isSpace() ? kSpace : 0;
-    }
-    return std::unique_ptr<const CUnitProperties>(std::move(table));
-  }();
+CUnitProperties& UnitProperties() {
+  static const std::unique_ptr<CUnitProperties> properties = std::make_unique<CUnitProperties>();
   return *properties;
 }
 
@@ -53,22 +63,32 @@ bool IsStrong(int script) { return script > QChar::Script_Common; }
 
 void CTextModel::Assign(QString decoded) {
   text = std::move(decoded);
+  // Room for all, filled only as far as analysed.
+  flags.clear();
+  scripts.clear();
+  flags.reserve(static_cast<std::size_t>(text.size()));
+  scripts.reserve(static_cast<std::size_t>(text.size()));
+  m_nAnalysedTo = 0;
+}
+
+void CTextModel::AnalyseThrough(qsizetype position) {
   const qsizetype size = text.size();
   const QChar* const chars = text.constData();
-  const CUnitProperties& properties = UnitProperties();
-  flags.resize(static_cast<std::size_t>(size));
-  scripts.resize(static_cast<std::size_t>(size));
-  for (qsizetype i = 0; i < size; ++i) {
-    const char16_t unit = chars[i].unicode();
-    scripts[static_cast<std::size_t>(i)] = properties.script[unit];
-    flags[static_cast<std::size_t>(i)] = properties.flags[unit];
-  }
-  // Break opportunities, paragraph by paragraph: a CR, an LF and a CR LF
-  // each end one.
+  CUnitProperties& properties = UnitProperties();
   std::vector<unsigned char> buffer;
-  for (qsizetype start = 0; start < size;) {
+  while (m_nAnalysedTo < size && m_nAnalysedTo <= position) {
+    const qsizetype start = m_nAnalysedTo;
     qsizetype end = start;
-    while (end < size && !(flags[static_cast<std::size_t>(end)] & kLineEnd)) ++end;
+    while (end < size && !IsLineEnd(chars[end])) ++end;
+    const qsizetype filled = std::min(size, end + 1);  // the line end too
+    flags.resize(static_cast<std::size_t>(filled));
+    scripts.resize(static_cast<std::size_t>(filled));
+    for (qsizetype i = start; i < filled; ++i) {
+      const char16_t unit = chars[i].unicode();
+      properties.Need(unit);
+      scripts[static_cast<std::size_t>(i)] = properties.Script(unit);
+      flags[static_cast<std::size_t>(i)] = properties.Flags(unit);
+    }
     const qsizetype length = end - start;
     if (length > 1) {
       if (buffer.size() < static_cast<std::size_t>(length) + 1) buffer.resize(static_cast<std::size_t>(length) + 1);
@@ -78,7 +98,7 @@ void CTextModel::Assign(QString decoded) {
         flags[static_cast<std::size_t>(start + at)] |= kBreakBefore;
       }
     }
-    start = end + 1;
+    m_nAnalysedTo = filled;
   }
 }
 
@@ -89,6 +109,7 @@ void CLineBreaker::SetFont(const QFont& font, const QPaintDevice* device) {
   m_font = font;
   m_font.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::PreferNoShaping));
   m_pDevice = device;
+  m_metrics.emplace(m_font, device);
   const QFontMetrics metrics(font, device);
   m_nTabDistance = std::max(1, metrics.averageCharWidth() * 8);
   m_spaceWidth = QFontMetricsF(font, device).horizontalAdvance(u' ');
@@ -116,7 +137,7 @@ CLineBreaker::CMetrics* CLineBreaker::Table(int engine) {
 
 CLineBreaker::CMetrics CLineBreaker::Measure(int engine, QChar context, QChar c, bool strong) const {
   if (strong) {
-    const QFontMetricsF metrics(m_font, m_pDevice);
+    const QFontMetricsF& metrics = *m_metrics;
     return {static_cast<float>(metrics.horizontalAdvance(c)),
             static_cast<float>(std::max<qreal>(0, -metrics.rightBearing(c)))};
   }
@@ -185,18 +206,35 @@ qsizetype CLineBreaker::FitLine(const CTextModel& model, qsizetype start, qsizet
   return end;
 }
 
-std::vector<CLine> CLineBreaker::Wrap(const CTextModel& model, qreal width, std::size_t maxLines) {
+std::vector<CLine> CLineBreaker::Wrap(CTextModel& model, qreal width, std::size_t maxLines) {
   std::vector<CLine> lines;
+  CWrapCursor cursor;
+  while (!cursor.done && lines.size() < maxLines) {
+    WrapMore(model, width, cursor, lines, lines.size() + 1, 0);
+  }
+  if (lines.size() > maxLines) lines.resize(maxLines);
+  return lines;
+}
+
+void CLineBreaker::WrapMore(CTextModel& model, qreal width, CWrapCursor& cursor, std::vector<CLine>& lines,
+                            std::size_t count, qsizetype through) {
   const QChar* const text = model.text.constData();
-  const std::uint8_t* const flags = model.flags.data();
-  const std::uint8_t* const scripts = model.scripts.data();
   const qsizetype size = model.text.size();
-  for (qsizetype paragraph = 0; lines.size() < maxLines;) {
-    qsizetype end = paragraph;
-    while (end < size && !(flags[end] & kLineEnd)) ++end;
-    if (paragraph == end) lines.push_back({paragraph, end});
-    qsizetype strongAt = paragraph;  // the first character with a script at or after the line's start
-    for (qsizetype start = paragraph; start < end && lines.size() < maxLines;) {
+  while (!cursor.done && (lines.size() <= count || cursor.start <= through)) {
+    if (cursor.paragraphEnd < 0) {  // a paragraph starts
+      model.AnalyseThrough(cursor.start);
+      const std::uint8_t* const flags = model.flags.data();
+      qsizetype end = cursor.start;
+      while (end < size && !(flags[end] & kLineEnd)) ++end;
+      cursor.paragraphEnd = end;
+      cursor.strongAt = cursor.start;
+      if (cursor.start == end) lines.push_back({end, end});
+    }
+    const qsizetype start = cursor.start;
+    const qsizetype end = cursor.paragraphEnd;
+    if (start < end) {
+      const std::uint8_t* const scripts = model.scripts.data();
+      qsizetype& strongAt = cursor.strongAt;
       strongAt = std::max(strongAt, start);
       while (strongAt < end && !IsStrong(scripts[strongAt])) ++strongAt;
       const int script = strongAt < end ? int{scripts[strongAt]} : int{QChar::Script_Common};
@@ -209,12 +247,17 @@ std::vector<CLine> CLineBreaker::Wrap(const CTextModel& model, qreal width, std:
         if (common <= strongAt) lineEnd = common;
       }
       lines.push_back({start, lineEnd});
-      start = lineEnd;
+      cursor.start = lineEnd;
+      if (lineEnd < end) continue;
     }
-    if (end == size) break;
-    paragraph = end + (text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n' ? 2 : 1);
+    // The paragraph is done: on past its line end.
+    if (end == size) {
+      cursor.done = true;
+    } else {
+      cursor.start = end + (text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n' ? 2 : 1);
+      cursor.paragraphEnd = -1;
+    }
   }
-  return lines;
 }
 
 std::unique_ptr<QTextLayout> CLineBreaker::LayOut(const QString& text, CLine line) const {

@@ -3,19 +3,24 @@
 
 #include <QChar>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 #include <QTextOption>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPaintDevice;
 class QTextLayout;
 
 // A decoded text and what the line breaker needs of each of its UTF-16
-// units: the script and a few flags.
+// units: the script and a few flags. They are worked out paragraph by
+// paragraph (a CR, an LF and a CR LF each end one) as far as they are asked
+// for: a megabyte takes the toolkit's line breaking rules some tens of
+// milliseconds, so a text is analysed as far as it is wrapped, not at once.
 struct CTextModel {
   enum Flag : std::uint8_t {
     kBreakBefore = 1,  // a line may start at this character
@@ -24,14 +29,30 @@ struct CTextModel {
   };
 
   QString text;
+  // Of the analysed paragraphs' units: as long as AnalysedTo().
   std::vector<std::uint8_t> flags;    // of Flag
   std::vector<std::uint8_t> scripts;  // QChar::Script
   static_assert(QChar::ScriptCount <= 256, "a script fits a byte");
 
-  // Takes `decoded` as the text and works out its flags: the break
-  // opportunities of the toolkit's line breaking rules, paragraph by
-  // paragraph, a CR, an LF and a CR LF each ending one.
+  // Takes `decoded` as the text, none of it analysed yet.
   void Assign(QString decoded);
+  // Works out the scripts and the flags, break opportunities included, of
+  // the paragraphs up to and including the one that holds `position`.
+  void AnalyseThrough(qsizetype position);
+  static bool IsLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
+  // The analysed paragraphs end here (at a paragraph's start, or the end).
+  qsizetype AnalysedTo() const { return m_nAnalysedTo; }
+
+ private:
+  qsizetype m_nAnalysedTo = 0;
+};
+
+// Where wrapping a text stopped, to go on from there.
+struct CWrapCursor {
+  qsizetype start = 0;       // of the next line
+  qsizetype paragraphEnd = -1;  // of its paragraph; -1 where a paragraph starts
+  qsizetype strongAt = 0;    // the first character with a script at or after `start`, as far as known
+  bool done = false;         // the text has no more lines
 };
 
 // One line on screen: [start, end) of the decoded text, never holding a
@@ -60,8 +81,16 @@ class CLineBreaker {
   // The lines of `model` at `width` pixels, in order: every paragraph at
   // least one line, an empty paragraph one empty line, so a text of n units
   // at most n + 1 lines. No more than the first `maxLines` of them.
-  std::vector<CLine> Wrap(const CTextModel& model, qreal width,
+  std::vector<CLine> Wrap(CTextModel& model, qreal width,
                           std::size_t maxLines = std::numeric_limits<std::size_t>::max());
+  // The same lines a piece at a time: appends to `lines` the lines from
+  // `cursor` on, and moves it past them, until `lines` holds more than
+  // `count` lines and the next line starts after `through`, or the text has
+  // no more lines. So every line starting at or before `through` is there,
+  // and the line after it too. The width must stay the same from the first
+  // piece on, and so must the text.
+  void WrapMore(CTextModel& model, qreal width, CWrapCursor& cursor, std::vector<CLine>& lines, std::size_t count,
+                qsizetype through);
   // `line` of `text` as one unwrapped line at the origin, tabs at the font's
   // stops, ready to draw.
   std::unique_ptr<QTextLayout> LayOut(const QString& text, CLine line) const;
@@ -88,6 +117,7 @@ class CLineBreaker {
 
   QFont m_font;
   const QPaintDevice* m_pDevice = nullptr;
+  std::optional<QFontMetricsF> m_metrics;  // of m_font on m_pDevice
   QTextOption m_option;
   int m_nLineHeight = 1;
   int m_nAscent = 0;

@@ -32,10 +32,10 @@ class CFakeView final : public CTextView {
  public:
   explicit CFakeView(CEventLog& log) : m_log(log) {}
 
-  std::string GetText() const override { return text; }
-  void SetText(const std::string& newText, CTextEncoding newEncoding) override {
+  const std::string& GetText() const override { return text; }
+  void SetText(std::string newText, CTextEncoding newEncoding) override {
     m_log.Add("text " + newText);
-    text = newText;
+    text = std::move(newText);
     encoding = newEncoding;
   }
   void OnInitialUpdate() override {

@@ -41,18 +41,27 @@ void CProgressDlg::ShowOver(const QRect& mainWindow) {
   } while (windowHandle() != nullptr && !windowHandle()->isExposed() && waited.elapsed() < 500);
   repaint();
   m_sinceRepaint.start();
+  m_sinceBarDrawn.start();
 }
 
 void CProgressDlg::SetStep(int step) { m_nStep = step; }
 
 void CProgressDlg::SetPos(int pos) {
-  m_progress->setValue(pos);
+  if (pos < m_progress->minimum() || pos > m_progress->maximum()) return;  // as the bar itself takes it
+  m_nPos = pos;
+  // Drawn at once, as no event loop runs, but not more often than a screen
+  // shows frames: a short pass would otherwise spend most of its time
+  // drawing twenty steps nobody could see. A step not drawn shows with the
+  // next one drawn, or with the next pulse.
+  if (m_sinceBarDrawn.isValid() && m_sinceBarDrawn.elapsed() < kFrameMs) return;
+  m_progress->setValue(m_nPos);
   m_progress->repaint();
+  m_sinceBarDrawn.start();
 }
 
 void CProgressDlg::StepIt() {
   // Stepping past the end starts again from the beginning, as bars do.
-  int next = m_progress->value() + m_nStep;
+  int next = m_nPos + m_nStep;
   if (next > m_progress->maximum()) next = m_progress->minimum() + (next - m_progress->maximum());
   SetPos(next);
 }
@@ -63,11 +72,12 @@ void CProgressDlg::Pulse() {
 }
 
 void CProgressDlg::RepaintWindows() {
+  m_progress->setValue(m_nPos);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   m_sinceRepaint.start();
 }
 
-int CProgressDlg::Position() const { return m_progress->value(); }
+int CProgressDlg::Position() const { return m_nPos; }
 
 void CProgressDlg::closeEvent(QCloseEvent* event) { event->ignore(); }
 

@@ -11,8 +11,8 @@ class QProgressBar;
 
 // The small modeless dialog "処理中でござる。" that stands over the main
 // window while a text is transformed: a bar from 0 to 100 that the pass
-// advances. The pass runs no event loop, so each change repaints the bar at
-// once by itself, and the pass's pulses let every window of the program
+// advances. The pass runs no event loop, so a change repaints the bar at
+// once by itself (at most once a frame), and the pass's pulses let every window of the program
 // repaint (what another window uncovered, say) every kRepaintIntervalMs,
 // handling none of the user's input meanwhile: that waits for the end of
 // the pass. No buttons: the pass cannot be cancelled.
@@ -35,7 +35,10 @@ class CProgressDlg final : public QDialog, public CProgressSink {
   void Pulse() override;
 
   static constexpr int kRepaintIntervalMs = 50;
+  // The least time between two drawings of the bar.
+  static constexpr int kFrameMs = 16;
 
+  // Where the pass has got to; the bar shows it within a frame.
   int Position() const;
 
  protected:
@@ -48,7 +51,9 @@ class CProgressDlg final : public QDialog, public CProgressSink {
 
   QProgressBar* m_progress;
   QElapsedTimer m_sinceRepaint;
+  QElapsedTimer m_sinceBarDrawn;
   int m_nStep = 10;
+  int m_nPos = 0;
 };
 
 #endif  // QUIPSTER_DOCUMENT_PROGRESS_DLG_H_

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QProgressBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -257,6 +258,11 @@ class MainFrameTest : public QObject {
     dialog.SetPos(0);
     for (int i = 0; i < 20; ++i) dialog.StepIt();
     QCOMPARE(dialog.Position(), 100);
+    // Drawn at most once a frame, the bar shows the last step by the next
+    // pulse at the latest.
+    QTest::qWait(CProgressDlg::kRepaintIntervalMs + 1);
+    dialog.Pulse();
+    QCOMPARE(dialog.findChild<QProgressBar*>()->value(), 100);
   }
 
   // The view's context menu is the Edit menu's Copy and Select All, enabled

@@ -101,6 +101,7 @@ class QuipsterViewTest : public QObject {
   void keysSelectAcrossLineEnds();
   void theMouseSelects();
   void keysKeepTheCursorInView();
+  void aLongTextIsWrappedAsFarAsItIsShownTheRestLater();
   void tabStopsFollowTheFont();
   void longLinesWrapWithinTheWidth_data();
   void longLinesWrapWithinTheWidth();
@@ -463,6 +464,46 @@ void QuipsterViewTest::keysKeepTheCursorInView() {
 
   shownView.view.SetText(lines, CTextEncoding::kCp932);  // a new text shows from its start
   QCOMPARE(bar->value(), 0);
+}
+
+// At first only the lines on screen are wrapped: the scroll bar guesses
+// the rest until they follow, a piece at a time, or are asked for. Lines
+// that fit the width, one per text line, so the count is known.
+void QuipsterViewTest::aLongTextIsWrappedAsFarAsItIsShownTheRestLater() {
+  constexpr int kLines = 20000;
+  std::string text;
+  for (int line = 0; line < kLines; ++line) text += "line " + std::to_string(line) + "\r\n";
+  const auto shownWithoutWaiting = [&](CQuipsterView& view) {
+    view.resize(400, 300);
+    view.SetText(text, CTextEncoding::kCp932);
+    view.show();  // wraps what it shows; the event loop has not run
+    return view.findChild<QAbstractScrollArea*>();
+  };
+  // The text's lines and the empty one after its last line end.
+  const auto lastTop = [](const QScrollBar* bar) { return kLines + 1 - bar->pageStep(); };
+
+  {  // the end of the text, asked for at once
+    CQuipsterView view;
+    QAbstractScrollArea* const area = shownWithoutWaiting(view);
+    QScrollBar* const bar = area->verticalScrollBar();
+    QTest::keySequence(area, QKeySequence::MoveToEndOfDocument);
+    QCOMPARE(bar->maximum(), lastTop(bar));
+    QCOMPARE(bar->value(), bar->maximum());
+  }
+  {  // a line far down, scrolled to before it was wrapped
+    CQuipsterView view;
+    QAbstractScrollArea* const area = shownWithoutWaiting(view);
+    area->verticalScrollBar()->setValue(12345);
+    QCOMPARE(area->verticalScrollBar()->value(), 12345);
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(1, 6));  // left of the first character
+    QTest::keySequence(area, QKeySequence::SelectEndOfLine);
+    QCOMPARE(view.SelectedText(), QStringLiteral("line 12345"));
+  }
+  {  // the rest, while the program waits
+    CQuipsterView view;
+    QScrollBar* const bar = shownWithoutWaiting(view)->verticalScrollBar();
+    QTRY_COMPARE(bar->maximum(), lastTop(bar));
+  }
 }
 
 void QuipsterViewTest::tabStopsFollowTheFont() {
