@@ -60,12 +60,15 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   const std::string& Bytes() const { return m_bytes; }
   CTextEncoding Encoding() const { return m_encoding; }
   const QString& Text() const { return Model().text; }
-  // The decoded text and what the line breaker needs of it.
+  // The decoded text and what the line breaker needs of it, whole.
   const CTextModel& Model() const;
+  // The same, decoded only as far as it has been shown: the rest follows
+  // as the lines are wrapped. What the wrapping and the drawing use.
+  CTextModel& ShownModel() const;
   // Whether the text shows as anything at all, told without decoding it:
   // only a UTF-8 byte-order mark alone shows as nothing.
   bool ShowsAnything() const {
-    if (!m_bModelPending) return !m_model.text.isEmpty();
+    if (!m_bModelPending && m_model.IsComplete()) return !m_model.text.isEmpty();
     return !m_bytes.empty() && !(m_encoding == CTextEncoding::kUtf8 && m_bytes == kUtf8ByteOrderMark);
   }
   bool HasSelection() const { return m_anchor != m_position; }
@@ -168,9 +171,11 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   CQuipsterView& m_owner;
   std::string m_bytes;
   CTextEncoding m_encoding = CTextEncoding::kCp932;
-  // The decoded text; while pending, not yet decoded from m_bytes.
+  // The decoded text; while pending, not yet decoded from m_bytes, and
+  // taking its pieces from m_pieces until complete.
   mutable CTextModel m_model;
   mutable bool m_bModelPending = false;
+  mutable CTextPieces m_pieces;
   CLineBreaker m_breaker;
   std::vector<CLine> m_lines;
   CWrapCursor m_wrap;      // where m_lines stop
@@ -256,18 +261,34 @@ void CQuipsterView::Impl::SetText(std::string bytes, CTextEncoding encoding) {
 }
 
 const CTextModel& CQuipsterView::Impl::Model() const {
-  if (m_bModelPending) {
-    m_bModelPending = false;
-    QString old = QAccessible::isActive() ? m_model.text : QString();
+  CTextModel& model = ShownModel();
+  model.Complete();
+  return model;
+}
+
+CTextModel& CQuipsterView::Impl::ShownModel() const {
+  if (!m_bModelPending) return m_model;
+  m_bModelPending = false;
+  QString old = QAccessible::isActive() ? m_model.text : QString();
+  constexpr std::size_t kPieceBytes = 64 * 1024;
+  m_pieces = CTextPieces(m_bytes, m_encoding);
+  const auto nextPiece = [this](QString& text) {
     try {
-      CTextModel model;
-      model.Assign(DecodeText(m_bytes, m_encoding));
-      m_model = std::move(model);
+      return m_pieces.DecodeMore(text, kPieceBytes);
     } catch (const std::bad_alloc&) {
-      // Out of memory in the middle of drawing: the text shows as empty,
-      // its bytes kept, rather than the program ending.
-      m_model = CTextModel();
+      // Out of memory in the middle of drawing: the text shows only as far
+      // as it was decoded, its bytes kept, rather than the program ending.
+      return false;
     }
+  };
+  try {
+    m_model.Assign(nextPiece, static_cast<qsizetype>(m_bytes.size()));
+  } catch (const std::bad_alloc&) {
+    m_model.Assign(QString());
+  }
+  // Screen readers are told of the new text whole.
+  if (QAccessible::isActive()) {
+    m_model.Complete();
     NotifyTextReplaced(const_cast<Impl*>(this), old, m_model.text);
   }
   return m_model;
@@ -306,7 +327,7 @@ void CQuipsterView::Impl::Rewrap() {
     WrapLines(TopLine());
     if (!m_lines.empty()) topText = m_lines[static_cast<std::size_t>(std::min(TopLine(), LineCount() - 1))].start;
   }
-  Model();  // decoded, if it was not
+  ShownModel();  // decoding, if it was not
   m_nWrappedWidth = WrapWidth();
   m_lines.clear();
   m_wrap = CWrapCursor();
@@ -351,8 +372,11 @@ void CQuipsterView::Impl::WrapForAWhile() {
 
 int CQuipsterView::Impl::ExpectedLineCount() const {
   if (m_wrap.done || m_wrap.start <= 0) return LineCount();
-  const double linesPerUnit = static_cast<double>(m_lines.size()) / static_cast<double>(m_wrap.start);
-  const double expected = linesPerUnit * static_cast<double>(m_model.text.size());
+  // The share wrapped of the text decoded, times the share decoded.
+  const double decodedShare = m_model.IsComplete() ? 1.0 : m_pieces.DecodedShare();
+  const double wrappedShare =
+      static_cast<double>(m_wrap.start) / static_cast<double>(m_model.text.size()) * decodedShare;
+  const double expected = static_cast<double>(m_lines.size()) / wrappedShare;
   return static_cast<int>(std::clamp<double>(expected, LineCount() + 1, std::numeric_limits<int>::max()));
 }
 
@@ -382,7 +406,7 @@ int CQuipsterView::Impl::LineOf(qsizetype position, bool upstream) {
 QTextLayout& CQuipsterView::Impl::LineLayout(int line) {
   std::unique_ptr<QTextLayout>& layout = m_layouts[line];
   if (!layout) {
-    layout = m_breaker.LayOut(Model().text, m_lines[static_cast<std::size_t>(line)]);
+    layout = m_breaker.LayOut(m_model.text, m_lines[static_cast<std::size_t>(line)]);  // a line wrapped, so decoded
     if (m_layouts.size() > 1024) {  // far more than a screen: forget the others
       std::unique_ptr<QTextLayout> kept = std::move(layout);
       m_layouts.clear();

@@ -63,6 +63,7 @@ bool IsStrong(int script) { return script > QChar::Script_Common; }
 
 void CTextModel::Assign(QString decoded) {
   text = std::move(decoded);
+  m_source = nullptr;
   // Room for all, filled only as far as analysed.
   flags.clear();
   scripts.clear();
@@ -71,7 +72,25 @@ void CTextModel::Assign(QString decoded) {
   m_nAnalysedTo = 0;
 }
 
+void CTextModel::Assign(CSource source, qsizetype capacity) {
+  QString none;
+  none.reserve(capacity);
+  Assign(std::move(none));
+  flags.reserve(static_cast<std::size_t>(capacity));
+  scripts.reserve(static_cast<std::size_t>(capacity));
+  m_source = std::move(source);
+}
+
+void CTextModel::Complete() {
+  while (m_source) {
+    if (!m_source(text)) m_source = nullptr;
+  }
+}
+
 void CTextModel::AnalyseThrough(qsizetype position) {
+  while (m_source && text.size() <= position) {
+    if (!m_source(text)) m_source = nullptr;
+  }
   const qsizetype size = text.size();
   const QChar* const chars = text.constData();
   CUnitProperties& properties = UnitProperties();
@@ -218,11 +237,13 @@ std::vector<CLine> CLineBreaker::Wrap(CTextModel& model, qreal width, std::size_
 
 void CLineBreaker::WrapMore(CTextModel& model, qreal width, CWrapCursor& cursor, std::vector<CLine>& lines,
                             std::size_t count, qsizetype through) {
-  const QChar* const text = model.text.constData();
-  const qsizetype size = model.text.size();
   while (!cursor.done && (lines.size() <= count || cursor.start <= through)) {
-    if (cursor.paragraphEnd < 0) {  // a paragraph starts
+    if (cursor.paragraphEnd < 0) {  // a paragraph starts; the text may grow for it
       model.AnalyseThrough(cursor.start);
+    }
+    const QChar* const text = model.text.constData();
+    const qsizetype size = model.text.size();
+    if (cursor.paragraphEnd < 0) {
       const std::uint8_t* const flags = model.flags.data();
       qsizetype end = cursor.start;
       while (end < size && !(flags[end] & kLineEnd)) ++end;

@@ -8,6 +8,7 @@
 #include <QTextOption>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@ class QTextLayout;
 // paragraph (a CR, an LF and a CR LF each end one) as far as they are asked
 // for: a megabyte takes the toolkit's line breaking rules some tens of
 // milliseconds, so a text is analysed as far as it is wrapped, not at once.
+// The text itself may come a piece at a time, as far as it is analysed.
 struct CTextModel {
   enum Flag : std::uint8_t {
     kBreakBefore = 1,  // a line may start at this character
@@ -34,10 +36,22 @@ struct CTextModel {
   std::vector<std::uint8_t> scripts;  // QChar::Script
   static_assert(QChar::ScriptCount <= 256, "a script fits a byte");
 
+  // Where the rest of a text comes from: appends the next piece to the text,
+  // a piece that ends with a line end or with the text, and says false once
+  // there is none.
+  using CSource = std::function<bool(QString& text)>;
+
   // Takes `decoded` as the text, none of it analysed yet.
   void Assign(QString decoded);
+  // Takes a text that comes from `source` as it is needed, with room set
+  // aside for `capacity` units of it.
+  void Assign(CSource source, qsizetype capacity);
+  // Takes the rest of the text from the source, if there is one.
+  void Complete();
+  bool IsComplete() const { return !m_source; }
   // Works out the scripts and the flags, break opportunities included, of
-  // the paragraphs up to and including the one that holds `position`.
+  // the paragraphs up to and including the one that holds `position` (a
+  // position past the text so far takes more of it).
   void AnalyseThrough(qsizetype position);
   static bool IsLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
   // The analysed paragraphs end here (at a paragraph's start, or the end).
@@ -45,6 +59,7 @@ struct CTextModel {
 
  private:
   qsizetype m_nAnalysedTo = 0;
+  CSource m_source;
 };
 
 // Where wrapping a text stopped, to go on from there.

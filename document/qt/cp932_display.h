@@ -12,4 +12,12 @@
 // and the clipboard; see DecodeText.
 QString DecodeCp932(std::string_view bytes);
 
+// Decodes `bytes` from `from`, where a character starts, to where a piece
+// may end: the end of the first line end character (an LF, or a CR with no
+// LF after it) that ends at or after `from + atLeast`, or the end of the
+// bytes. Appends what it decodes to `text`, exactly as DecodeCp932 decodes
+// the same characters in the whole; returns where it stopped, where the
+// next character starts.
+std::size_t DecodeCp932Piece(std::string_view bytes, std::size_t from, std::size_t atLeast, QString& text);
+
 #endif  // QUIPSTER_DOCUMENT_CP932_DISPLAY_H_

@@ -2,6 +2,7 @@
 #define QUIPSTER_DOCUMENT_TEXT_DISPLAY_H_
 
 #include <QString>
+#include <cstddef>
 #include <string_view>
 
 #include "engine/text_encoding.h"
@@ -14,5 +15,29 @@ QString DecodeText(std::string_view bytes, CTextEncoding encoding);
 // UTF-8 as shown: a byte-order mark at the start is not shown, and each
 // sequence that is no character shows as U+FFFD.
 QString DecodeUtf8(std::string_view bytes);
+
+// The same, a piece at a time, for a text too long to decode before it is
+// first shown. Each piece ends with a line end (an LF, or a CR with no LF
+// after it) or with the text, so that no character and no CR LF is cut in
+// two, and the pieces together are what DecodeText gives for the whole.
+// Refers to the bytes, which must stay as they are while it does.
+class CTextPieces {
+ public:
+  CTextPieces() = default;
+  CTextPieces(std::string_view bytes, CTextEncoding encoding) : m_bytes(bytes), m_encoding(encoding) {}
+
+  // Appends the next piece, of `atLeast` bytes or more unless the text ends
+  // first, to `text`; false, appending nothing, once all is decoded.
+  bool DecodeMore(QString& text, std::size_t atLeast);
+  // How much of the bytes has been decoded, from 0 to 1.
+  double DecodedShare() const {
+    return m_bytes.empty() ? 1.0 : static_cast<double>(m_nDecoded) / static_cast<double>(m_bytes.size());
+  }
+
+ private:
+  std::string_view m_bytes;
+  CTextEncoding m_encoding = CTextEncoding::kCp932;
+  std::size_t m_nDecoded = 0;
+};
 
 #endif  // QUIPSTER_DOCUMENT_TEXT_DISPLAY_H_

@@ -22,9 +22,11 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "document/qt/cp932_display.h"
+#include "document/qt/text_display.h"
 #include "testing/address_space_limit.h"
 #include "testing/cp932.h"
 #include "testing/document_fakes.h"
@@ -89,6 +91,7 @@ class QuipsterViewTest : public QObject {
  private slots:
   void decodesCp932AsWindowsDoes_data();
   void decodesCp932AsWindowsDoes();
+  void aTextDecodedInPiecesIsTheTextDecodedWhole();
   void keepsTheBytesAndShowsThemDecoded_data();
   void keepsTheBytesAndShowsThemDecoded();
   void aTextTooLargeForMemoryLeavesTheViewAsItWas();
@@ -161,6 +164,46 @@ void QuipsterViewTest::decodesCp932AsWindowsDoes() {
   QFETCH(QByteArray, bytes);
   QFETCH(QString, shown);
   QCOMPARE(DecodeCp932(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))), shown);
+}
+
+// Every piece but the last ends with a line end that no pair takes as its
+// second byte and that is not the CR of a CR LF; together they are the whole.
+void QuipsterViewTest::aTextDecodedInPiecesIsTheTextDecodedWhole() {
+  std::mt19937 random(7);
+  std::string noise;
+  for (int i = 0; i < 4000; ++i) {
+    // Many line ends, lead bytes and UTF-8 lead and continuation bytes.
+    static constexpr unsigned char kBytes[] = {'\r', '\n', 'a', 0x81, 0x82, 0xA0, 0xE3, 0x81, 0xBF, 0xF0, 0x9F, 0xFC};
+    noise += static_cast<char>(kBytes[random() % sizeof kBytes]);
+  }
+  const std::string texts[] = {
+      noise,
+      "\xEF\xBB\xBF" + noise,                                     // a byte-order mark first
+      Sjis("一行目\r\n二行目\r三行目\n") + "\x81\n\x81\r\n\xE3\n",  // line ends taken by lead bytes
+      "\r\n\r\n\r\r\n\n\r",
+      "no line end at all",
+  };
+  for (const std::string& text : texts) {
+    for (const CTextEncoding encoding : {CTextEncoding::kCp932, CTextEncoding::kUtf8}) {
+      const QString whole = DecodeText(text, encoding);
+      for (const std::size_t atLeast : {1u, 2u, 7u, 64u, 100000u}) {
+        CTextPieces pieces(text, encoding);
+        QString decoded;
+        qsizetype pieceStart = 0;
+        while (pieces.DecodeMore(decoded, atLeast)) {
+          QVERIFY(decoded.size() >= pieceStart);
+          if (pieceStart > 0) {  // the piece before ended well
+            const QChar last = decoded[pieceStart - 1];
+            const bool crLfCut = last == u'\r' && pieceStart < decoded.size() && decoded[pieceStart] == u'\n';
+            QVERIFY2((last == u'\n' || last == u'\r') && !crLfCut, qPrintable(QString::number(atLeast)));
+          }
+          pieceStart = decoded.size();
+        }
+        QCOMPARE(decoded, whole);
+        QCOMPARE(pieces.DecodedShare(), 1.0);
+      }
+    }
+  }
 }
 
 void QuipsterViewTest::keepsTheBytesAndShowsThemDecoded_data() {
