@@ -15,9 +15,9 @@ class CTextView {
  public:
   virtual ~CTextView() = default;
   virtual const std::string& GetText() const = 0;
-  // Takes `text`; should that fail (out of memory), the view keeps the text
-  // it had.
-  virtual void SetText(std::string text, CTextEncoding encoding) = 0;
+  // Takes `text` and gives back the text it held; should that fail (out of
+  // memory), the view keeps the text it had.
+  virtual std::string SetText(std::string text, CTextEncoding encoding) = 0;
   // After every New and Open the single-document sequence lets the view
   // update itself; the first time, it makes the document ready
   // (CQuipsterDoc::OnViewInitialUpdate) and then turns read-only.

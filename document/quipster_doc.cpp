@@ -92,15 +92,21 @@ bool CQuipsterDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CQuipsterDoc::KeepingTheViewOnLowMemory(const std::function<bool()>& operation) {
-  std::string shown;
+  // The text shown before is kept as the view gives it back when it is
+  // first replaced, rather than copied beforehand.
+  struct CKeeping {
+    explicit CKeeping(std::optional<std::string>& kept) : m_kept(kept) { m_kept.emplace(); }
+    ~CKeeping() { m_kept.reset(); }
+    std::optional<std::string>& m_kept;
+  } keeping(m_shownBefore);
+  m_bShownBeforeTaken = false;
   const CTextEncoding shownEncoding = m_encoding;
   try {
-    shown = m_pView->GetText();
     return operation();
   } catch (const std::bad_alloc&) {
     m_bFailedWhileReading = false;
     m_encoding = shownEncoding;
-    RestoreViewText(shown);
+    if (m_bShownBeforeTaken) RestoreViewText(*m_shownBefore);  // else the view still shows it
     m_messages.ShowMessage(kOutOfMemoryMessage);
     return false;
   }
@@ -174,7 +180,11 @@ void CQuipsterDoc::TransformView() {
 
 void CQuipsterDoc::SetViewText(std::string text) {
   text.resize(std::min(text.size(), text.find('\0')));
-  m_pView->SetText(std::move(text), m_encoding);
+  std::string before = m_pView->SetText(std::move(text), m_encoding);
+  if (m_shownBefore && !m_bShownBeforeTaken) {
+    *m_shownBefore = std::move(before);
+    m_bShownBeforeTaken = true;
+  }
 }
 
 const CMode& CQuipsterDoc::ModeFor(CTextEncoding encoding) {

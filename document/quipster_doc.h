@@ -213,6 +213,10 @@ class CQuipsterDoc {
   CTextEncoding m_encoding = CTextEncoding::kCp932;
   std::optional<CTextEncoding> m_encodingChoice;
   bool m_bFailedWhileReading = false;
+  // While KeepingTheViewOnLowMemory runs: the text the view showed before,
+  // once the operation has replaced it.
+  std::optional<std::string> m_shownBefore;
+  bool m_bShownBeforeTaken = false;
 };
 
 #endif  // QUIPSTER_DOCUMENT_QUIPSTER_DOC_H_

@@ -297,8 +297,18 @@ void CMainFrame::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   // Opened once the drop is over, so that what it came from need not wait
   // for the file to be read and transformed.
-  QTimer::singleShot(0, this, [this, file = files.front()] {
-    if (m_openDropped) m_openDropped(file);
+  OpenDroppedLater(files.front(), 0);
+}
+
+// Not in the middle of a pass that began meanwhile (its pulses run timers),
+// which works on the text an open would replace: after it.
+void CMainFrame::OpenDroppedLater(const std::string& file, int milliseconds) {
+  QTimer::singleShot(milliseconds, this, [this, file] {
+    if (IsBusy()) {
+      OpenDroppedLater(file, CProgressDlg::kRepaintIntervalMs);
+    } else if (m_openDropped) {
+      m_openDropped(file);
+    }
   });
 }
 

@@ -67,6 +67,8 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
  private:
   // The progress of the pass running now, if one is.
   CProgressDlg* ShownProgress() const;
+  // Opens a dropped file after `milliseconds`, once no pass runs.
+  void OpenDroppedLater(const std::string& file, int milliseconds);
   void CreateActions();
   void CreateActions(const std::vector<ui::MenuItem>& items);
   void CreateMenus();

@@ -56,7 +56,8 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
  public:
   explicit Impl(CQuipsterView& owner);
 
-  void SetText(std::string bytes, CTextEncoding encoding);
+  // Takes `bytes`, leaving in it the bytes held before.
+  void SetText(std::string& bytes, CTextEncoding encoding);
   const std::string& Bytes() const { return m_bytes; }
   CTextEncoding Encoding() const { return m_encoding; }
   const QString& Text() const { return Model().text; }
@@ -225,7 +226,7 @@ CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m
   setAccessibleName(QString::fromUtf8("本文"));
 }
 
-void CQuipsterView::Impl::SetText(std::string bytes, CTextEncoding encoding) {
+void CQuipsterView::Impl::SetText(std::string& bytes, CTextEncoding encoding) {
   // What may run out of memory comes first: failing, the view keeps its text.
   if (isVisible()) {
     // Shown at once, so decoded at once, before anything changes.
@@ -920,9 +921,10 @@ CQuipsterView::~CQuipsterView() { delete m_pImpl; }
 
 const std::string& CQuipsterView::GetText() const { return m_pImpl->Bytes(); }
 
-void CQuipsterView::SetText(std::string text, CTextEncoding encoding) {
-  m_pImpl->SetText(std::move(text), encoding);
+std::string CQuipsterView::SetText(std::string text, CTextEncoding encoding) {
+  m_pImpl->SetText(text, encoding);
   emit EncodingShown(encoding);
+  return text;
 }
 
 CTextEncoding CQuipsterView::Encoding() const { return m_pImpl->Encoding(); }

@@ -30,7 +30,7 @@ class CQuipsterView : public QWidget, public CTextView {
 
   // The whole text, as the bytes that were put in.
   const std::string& GetText() const override;
-  void SetText(std::string text, CTextEncoding encoding) override;
+  std::string SetText(std::string text, CTextEncoding encoding) override;
   // The encoding the text is shown in.
   CTextEncoding Encoding() const;
   // Repaints; the first time it makes the document ready (which transforms

@@ -33,10 +33,11 @@ class CFakeView final : public CTextView {
   explicit CFakeView(CEventLog& log) : m_log(log) {}
 
   const std::string& GetText() const override { return text; }
-  void SetText(std::string newText, CTextEncoding newEncoding) override {
+  std::string SetText(std::string newText, CTextEncoding newEncoding) override {
     m_log.Add("text " + newText);
-    text = std::move(newText);
+    std::swap(text, newText);
     encoding = newEncoding;
+    return newText;
   }
   void OnInitialUpdate() override {
     m_log.Add("initial update");

@@ -442,6 +442,30 @@ class MainFrameTest : public QObject {
     QTRY_VERIFY(!frame.isVisible());
   }
 
+  // A drop is opened once the event loop runs again; should a pass have
+  // begun by then, the open waits for its end instead of replacing the text
+  // under it.
+  void aFileDroppedJustBeforeAPassOpensAfterIt() {
+    CMainFrame frame;
+    std::vector<std::string> files;
+    frame.SetFileDropHandler([&files](const std::string& file) { files.push_back(file); });
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), "file:///tmp/diary.txt\r\n");
+    const QPoint at = frame.View().geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &drop);
+    QVERIFY(drop.isAccepted());
+    auto progress = frame.ShowProgress();  // runs the event loop, as the pass's pulses do
+    QTest::qWait(2 * CProgressDlg::kRepaintIntervalMs);
+    QVERIFY(files.empty());
+    progress.reset();
+    QTRY_COMPARE(files, std::vector<std::string>{"/tmp/diary.txt"});
+  }
+
   // The first window fits the screen with its frame, title bar included,
   // however small a scale factor makes the screen; as large as asked where
   // it can be, and centred.
