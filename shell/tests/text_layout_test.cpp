@@ -34,6 +34,7 @@ class TextLayoutTest : public QObject {
   void initTestCase();
   void wrapsParagraphsAtTheWidth_data();
   void wrapsParagraphsAtTheWidth();
+  void aTextWrappedAPieceAtATimeHasTheLinesOfTheWhole();
 };
 
 void TextLayoutTest::initTestCase() {
@@ -107,6 +108,45 @@ void TextLayoutTest::wrapsParagraphsAtTheWidth() {
   }
   QCOMPARE(shown, lines);
   QCOMPARE(previousEnd, text.size());
+}
+
+// The text given a line end at a time, and wrapped a line or two at a time
+// as the view asks, breaks where the whole text wrapped at once breaks.
+void TextLayoutTest::aTextWrappedAPieceAtATimeHasTheLinesOfTheWhole() {
+  const QString text = QString::fromUtf8(
+      "吾輩は猫である。名前はまだ無い。\r\nどこで生れたかとんと見当がつかぬ。\n\n"
+      "何でも薄暗いじめじめした所で「ニャーニャー」泣いていた事だけは記憶している。\r"
+      "Latin words, and a tab\there.\r\n\r\n");
+  CLineBreaker breaker;
+  breaker.SetFont(KnownFont(), nullptr);
+  const qreal width = 7.5 * kEm;
+  CTextModel whole;
+  whole.Assign(text);
+  const std::vector<CLine> expected = breaker.Wrap(whole, width);
+  QVERIFY(expected.size() > 8);
+
+  CTextModel pieces;
+  qsizetype given = 0;
+  pieces.Assign(
+      [&](QString& into) {
+        if (given == text.size()) return false;
+        qsizetype end = given;
+        while (end < text.size() && !CTextModel::IsLineEnd(text[end])) ++end;
+        if (end < text.size()) end += text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1;
+        into += text.mid(given, end - given);
+        given = end;
+        return true;
+      },
+      text.size());
+  std::vector<CLine> lines;
+  CWrapCursor cursor;
+  while (!cursor.done) breaker.WrapMore(pieces, width, cursor, lines, lines.size() + 1, -1);
+  QCOMPARE(pieces.text, text);
+  QCOMPARE(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    QCOMPARE(lines[i].start, expected[i].start);
+    QCOMPARE(lines[i].end, expected[i].end);
+  }
 }
 
 QTEST_MAIN(TextLayoutTest)
