@@ -12,29 +12,36 @@ char16_t DecodeOne(const unsigned char*& in, const unsigned char* end) {
   return in == end ? u'\uFFFD' : Cp932PairCharacter(byte, *in++);
 }
 
+// Decodes from `in` into `out` until `in` reaches `target` or passes it by
+// the second byte of a pair; returns where the output ends.
+char16_t* DecodeTo(const unsigned char*& in, const unsigned char* target, const unsigned char* end, char16_t* out) {
+  while (in < target) *out++ = DecodeOne(in, end);
+  return out;
+}
+
 }  // namespace
 
 QString DecodeCp932(std::string_view bytes) {
-  QString text;
-  DecodeCp932Piece(bytes, 0, bytes.size(), text);
+  QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);  // a character is a byte or two
+  char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = in + bytes.size();
+  text.truncate(DecodeTo(in, end, end, begin) - begin);
   return text;
 }
 
 std::size_t DecodeCp932Piece(std::string_view bytes, std::size_t from, std::size_t atLeast, QString& text) {
   const qsizetype start = text.size();
-  text.resize(start + static_cast<qsizetype>(bytes.size() - from));  // a character is a byte or two
-  char16_t* out = reinterpret_cast<char16_t*>(text.data()) + start;
-  char16_t* const begin = out;
+  text.resize(start + static_cast<qsizetype>(bytes.size() - from));
+  char16_t* const begin = reinterpret_cast<char16_t*>(text.data()) + start;
   const auto* const first = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* in = first + from;
   const auto* const end = first + bytes.size();
-  const auto* const target = bytes.size() - from > atLeast ? in + atLeast : end;
-  while (in != end) {
-    // A line end that stands for itself, not as a pair's second byte, and
-    // not the CR of a CR LF.
-    if (in >= target && out != begin && (out[-1] == u'\n' || (out[-1] == u'\r' && *in != '\n'))) break;
-    *out++ = DecodeOne(in, end);
-  }
+  char16_t* out = DecodeTo(in, bytes.size() - from > atLeast ? in + atLeast : end, end, begin);
+  // On to a line end that stands for itself, not as a pair's second byte,
+  // and is not the CR of a CR LF.
+  const auto atPieceEnd = [&] { return out != begin && (out[-1] == u'\n' || (out[-1] == u'\r' && *in != '\n')); };
+  while (in != end && !atPieceEnd()) *out++ = DecodeOne(in, end);
   text.truncate(start + (out - begin));
   return static_cast<std::size_t>(in - first);
 }
