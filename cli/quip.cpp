@@ -2,6 +2,9 @@
 // mode and writes the raw result bytes. Nothing is written when anything
 // fails.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -82,10 +85,21 @@ struct CInput {
 
 constexpr std::uint64_t kMapFrom = std::uint64_t{1} << 20;
 
+// Whether standard output is the input file itself (as with `1<>FILE`):
+// what is written would then show through a mapping before it is read.
+bool OutputIsInput(const std::optional<std::string>& path) {
+  struct stat output {};
+  struct stat input {};
+  if (::fstat(STDOUT_FILENO, &output) != 0) return false;
+  if (path ? ::stat(path->c_str(), &input) != 0 : ::fstat(STDIN_FILENO, &input) != 0) return false;
+  return output.st_dev == input.st_dev && output.st_ino == input.st_ino;
+}
+
 std::error_code ReadInput(const std::optional<std::string>& path, bool mayMap, CInput& input) {
   CReadableFile file;
   if (const std::error_code error = path ? file.Open(*path) : file.OpenStandardInput()) return error;
-  if (mayMap && file.HasLength() && file.Length() >= kMapFrom && file.MapInto(input.mapped)) return {};
+  mayMap = mayMap && file.HasLength() && file.Length() >= kMapFrom && !OutputIsInput(path);
+  if (mayMap && file.MapInto(input.mapped)) return {};
   return file.ReadAll(input.text);
 }
 

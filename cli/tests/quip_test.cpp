@@ -399,6 +399,13 @@ TEST_F(QuipCli, LargeInputsGiveTheSameResultAsSmallOnes) {
   EXPECT_EQ(RunQuip("-s 21 -l 4 -o big.txt big.txt").status, 0);
   EXPECT_TRUE(CTempDir::Read(dir.Path() / "big.txt") == expected);
 
+  // Standard output over the input itself, not cut first: what is written
+  // must not be read back as input.
+  dir.Write("over.txt", large);
+  ASSERT_GT(expected.size(), large.size());
+  EXPECT_EQ(RunQuip("-s 21 -l 4 over.txt 1<>over.txt").status, 0);
+  EXPECT_TRUE(CTempDir::Read(dir.Path() / "over.txt") == expected);
+
   dir.Write("linked.txt", large);
   fs::create_hard_link(dir.Path() / "linked.txt", dir.Path() / "twin.txt");
   EXPECT_EQ(RunQuip("-s 21 -l 4 -o linked.txt linked.txt").status, 0);
