@@ -10,8 +10,10 @@ namespace {
 constexpr std::size_t kPairs = 256 * 256;
 
 // Up to this many rules, trying them all in turn costs less than looking up
-// the few that may stand: the built-in mode and most mode files.
-constexpr std::size_t kRulesTriedInTurn = 16;
+// the few that may stand, as for the built-in mode. Past it, most places the
+// scan stops at hold none of the rules, and trying each there costs more
+// than the look-up (a mode of 13 rules ran 10 % slower with 16 here).
+constexpr std::size_t kRulesTriedInTurn = 8;
 
 // Fills a bucketed list: `keysOf(rule, add)` calls add(key) for every key a
 // rule goes under. Rules are visited in order, so every bucket is ascending.
