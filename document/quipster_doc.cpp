@@ -93,13 +93,20 @@ bool CQuipsterDoc::OnOpenDocument(const std::string& path) {
 
 bool CQuipsterDoc::KeepingTheViewOnLowMemory(const std::function<bool()>& operation) {
   // The text shown before is kept as the view gives it back when it is
-  // first replaced, rather than copied beforehand.
+  // first replaced, rather than copied beforehand. An operation within
+  // another keeps what the outer one kept.
   struct CKeeping {
-    explicit CKeeping(std::optional<std::string>& kept) : m_kept(kept) { m_kept.emplace(); }
-    ~CKeeping() { m_kept.reset(); }
+    CKeeping(std::optional<std::string>& kept, bool& taken) : m_kept(kept), m_bOutermost(!kept) {
+      if (!m_bOutermost) return;
+      m_kept.emplace();
+      taken = false;
+    }
+    ~CKeeping() {
+      if (m_bOutermost) m_kept.reset();
+    }
     std::optional<std::string>& m_kept;
-  } keeping(m_shownBefore);
-  m_bShownBeforeTaken = false;
+    bool m_bOutermost;
+  } keeping(m_shownBefore, m_bShownBeforeTaken);
   const CTextEncoding shownEncoding = m_encoding;
   try {
     return operation();
