@@ -128,7 +128,6 @@ void CLineBreaker::SetFont(const QFont& font, const QPaintDevice* device) {
   m_font = font;
   m_font.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::PreferNoShaping));
   m_pDevice = device;
-  m_metrics.emplace(m_font, device);
   const QFontMetrics metrics(font, device);
   m_nTabDistance = std::max(1, metrics.averageCharWidth() * 8);
   m_spaceWidth = QFontMetricsF(font, device).horizontalAdvance(u' ');
@@ -156,7 +155,7 @@ CLineBreaker::CMetrics* CLineBreaker::Table(int engine) {
 
 CLineBreaker::CMetrics CLineBreaker::Measure(int engine, QChar context, QChar c, bool strong) const {
   if (strong) {
-    const QFontMetricsF& metrics = *m_metrics;
+    const QFontMetricsF metrics(m_font, m_pDevice);
     return {static_cast<float>(metrics.horizontalAdvance(c)),
             static_cast<float>(std::max<qreal>(0, -metrics.rightBearing(c)))};
   }

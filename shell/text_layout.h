@@ -3,7 +3,6 @@
 
 #include <QChar>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QString>
 #include <QTextOption>
 #include <cstddef>
@@ -11,7 +10,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QPaintDevice;
@@ -132,7 +130,6 @@ class CLineBreaker {
 
   QFont m_font;
   const QPaintDevice* m_pDevice = nullptr;
-  std::optional<QFontMetricsF> m_metrics;  // of m_font on m_pDevice
   QTextOption m_option;
   int m_nLineHeight = 1;
   int m_nAscent = 0;

@@ -146,6 +146,19 @@ void CompareEncodingMenu(const CMainFrame& frame, const QMenu& menu) {
   QVERIFY(items[2]->isChecked() && !items[0]->isChecked() && !items[1]->isChecked());
 }
 
+// Drags `data` of `format` over the text of `frame` and drops it there, as
+// a file manager does; whether the window took the drag and the drop.
+std::pair<bool, bool> DropOnText(CMainFrame& frame, const QString& format, const QByteArray& data) {
+  QMimeData mime;
+  mime.setData(format, data);
+  const QPoint at = frame.View().geometry().center();  // over the text, which takes no drops itself
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&frame, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&frame, &drop);
+  return {enter.isAccepted(), drop.isAccepted()};
+}
+
 }  // namespace
 
 class MainFrameTest : public QObject {
@@ -332,15 +345,9 @@ class MainFrameTest : public QObject {
     frame.SetFileDropHandler([&files](const std::string& file) { files.push_back(file); });
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QMimeData mime;
-    mime.setData(QString::fromLatin1(format), data);
-    const QPoint at = frame.View().geometry().center();  // over the text, which takes no drops itself
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&frame, &enter);
-    QCOMPARE(enter.isAccepted(), !opened.isEmpty());
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&frame, &drop);
-    QCOMPARE(drop.isAccepted(), !opened.isEmpty());
+    const auto [entered, dropped] = DropOnText(frame, QString::fromLatin1(format), data);
+    QCOMPARE(entered, !opened.isEmpty());
+    QCOMPARE(dropped, !opened.isEmpty());
     QCoreApplication::processEvents();
     QCOMPARE(files, opened.isEmpty() ? std::vector<std::string>() : std::vector<std::string>{opened.toStdString()});
   }
@@ -451,14 +458,7 @@ class MainFrameTest : public QObject {
     frame.SetFileDropHandler([&files](const std::string& file) { files.push_back(file); });
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QMimeData mime;
-    mime.setData(QStringLiteral("text/uri-list"), "file:///tmp/diary.txt\r\n");
-    const QPoint at = frame.View().geometry().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&frame, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&frame, &drop);
-    QVERIFY(drop.isAccepted());
+    QVERIFY(DropOnText(frame, QStringLiteral("text/uri-list"), "file:///tmp/diary.txt\r\n").second);
     auto progress = frame.ShowProgress();  // runs the event loop, as the pass's pulses do
     QTest::qWait(2 * CProgressDlg::kRepaintIntervalMs);
     QVERIFY(files.empty());
