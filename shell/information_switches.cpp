@@ -19,13 +19,13 @@ constexpr const char* kUsage =
     "  -Unregister, -Unregserver\n"
     "                       設定ファイル ~/.config/Papaya/Quipster.conf を削除して\n"
     "                       終了する\n"
-    "  --help               この説明を表示して終了する\n"
-    "  --version            版を表示して終了する\n"
+    "  -h, --help           この説明を表示して終了する\n"
+    "  -V, --version        版を表示して終了する\n"
     "\n"
     "スイッチは \"/\" でも始められます (/p)。\"/\" で始まってもほかに \"/\" を含む\n"
     "引数はファイルです。Qt の標準オプション (-platform、-display など) も使えます。\n"
     "\n"
-    "終了コード: 0 正常終了、1 ファイルを開けなかった\n";
+    "終了コード: 0 正常終了、1 ファイルを開けなかった、または画面に接続できなかった\n";
 
 constexpr const char* kVersion = "quipster " QUIPSTER_VERSION "\n";
 
@@ -33,8 +33,8 @@ constexpr const char* kVersion = "quipster " QUIPSTER_VERSION "\n";
 
 std::optional<std::string> InformationText(const std::vector<std::string>& parameters) {
   for (const std::string& parameter : parameters) {
-    if (parameter == "--help") return kUsage;
-    if (parameter == "--version") return kVersion;
+    if (parameter == "--help" || parameter == "-h") return kUsage;
+    if (parameter == "--version" || parameter == "-V") return kVersion;
   }
   return std::nullopt;
 }

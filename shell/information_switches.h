@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-// `quipster --help` and `quipster --version`, answered before the toolkit
-// starts, so that they need no display and open no window. Only these two
-// exact parameters count, wherever they stand, and the first of them wins;
-// every other parameter ("-h" and "-V" included) is left to the viewer's
-// command line, which ignores switches it does not know.
+// `quipster --help` (or -h) and `quipster --version` (or -V), answered
+// before the toolkit starts, so that they need no display and open no
+// window. Only these exact parameters count, wherever they stand, and the
+// first of them wins; every other parameter is left to the viewer's command
+// line, which ignores switches it does not know.
 //
 // Returns the text to write to standard output, or nothing when the viewer
 // should start as usual.

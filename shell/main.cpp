@@ -6,10 +6,12 @@
 #include <QLocale>
 #include <QTranslator>
 #include <iostream>
+#include <optional>
 
 #include "resources/ui_texts.h"
 #include "shell/information_switches.h"
 #include "shell/quipster_app.h"
+#include "shell/toolkit_start.h"
 
 int main(int argc, char** argv) {
   // --help and --version need no display: answered before the toolkit starts.
@@ -17,7 +19,10 @@ int main(int argc, char** argv) {
     std::cout << *text << std::flush;
     return std::cout ? 0 : 1;
   }
+  // Without a display the toolkit gives up here: a message and status 1.
+  std::optional<CToolkitStartGuard> starting(std::in_place);
   QApplication application(argc, argv);
+  starting.reset();
   QApplication::setOrganizationName(QStringLiteral("Papaya"));
   QApplication::setApplicationName(QString::fromUtf8(ui::kAppTitle));
   QApplication::setApplicationVersion(QStringLiteral(QUIPSTER_VERSION));

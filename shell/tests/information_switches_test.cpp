@@ -1,5 +1,5 @@
 // quipster --help and --version as a person runs them: a real process with no
-// display. The xcb platform without DISPLAY aborts the moment a toolkit
+// display. The xcb platform without DISPLAY gives up the moment a toolkit
 // application starts, so an answer at all shows that none was started.
 
 #include <sys/wait.h>
@@ -38,7 +38,9 @@ TEST(InformationSwitches, AnswerOnStandardOutputWithoutADisplay) {
     bool help;
   } cases[] = {
       {"--help", true},
+      {"-h", true},
       {"--version", false},
+      {"-V", false},
       {"missing.txt --help", true},  // wherever it stands, before the file is looked at
       {"-p missing.txt --version", false},
       {"--version --help", false},  // the first one wins
@@ -54,6 +56,22 @@ TEST(InformationSwitches, AnswerOnStandardOutputWithoutADisplay) {
     } else {
       EXPECT_EQ(run.out, "quipster " QUIPSTER_VERSION "\n") << c.args;
     }
+  }
+}
+
+// Anything else needs a display: without one, a message in Japanese and
+// status 1, not the toolkit's abort.
+TEST(InformationSwitches, OtherStartsWithoutADisplayEndWithAMessage) {
+  CTempDir dir;
+  dir.Write("a.txt", "text\n");
+  for (const char* args : {"", "a.txt", "-p a.txt"}) {
+    const Outcome run = RunQuipster(dir, args);
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_EQ(run.out, "") << args;
+    EXPECT_TRUE(run.err.starts_with("quipster: 画面に接続できないため、ウィンドウを開けません (環境変数 DISPLAY も "
+                                    "WAYLAND_DISPLAY も設定されていません)。\n"))
+        << run.err;
+    EXPECT_NE(run.err.find("could not connect to display"), std::string::npos) << run.err;  // the toolkit's reason
   }
 }
 
