@@ -32,7 +32,7 @@ const std::vector<Menu>& MainMenu() {
            {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
            {kSeparator, nullptr},
            {kSubmenu,
-            "文字コード",
+            "文字コード(&E)",
             {
                 {ID_VIEW_ENCODING_AUTO, "自動判別"},
                 {ID_VIEW_ENCODING_CP932, "Shift_JIS"},
@@ -56,6 +56,8 @@ const std::vector<Accelerator>& Accelerators() {
   static const std::vector<Accelerator> accelerators = {
       {ID_EDIT_SELECT_ALL, "Ctrl+A"}, {ID_EDIT_COPY, "Ctrl+C"},  {ID_FILE_NEW, "Ctrl+N"},      {ID_FILE_OPEN, "Ctrl+O"},
       {ID_FILE_PRINT, "Ctrl+P"},      {ID_FILE_RELOAD, "Ctrl+R"}, {ID_EDIT_COPY, "Ctrl+Ins"},
+      // As on every desktop here, besides the menu's item.
+      {ID_APP_EXIT, "Ctrl+Q"},
   };
   return accelerators;
 }

@@ -104,6 +104,15 @@ void CMainFrame::CreateActions() {
   }
   for (const auto& [command, sequences] : keys) Action(command)->setShortcuts(sequences);
 
+  // F10 opens the menu bar at its first menu, as on the desktops here.
+  auto* openMenuBar = new QAction(this);
+  openMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+  openMenuBar->setShortcutContext(Qt::WindowShortcut);
+  connect(openMenuBar, &QAction::triggered, this, [this] {
+    if (QAction* first = menuBar()->actions().value(0)) menuBar()->setActiveAction(first);
+  });
+  addAction(openMenuBar);
+
   Action(ui::ID_APP_EXIT)->setMenuRole(QAction::NoRole);
   Action(ui::ID_APP_ABOUT)->setMenuRole(QAction::NoRole);
   SetHandler(ui::ID_APP_EXIT, [this] { close(); });
@@ -228,7 +237,7 @@ void CMainFrame::CreateStatusBar() {
   for (const CEncodingInfo& info : AllEncodings()) widest = std::max(widest, metrics.horizontalAdvance(Name(info)));
   m_encodingPane->setFixedWidth(widest + 2 * metrics.averageCharWidth());
   bar->addPermanentWidget(m_encodingPane);
-  ShowEncoding(m_view->Encoding());
+  // Empty until a text is shown: nothing is open, so nothing is encoded.
   connect(m_view, &CQuipsterView::EncodingShown, this, &CMainFrame::ShowEncoding);
 
   for (const char* text : {ui::kIndicatorKana, ui::kIndicatorCaps, ui::kIndicatorNum, ui::kIndicatorScroll}) {

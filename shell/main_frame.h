@@ -23,8 +23,9 @@ class QToolBar;
 // pane and the four lock indicators, and the text view as its client area.
 // Every command is one QAction, made here from the command tables; what a
 // command does is set by whoever answers it (SetHandler). The items of a
-// submenu are one choice, one of them checked. The status bar also shows the
-// encoding of the view's text. The caption is the document's title, " - ",
+// submenu are one choice, one of them checked; F10 opens the menu bar. The
+// status bar also shows the encoding of the view's text, once there is one.
+// The caption is the document's title, " - ",
 // "Quipster". Bars and geometry are not saved. Files dropped on the window
 // open as Open opens them, the first of several.
 class CMainFrame final : public QMainWindow, public CDocumentWindow {

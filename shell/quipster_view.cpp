@@ -820,6 +820,13 @@ void CQuipsterView::Impl::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
+  // Shift+F10 opens the context menu, as the menu key does.
+  if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+    const QPoint corner = viewport()->mapToGlobal(QPoint(0, 0));
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0), corner);
+    contextMenuEvent(&menu);
+    return;
+  }
   // Typing, pasting, deleting, undoing: the text never changes.
   event->ignore();
 }

@@ -44,7 +44,8 @@ class CQuipsterView : public QWidget, public CTextView {
   bool CanCopy() const;
   bool CanSelectAll() const;
 
-  // The commands of the view's context menu, in order (the main window's
+  // The commands of the view's context menu (the mouse's right button, the
+  // menu key, Shift+F10), in order (the main window's
   // Copy and Select All, enabled as in its Edit menu); none, no menu.
   void SetContextMenuActions(QList<QAction*> actions);
   const QList<QAction*>& ContextMenuActions() const { return m_contextActions; }

@@ -60,13 +60,13 @@ const Row kRows[] = {
     {"ﾌｧｲﾙ(&F)", nullptr, 0, "", "", ""},
     {"ﾌｧｲﾙ(&F)", "最新のﾌｧｲﾙ", -1, "", "", ""},
     {"ﾌｧｲﾙ(&F)", nullptr, 0, "", "", ""},
-    {"ﾌｧｲﾙ(&F)", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", 57665, "", "ｱﾌﾟﾘｹｰｼｮﾝを終了", "終了"},
+    {"ﾌｧｲﾙ(&F)", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", 57665, "Ctrl+Q", "ｱﾌﾟﾘｹｰｼｮﾝを終了", "終了"},
     {"編集(&E)", "ｺﾋﾟｰ(&C)\tCtrl+C", 57634, "Ctrl+C, Ctrl+Ins", "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "ｺﾋﾟ-"},
     {"編集(&E)", "全て選択(&A)\tCtrl+A", 57642, "Ctrl+A", "ﾌｧｲﾙ全体を選択", "すべて選択"},
     {"表示(&V)", "ﾂｰﾙ ﾊﾞｰ(&T)", 59392, "", "ﾂｰﾙ ﾊﾞｰの表示/非表示", "ﾂｰﾙ ﾊﾞｰの表示/非表示"},
     {"表示(&V)", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", 59393, "", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示"},
     {"表示(&V)", nullptr, 0, "", "", ""},
-    {"表示(&V)", "文字コード", kSubmenu, "", "", ""},
+    {"表示(&V)", "文字コード(&E)", kSubmenu, "", "", ""},
     {"設定(&S)", "フォント(&F)...", 32772, "", "フォントや文字サイズの設定。", "フォント"},
     {"設定(&S)", "Quip機能の設定(&S)...", 32773, "", "様々な機能の設定をします。", "詳細設定"},
     {"ﾍﾙﾌﾟ(&H)", "ﾊﾞｰｼﾞｮﾝ情報(Quipster) (&A)...", 57664, "", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示",
@@ -241,9 +241,11 @@ class MainFrameTest : public QObject {
     const std::vector<QLabel*> panes = frame.StatusPanes();
     QCOMPARE(panes.size(), std::size_t{6});
     QCOMPARE(panes[0]->text(), Utf8("ﾚﾃﾞｨ"));
-    QCOMPARE(panes[1]->text(), Utf8("Shift_JIS"));
+    QCOMPARE(panes[1]->text(), QString());  // no text, no encoding
     frame.View().SetText("\xE6\x99\xB4", CTextEncoding::kUtf8);
     QCOMPARE(panes[1]->text(), Utf8("UTF-8"));
+    frame.View().SetText("", CTextEncoding::kCp932);  // an empty file is a file, too
+    QCOMPARE(panes[1]->text(), Utf8("Shift_JIS"));
     // The offscreen platform tells no lock state: the indicators are empty.
     for (std::size_t i = 2; i < panes.size(); ++i) QCOMPARE(panes[i]->text(), QString());
     // The encoding stands left of the indicators.
@@ -313,6 +315,41 @@ class MainFrameTest : public QObject {
     QApplication::clipboard()->clear();
     QCOMPARE(popUp('c'), std::pair(captions, QList<bool>{true, true}));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("joke"));
+  }
+
+  // The keys of the desktop besides the menus' accelerators, pressed in the
+  // text: what each opens, or that the window closes.
+  void theDesktopsKeysWork_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("opens");
+    QTest::newRow("F10: the menu bar") << int{Qt::Key_F10} << int{Qt::NoModifier} << Utf8("新規作成(&N)\tCtrl+N");
+    QTest::newRow("Shift+F10: the context menu")
+        << int{Qt::Key_F10} << int{Qt::ShiftModifier} << Utf8("ｺﾋﾟｰ(&C)\tCtrl+C");
+    QTest::newRow("Ctrl+Q: quits") << int{Qt::Key_Q} << int{Qt::ControlModifier} << QString();
+  }
+  void theDesktopsKeysWork() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, opens);
+    CMainFrame frame;
+    frame.View().SetText("joke", CTextEncoding::kCp932);
+    frame.show();
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    frame.View().setFocus();
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        opened = menu->actions().value(0)->text();
+        menu->close();
+      }
+    });
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
+                    static_cast<Qt::KeyboardModifiers>(modifiers));
+    QTest::qWait(50);
+    QCOMPARE(opened, opens);
+    QCOMPARE(frame.isVisible(), !opens.isEmpty());
   }
 
   // Dropping files opens the first local one, its name byte for byte; text
