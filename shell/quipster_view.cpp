@@ -47,6 +47,14 @@ constexpr int kMargin = 4;
 // boundaries of a word.
 constexpr qsizetype kWordWindow = 1024;
 
+// Text for other programs: with this platform's line ends, LF, whatever the
+// file has (CR LF, CR). The text in the view stays as it is.
+QString WithPlatformLineEnds(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
 }  // namespace
 
 // The scrolling area inside the view: the text, the selection, the caret,
@@ -167,6 +175,8 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   void EnsureCursorVisible();
   void StartBlinking();
   void SelectionChanged();
+  // What is selected becomes the primary selection (where the platform has
+  // one), for a middle click elsewhere: after the mouse or keys select.
   void OfferPrimarySelection() const;
 
   CQuipsterView& m_owner;
@@ -307,10 +317,11 @@ void CQuipsterView::Impl::SelectAll() {
   m_goalX = -1;
   viewport()->update();
   SelectionChanged();
+  OfferPrimarySelection();
 }
 
 void CQuipsterView::Impl::Copy() const {
-  if (HasSelection()) QGuiApplication::clipboard()->setText(Selected());
+  if (HasSelection()) QGuiApplication::clipboard()->setText(WithPlatformLineEnds(Selected()));
 }
 
 int CQuipsterView::Impl::VisibleLines() const {
@@ -652,7 +663,9 @@ void CQuipsterView::Impl::SelectionChanged() {
 
 void CQuipsterView::Impl::OfferPrimarySelection() const {
   QClipboard* const clipboard = QGuiApplication::clipboard();
-  if (HasSelection() && clipboard->supportsSelection()) clipboard->setText(Selected(), QClipboard::Selection);
+  if (HasSelection() && clipboard->supportsSelection()) {
+    clipboard->setText(WithPlatformLineEnds(Selected()), QClipboard::Selection);
+  }
 }
 
 std::pair<int, int> CQuipsterView::Impl::SelectionOffsets() const {
@@ -664,6 +677,7 @@ void CQuipsterView::Impl::SelectOffsets(int anchor, int caret) {
   m_anchor = anchor;
   m_goalX = -1;
   SetCursor(caret, true, false);
+  OfferPrimarySelection();
 }
 
 QRect CQuipsterView::Impl::CharacterRect(int offset) {
@@ -817,6 +831,7 @@ void CQuipsterView::Impl::keyPressEvent(QKeyEvent* event) {
   for (const CBinding& binding : kBindings) {
     if (event->matches(binding.key)) {
       MoveCursor(binding.move, binding.extend);
+      if (binding.extend) OfferPrimarySelection();
       return;
     }
   }

@@ -307,7 +307,7 @@ void QuipsterViewTest::copyPutsTheSelectionOnTheClipboardAsUnicode() {
 
   view.SelectAll();
   view.Copy();
-  QCOMPARE(clipboard->text(), QString::fromUtf8("漢字ｶﾅ①") + QChar(0xFFFD) + QStringLiteral("\r\n"));
+  QCOMPARE(clipboard->text(), QString::fromUtf8("漢字ｶﾅ①") + QChar(0xFFFD) + QStringLiteral("\n"));  // LF here
 
   QWidget* const keys = shownView.FocusTarget();
   QVERIFY(keys != nullptr);
