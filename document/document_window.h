@@ -1,6 +1,7 @@
 #ifndef QUIPSTER_DOCUMENT_DOCUMENT_WINDOW_H_
 #define QUIPSTER_DOCUMENT_DOCUMENT_WINDOW_H_
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,24 @@ class CTextView {
   // Takes `text` and gives back the text it held; should that fail (out of
   // memory), the view keeps the text it had.
   virtual std::string SetText(std::string text, CTextEncoding encoding) = 0;
+  // The same for a text that a SetText replaces straight away: a file as
+  // read, which the pass then rewrites. It is held, and given out, but not
+  // shown: the view goes on showing (and telling screen readers of) the text
+  // it showed, until the text that stays comes.
+  virtual std::string SetTextBeforePass(std::string text, CTextEncoding encoding) = 0;
+
+  // Where the reader is: the line at the top of the window, counted by line
+  // ends from 0, and how many rows of it, as wrapped, are above the top.
+  struct CPlace {
+    std::size_t line = 0;
+    std::size_t row = 0;
+    bool operator==(const CPlace&) const = default;
+  };
+  virtual CPlace Place() const = 0;
+  // Shows the text from `place`: that row of that line at the top (the last
+  // line, or its last row, where the text has fewer), the caret at its start.
+  // A view not shown yet shows its text from the start.
+  virtual void ShowPlace(const CPlace& place) = 0;
   // After every New and Open the single-document sequence lets the view
   // update itself; the first time, it makes the document ready
   // (CQuipsterDoc::OnViewInitialUpdate) and then turns read-only.

@@ -138,7 +138,7 @@ bool CQuipsterDoc::ReadIntoView(const std::string& path) {
   if (file.HasLength() && file.Length() == 0) {
     // An empty file replaces the text without a read.
     m_encoding = m_encodingChoice.value_or(DetectEncoding({}));
-    SetViewText(std::string());
+    SetViewTextRead(std::string());
     return true;
   }
   CDocumentArchive archive = CDocumentArchive::Loading(file, path);
@@ -173,7 +173,7 @@ bool CQuipsterDoc::Serialize(CDocumentArchive& archive) {
   // The view ends at a zero byte, and so does what its encoding is told by.
   bytes.resize(std::min(bytes.size(), bytes.find('\0')));
   m_encoding = m_encodingChoice.value_or(DetectEncoding(bytes));
-  SetViewText(std::move(bytes));
+  SetViewTextRead(std::move(bytes));
   return true;
 }
 
@@ -187,7 +187,19 @@ void CQuipsterDoc::TransformView() {
 
 void CQuipsterDoc::SetViewText(std::string text) {
   text.resize(std::min(text.size(), text.find('\0')));
-  std::string before = m_pView->SetText(std::move(text), m_encoding);
+  KeepShownBefore(m_pView->SetText(std::move(text), m_encoding));
+}
+
+void CQuipsterDoc::SetViewTextRead(std::string text) {
+  if (!m_bViewReady) {
+    SetViewText(std::move(text));
+    return;
+  }
+  text.resize(std::min(text.size(), text.find('\0')));
+  KeepShownBefore(m_pView->SetTextBeforePass(std::move(text), m_encoding));
+}
+
+void CQuipsterDoc::KeepShownBefore(std::string before) {
   if (m_shownBefore && !m_bShownBeforeTaken) {
     *m_shownBefore = std::move(before);
     m_bShownBeforeTaken = true;
@@ -216,7 +228,8 @@ void CQuipsterDoc::ChooseEncoding(std::optional<CTextEncoding> encoding) {
 void CQuipsterDoc::Reprocess() {
   const std::string path = m_strPathName;
   if (path.empty()) return;
-  OnOpenDocument(path);
+  const CTextView::CPlace place = m_pView->Place();
+  if (OnOpenDocument(path)) m_pView->ShowPlace(place);
 }
 
 bool CQuipsterDoc::OnSaveDocument(const std::string& path) {

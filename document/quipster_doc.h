@@ -96,7 +96,8 @@ class CQuipsterDoc {
   // before anything changed (the file could not be opened, memory ran out).
   bool OpenFailedWhileReading() const { return m_bFailedWhileReading; }
   // Opens the document's own file again, if it has one, whatever the result;
-  // path and title stay.
+  // path and title stay, and so does the reader's place in the view (the line
+  // at the top of the window).
   void Reprocess();
   // The reload command.
   void OnReload() { Reprocess(); }
@@ -182,7 +183,12 @@ class CQuipsterDoc {
   bool ReadIntoView(const std::string& path);
   void TransformView();
   // The view holds a zero-terminated text: what follows a zero byte is gone.
+  // Once the view is ready, a file as read is only held there until the
+  // pass has rewritten it.
   void SetViewText(std::string text);
+  void SetViewTextRead(std::string text);
+  // While KeepingTheViewOnLowMemory runs, the first text the view gave back.
+  void KeepShownBefore(std::string before);
   // The mode written in `encoding`, made once per mode and encoding; the
   // first time, tells which of its rules are left out.
   const CMode& ModeFor(CTextEncoding encoding);

@@ -66,6 +66,10 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
 
   // Takes `bytes`, leaving in it the bytes held before.
   void SetText(std::string& bytes, CTextEncoding encoding);
+  // The same, for bytes the next SetText replaces: held, not shown.
+  void SetTextBeforePass(std::string& bytes, CTextEncoding encoding);
+  CTextView::CPlace Place() const;
+  void ShowPlace(const CTextView::CPlace& place);
   const std::string& Bytes() const { return m_bytes; }
   CTextEncoding Encoding() const { return m_encoding; }
   const QString& Text() const { return Model().text; }
@@ -269,6 +273,18 @@ void CQuipsterView::Impl::SetText(std::string& bytes, CTextEncoding encoding) {
   if (isVisible()) EnsureLines();
   viewport()->update();
   SelectionChanged();
+}
+
+void CQuipsterView::Impl::SetTextBeforePass(std::string& bytes, CTextEncoding encoding) {
+  if (!isVisible()) {
+    SetText(bytes, encoding);  // nothing shown, nobody told
+    return;
+  }
+  // What is shown stays, decoded whole, so that it no longer reads from the
+  // bytes that go; the place, the selection and the lines stay with it.
+  ShownModel().Complete();
+  m_bytes.swap(bytes);
+  m_encoding = encoding;
 }
 
 const CTextModel& CQuipsterView::Impl::Model() const {
@@ -715,6 +731,49 @@ std::pair<int, int> CQuipsterView::Impl::LineOffsets(int offset) {
   return {static_cast<int>(m_lines[line].start), static_cast<int>(end)};
 }
 
+CTextView::CPlace CQuipsterView::Impl::Place() const {
+  if (!m_bLinesValid || m_lines.empty()) return {};
+  const QString& text = m_model.text;  // decoded as far as the lines go
+  const qsizetype top = m_lines[static_cast<std::size_t>(std::min(TopLine(), LineCount() - 1))].start;
+  CTextView::CPlace place;
+  qsizetype lineStart = 0;
+  for (qsizetype i = 0; i < top; ++i) {
+    if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) {
+      ++place.line;
+      lineStart = i + 1;
+    }
+  }
+  const auto first = std::upper_bound(m_lines.begin(), m_lines.end(), lineStart,
+                                      [](qsizetype at, const CLine& line) { return at < line.start; });
+  place.row = static_cast<std::size_t>(std::max(0, TopLine() - static_cast<int>(first - m_lines.begin() - 1)));
+  return place;
+}
+
+void CQuipsterView::Impl::ShowPlace(const CTextView::CPlace& place) {
+  if (!isVisible()) return;
+  EnsureLines();
+  // The start of that line, or of the last one.
+  const QString& text = Model().text;
+  qsizetype start = 0;
+  for (std::size_t line = 0; line < place.line;) {
+    qsizetype end = start;
+    while (end < text.size() && !CTextModel::IsLineEnd(text[end])) ++end;
+    if (end == text.size()) break;
+    start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+    ++line;
+  }
+  qsizetype end = start;
+  while (end < text.size() && !CTextModel::IsLineEnd(text[end])) ++end;
+  const int first = LineOf(start, false);
+  const auto rows = static_cast<std::size_t>(LineOf(end, false) - first);
+  const int top = first + static_cast<int>(std::min(place.row, rows));
+  WrapLines(top + VisibleLines());
+  UpdateScrollBar();
+  verticalScrollBar()->setValue(top);
+  m_goalX = -1;
+  SetCursor(m_lines[static_cast<std::size_t>(top)].start, false, false);
+}
+
 void CQuipsterView::Impl::paintEvent(QPaintEvent* event) {
   EnsureLines();
   WrapLines(TopLine() + VisibleLines() + 1);
@@ -948,6 +1007,15 @@ std::string CQuipsterView::SetText(std::string text, CTextEncoding encoding) {
   emit EncodingShown(encoding);
   return text;
 }
+
+std::string CQuipsterView::SetTextBeforePass(std::string text, CTextEncoding encoding) {
+  m_pImpl->SetTextBeforePass(text, encoding);
+  return text;
+}
+
+CTextView::CPlace CQuipsterView::Place() const { return m_pImpl->Place(); }
+
+void CQuipsterView::ShowPlace(const CPlace& place) { m_pImpl->ShowPlace(place); }
 
 CTextEncoding CQuipsterView::Encoding() const { return m_pImpl->Encoding(); }
 

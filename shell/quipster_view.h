@@ -31,6 +31,9 @@ class CQuipsterView : public QWidget, public CTextView {
   // The whole text, as the bytes that were put in.
   const std::string& GetText() const override;
   std::string SetText(std::string text, CTextEncoding encoding) override;
+  std::string SetTextBeforePass(std::string text, CTextEncoding encoding) override;
+  CPlace Place() const override;
+  void ShowPlace(const CPlace& place) override;
   // The encoding the text is shown in.
   CTextEncoding Encoding() const;
   // Repaints; the first time it makes the document ready (which transforms

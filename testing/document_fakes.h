@@ -39,6 +39,15 @@ class CFakeView final : public CTextView {
     encoding = newEncoding;
     return newText;
   }
+  std::string SetTextBeforePass(std::string newText, CTextEncoding newEncoding) override {
+    m_log.Add("text before pass " + newText);
+    std::swap(text, newText);
+    encoding = newEncoding;
+    return newText;
+  }
+  // The place it gives is `place`; the places it was asked to show, in order.
+  CPlace Place() const override { return place; }
+  void ShowPlace(const CPlace& shown) override { shownPlaces.push_back(shown); }
   void OnInitialUpdate() override {
     m_log.Add("initial update");
     if (document != nullptr && document->OnViewInitialUpdate()) readOnly = true;
@@ -48,6 +57,8 @@ class CFakeView final : public CTextView {
   std::string text;
   CTextEncoding encoding = CTextEncoding::kCp932;
   bool readOnly = false;
+  CPlace place;
+  std::vector<CPlace> shownPlaces;
 
  private:
   CEventLog& m_log;

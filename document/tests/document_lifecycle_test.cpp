@@ -173,8 +173,10 @@ TEST_F(Lifecycle, StartUpWithAFileReadsItTwiceAndTransformsItOnce) {
   UseDeterministicMode();
   const std::string path = dir.Write("diary.txt", Sjis("晴れ。\r\n雨。"));
   ASSERT_TRUE(Start(path));
-  const std::string read = "text " + Sjis("晴れ。\r\n雨。");
-  EXPECT_EQ(Take(), (Events{read, "title diary.txt", "initial update", read, "progress shown",
+  const std::string read = Sjis("晴れ。\r\n雨。");
+  // The second read is only held in the view until the pass rewrites it.
+  EXPECT_EQ(Take(), (Events{"text " + read, "title diary.txt", "initial update", "text before pass " + read,
+                            "progress shown",
                             "text " + Sjis("晴れ（笑）。\r\n雨（笑）。"), "progress closed after 20 steps"}));
   EXPECT_EQ(document->GetPathName(), path);
   EXPECT_TRUE(view.readOnly);
@@ -444,6 +446,30 @@ class CScriptedSettingsDialog final : public CSettingsDialogRunner {
   std::function<void(CMode&, CSettingsValues&)> m_act;
 };
 
+// Reading the document's own file again keeps the reader where they were;
+// another file starts at its top, and a reload that fails changes nothing.
+TEST_F(Lifecycle, ReadingTheFileAgainKeepsTheReadersPlace) {
+  UseDeterministicMode();
+  const std::string path = dir.Write("a.txt", Sjis("あ。\r\nい。"));
+  const std::string other = dir.Write("b.txt", Sjis("う。"));
+  ASSERT_TRUE(Start(path));
+  using Place = CTextView::CPlace;
+  const std::vector<Place> none;
+  EXPECT_EQ(view.shownPlaces, std::vector<Place>{Place{}}) << "the first display shows it from the start";
+  view.shownPlaces.clear();
+  view.place = {1, 3};
+  document->OnReload();
+  CScriptedSettingsDialog ok(true, nullptr);
+  document->OnSettings(ok);
+  document->ChooseEncoding(CTextEncoding::kUtf8);
+  EXPECT_EQ(view.shownPlaces, std::vector<Place>(3, Place{1, 3}));
+  view.shownPlaces.clear();
+  ASSERT_TRUE(manager->FileOpen(other));
+  fs::remove(other);
+  document->OnReload();
+  EXPECT_EQ(view.shownPlaces, none);
+}
+
 TEST_F(Lifecycle, SettingsOkTakesTheValuesAndTransformsTheFileAfresh) {
   UseDeterministicMode();
   const std::string path = dir.Write("a.txt", Sjis("あ。<b>"));
@@ -452,7 +478,7 @@ TEST_F(Lifecycle, SettingsOkTakesTheValuesAndTransformsTheFileAfresh) {
   CScriptedSettingsDialog unchanged(true, nullptr);
   document->OnSettings(unchanged);
   EXPECT_EQ(unchanged.shown.frequency, 4);
-  EXPECT_EQ(Take(), (Events{"text " + Sjis("あ。<b>"), "progress shown", "text " + Sjis("あ（笑）。<b>"),
+  EXPECT_EQ(Take(), (Events{"text before pass " + Sjis("あ。<b>"), "progress shown", "text " + Sjis("あ（笑）。<b>"),
                             "progress closed after 20 steps"}))
       << "read and transformed again, though nothing changed";
 

@@ -109,6 +109,9 @@ class QuipsterViewTest : public QObject {
   void longLinesWrapWithinTheWidth_data();
   void longLinesWrapWithinTheWidth();
   void wrappedLinesAreFilledAsTheToolkitFillsThem();
+  void aTextBeforeThePassIsHeldNotShown();
+  void thePlaceIsShownAgainInANewText_data();
+  void thePlaceIsShownAgainInANewText();
 };
 
 void QuipsterViewTest::decodesCp932AsWindowsDoes_data() {
@@ -645,3 +648,78 @@ void QuipsterViewTest::wrappedLinesAreFilledAsTheToolkitFillsThem() {
 
 QTEST_MAIN(QuipsterViewTest)
 #include "quipster_view_test.moc"
+
+// The file as read, before the pass rewrites it, is held and given out but
+// not shown: the text shown stays, with its place, until the rewritten one
+// comes.
+void QuipsterViewTest::aTextBeforeThePassIsHeldNotShown() {
+  CShownView shownView;
+  CQuipsterView& view = shownView.view;
+  view.SetText(Sjis("見せる。"), CTextEncoding::kCp932);
+  view.SelectAll();
+  const QRect ink = shownView.Ink();
+  QVERIFY(!ink.isEmpty());
+  QCOMPARE(view.SetTextBeforePass("\xE8\xAA\xAD\xE3\x82\x80 read", CTextEncoding::kUtf8), Sjis("見せる。"));
+  QCOMPARE(view.GetText(), std::string("\xE8\xAA\xAD\xE3\x82\x80 read"));
+  QCOMPARE(view.DisplayedText(), QString::fromUtf8("見せる。"));
+  QCOMPARE(view.SelectedText(), QString::fromUtf8("見せる。"));
+  QCOMPARE(shownView.Ink(), ink);
+  view.SetText("rewritten", CTextEncoding::kCp932);
+  QCOMPARE(view.DisplayedText(), QStringLiteral("rewritten"));
+}
+
+// Where the reader was (the line at the top, and the row of it when it is
+// wrapped) is found again in another text, or its last line where it has
+// fewer.
+void QuipsterViewTest::thePlaceIsShownAgainInANewText_data() {
+  QTest::addColumn<int>("lines");
+  QTest::addColumn<int>("longEvery");  // every so many lines one wraps to several rows; 0: none
+  QTest::addColumn<int>("topLine");
+  QTest::addColumn<int>("topRow");
+  QTest::addColumn<int>("shownLine");
+  QTest::addColumn<int>("shownRow");
+  QTest::newRow("a short line") << 200 << 0 << 120 << 0 << 120 << 0;
+  QTest::newRow("a row within a wrapped line") << 200 << 5 << 60 << 2 << 60 << 2;
+  QTest::newRow("more rows than the line has now") << 200 << 0 << 60 << 2 << 60 << 0;
+  // The last line cannot come to the top: as far down as it goes.
+  QTest::newRow("more lines than the text has now") << 30 << 0 << 120 << 0 << -1 << 0;
+  QTest::newRow("the top") << 200 << 5 << 0 << 0 << 0 << 0;
+}
+
+void QuipsterViewTest::thePlaceIsShownAgainInANewText() {
+  QFETCH(int, lines);
+  QFETCH(int, longEvery);
+  QFETCH(int, topLine);
+  QFETCH(int, topRow);
+  QFETCH(int, shownLine);
+  QFETCH(int, shownRow);
+  CShownView shownView(400, 200);
+  CQuipsterView& view = shownView.view;
+  std::string text;
+  for (int line = 0; line < lines; ++line) {
+    const bool wraps = longEvery > 0 && line % longEvery == 0;
+    text += std::to_string(line);
+    if (wraps) {
+      for (int word = 0; word < 60; ++word) text += " word";
+    }
+    text += "\r\n";
+  }
+  view.SetText(text, CTextEncoding::kCp932);
+  using Place = CTextView::CPlace;
+  const Place wanted{static_cast<std::size_t>(topLine), static_cast<std::size_t>(topRow)};
+  view.ShowPlace(wanted);
+  if (shownLine < 0) {
+    QScrollBar* const bar = shownView.Area().verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(bar->maximum() > 0);
+  } else {
+    const Place shown{static_cast<std::size_t>(shownLine), static_cast<std::size_t>(shownRow)};
+    QCOMPARE(view.Place(), shown);
+    // The caret went there too: a selection from it starts with that line.
+    QTest::keySequence(shownView.FocusTarget(), QKeySequence(QStringLiteral("Shift+Right")));
+    if (shownRow == 0) QCOMPARE(view.SelectedText(), QString::number(shownLine).left(1));
+  }
+  // A text set anew shows from its start.
+  view.SetText(text, CTextEncoding::kCp932);
+  QCOMPARE(view.Place(), Place{});
+}
