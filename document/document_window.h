@@ -54,6 +54,9 @@ class CDocumentWindow {
   virtual void Pause(int milliseconds) = 0;
   // The document's title changed: the caption follows it.
   virtual void ShowTitle(const std::string& title) = 0;
+  // A note on the text shown (UTF-8), in the status bar instead of its idle
+  // text until the next note; an empty note takes it away.
+  virtual void ShowStatusNote(const std::string& note) = 0;
   // Brings the main window to the front.
   virtual void Activate() = 0;
 };

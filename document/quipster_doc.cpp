@@ -15,11 +15,14 @@ using profile_keys::kSettings;
 constexpr const char* kNoDirectory = "noSet";
 constexpr int kNewDocumentPauseMs = 5000;
 
-// Marks the document modified for as long as a file is being read into it.
-class CModifiedWhileReading {
+// Sets a flag for as long as it lives: the document modified while a file
+// is being read into it, say.
+class CFlagWhileAlive {
  public:
-  explicit CModifiedWhileReading(bool& flag) : m_flag(flag) { m_flag = true; }
-  ~CModifiedWhileReading() { m_flag = false; }
+  explicit CFlagWhileAlive(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~CFlagWhileAlive() { m_flag = false; }
+  CFlagWhileAlive(const CFlagWhileAlive&) = delete;
+  CFlagWhileAlive& operator=(const CFlagWhileAlive&) = delete;
 
  private:
   bool& m_flag;
@@ -133,7 +136,7 @@ bool CQuipsterDoc::ReadIntoView(const std::string& path) {
     m_messages.ShowMessage(OpenErrorMessage(error, path));
     return false;
   }
-  CModifiedWhileReading reading(m_bModified);
+  const CFlagWhileAlive reading(m_bModified);
   m_bFailedWhileReading = true;  // until the text is in the view
   if (file.HasLength() && file.Length() == 0) {
     // An empty file replaces the text without a read.
@@ -212,11 +215,12 @@ const CMode& CQuipsterDoc::ModeFor(CTextEncoding encoding) {
     m_nModeForRevision = m_mode.GetRevision();
   }
   auto found = m_modeFor.find(encoding);
-  if (found == m_modeFor.end()) {
-    found = m_modeFor.emplace(encoding, ConvertMode(m_mode, encoding)).first;
-    const std::vector<int>& leftOut = found->second.leftOutLines;
-    if (!leftOut.empty()) m_messages.ShowMessage(m_mode.GetPath() + " の" + LeftOutRulesMessage(leftOut, encoding));
-  }
+  const bool madeNow = found == m_modeFor.end();
+  if (madeNow) found = m_modeFor.emplace(encoding, ConvertMode(m_mode, encoding)).first;
+  const std::vector<int>& leftOut = found->second.leftOutLines;
+  const std::string note = leftOut.empty() ? std::string() : m_mode.GetPath() + " の" + LeftOutRulesMessage(leftOut, encoding);
+  m_pWindow->ShowStatusNote(note);
+  if (madeNow && !note.empty() && !m_bFirstDisplay) m_messages.ShowMessage(note);
   return found->second.mode;
 }
 
@@ -253,6 +257,7 @@ bool CQuipsterDoc::OnSaveDocument(const std::string& path) {
 bool CQuipsterDoc::OnViewInitialUpdate() {
   if (m_bViewReady) return false;
   m_bViewReady = true;
+  const CFlagWhileAlive firstDisplay(m_bFirstDisplay);
   // A pipe gives its text only once: what start-up read is transformed as
   // it stands, instead of waiting for another writer.
   std::error_code ignored;

@@ -189,8 +189,10 @@ class CQuipsterDoc {
   void SetViewTextRead(std::string text);
   // While KeepingTheViewOnLowMemory runs, the first text the view gave back.
   void KeepShownBefore(std::string before);
-  // The mode written in `encoding`, made once per mode and encoding; the
-  // first time, tells which of its rules are left out.
+  // The mode written in `encoding`, made once per mode and encoding. Which
+  // of its rules are left out is told in the status bar for as long as a
+  // text rewritten with it is shown, and the first time in a message too,
+  // except while the view first shows a text (at start-up).
   const CMode& ModeFor(CTextEncoding encoding);
   // Runs `operation`; when it runs out of memory, the view gets back the
   // text it showed before and the user is told. Its result, or false.
@@ -200,6 +202,7 @@ class CQuipsterDoc {
   void RestoreViewText(const std::string& text) noexcept;
 
   bool m_bViewReady = false;
+  bool m_bFirstDisplay = false;  // while OnViewInitialUpdate runs
   CMode m_mode;
   // m_mode in the encodings asked for since it last changed, and the
   // revision of m_mode they were made from.

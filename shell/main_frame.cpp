@@ -225,6 +225,9 @@ void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("AFX_IDW_STATUS_BAR"));
   m_message = new QLabel(Text(ui::kIdlePrompt), bar);
+  // A long note is cut at the pane's edge rather than widening the window.
+  m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  m_message->setMinimumWidth(1);
   bar->addWidget(m_message, 1);
   const QFontMetrics metrics(bar->font());
 
@@ -331,6 +334,12 @@ void CMainFrame::Pause(int milliseconds) { QThread::msleep(static_cast<unsigned 
 
 void CMainFrame::ShowTitle(const std::string& title) {
   setWindowTitle(QFile::decodeName(QByteArray::fromStdString(title)) + QStringLiteral(" - ") + Text(ui::kAppTitle));
+}
+
+void CMainFrame::ShowStatusNote(const std::string& note) {
+  const QString text = QString::fromUtf8(note.data(), static_cast<qsizetype>(note.size()));
+  m_message->setText(text.isEmpty() ? Text(ui::kIdlePrompt) : text);
+  m_message->setToolTip(text);
 }
 
 void CMainFrame::Activate() {

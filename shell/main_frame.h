@@ -57,6 +57,8 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   std::unique_ptr<CProgressSink> ShowProgress() override;
   void Pause(int milliseconds) override;
   void ShowTitle(const std::string& title) override;
+  // In the message pane, clipped to its width; whole in its tooltip.
+  void ShowStatusNote(const std::string& note) override;
   void Activate() override;
 
  protected:

@@ -78,8 +78,10 @@ class CFakeWindow final : public CDocumentWindow {
     title = newTitle;
   }
   void Activate() override { m_log.Add("activate"); }
+  void ShowStatusNote(const std::string& note) override { statusNote = note; }
 
   std::string title;
+  std::string statusNote;
 
  private:
   class CLoggedProgress final : public CProgressSink {

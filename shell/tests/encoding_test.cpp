@@ -44,6 +44,21 @@ class CConfirmingDialog final : public CSettingsDialogRunner {
   bool RunSettingsDialog(CMode&, CSettingsValues&) override { return true; }
 };
 
+// Loads the mode file at `path` in the dialog, then OK.
+class CLoadingDialog final : public CSettingsDialogRunner {
+ public:
+  explicit CLoadingDialog(std::string path) : m_path(std::move(path)) {}
+  bool RunSettingsDialog(CMode& mode, CSettingsValues&) override {
+    CRecordedMessages ignored;
+    return mode.LoadFile(m_path, ignored).outcome == CModeLoad::Outcome::kLoaded;
+  }
+
+ private:
+  std::string m_path;
+};
+
+QString MessagePane(const CMainFrame& frame) { return frame.StatusPanes().front()->text(); }
+
 }  // namespace
 
 class EncodingTest : public QObject {
@@ -127,13 +142,31 @@ class EncodingTest : public QObject {
     CQuipsterApp app(&messages);
     QVERIFY(app.InitInstance({QFile::encodeName(diary).toStdString()}));
     QCOMPARE(app.MainFrame()->View().GetText(), std::string("晴れやで。"));
-    QCOMPARE(messages.texts, std::vector<std::string>{QFile::encodeName(mode).toStdString() + " の第2行の規則は UTF-8 の文字にできないため使いません。"});
-    // Told once for the mode and the encoding, not at every pass, also when
-    // the settings are confirmed without another mode.
+    // At start-up in the status bar only, for as long as such a text shows.
+    const QString leftOut = mode + Utf8(" の第2行の規則は UTF-8 の文字にできないため使いません。");
+    QVERIFY(messages.texts.empty());
+    QCOMPARE(MessagePane(*app.MainFrame()), leftOut);
+    QCOMPARE(app.MainFrame()->StatusPanes().front()->toolTip(), leftOut);
     app.Document()->OnReload();
     CConfirmingDialog confirm;
     app.Document()->OnSettings(confirm);
+    QVERIFY(messages.texts.empty());
+    QCOMPARE(MessagePane(*app.MainFrame()), leftOut);
+
+    // A mode loaded in the settings dialog says so in a message as well,
+    // once for the mode and the encoding; a text it rewrites whole clears the
+    // note.
+    const QString other = dir.filePath(QStringLiteral("other.mode"));
+    WriteFile(other, testing_cp932::Sjis("r です。 どす。\n") + "r \x81  x\n");
+    CLoadingDialog load(QFile::encodeName(other).toStdString());
+    app.Document()->OnSettings(load);
+    QCOMPARE(app.MainFrame()->View().GetText(), std::string("晴れどす。"));
+    const std::string otherLeftOut = QFile::encodeName(other).toStdString() + " の第2行の規則は UTF-8 の文字にできないため使いません。";
+    QCOMPARE(messages.texts, std::vector<std::string>{otherLeftOut});
+    app.Document()->OnReload();
     QCOMPARE(messages.texts.size(), std::size_t{1});
+    app.Document()->ChooseEncoding(CTextEncoding::kCp932);
+    QCOMPARE(MessagePane(*app.MainFrame()), Utf8("ﾚﾃﾞｨ"));
     app.ExitInstance();
   }
 };
