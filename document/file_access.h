@@ -99,6 +99,10 @@ class CSafeFileWriter {
   int m_fd = -1;  // a device or a pipe written to directly
 };
 
+// Whether the two paths lead to one file, also through symbolic links or as
+// hard links of it; false when either leads nowhere.
+bool IsSameFile(const std::string& first, const std::string& second);
+
 // Writes all of `bytes` to the process's standard output.
 std::error_code WriteToStandardOutput(std::string_view bytes);
 

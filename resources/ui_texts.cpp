@@ -72,6 +72,14 @@ const std::vector<int>& ToolBarButtons() {
 
 std::string PrinterNotFoundMessage(const std::string& name) { return "ﾌﾟﾘﾝﾀ " + name + " が見つかりません。"; }
 
+std::string ReplaceFileQuestion(const std::string& path, bool openFile) {
+  if (openFile) {
+    return path + " は、いま開いている元のファイルです。\n置き換えると元の文章は失われ、書き換えた文章だけが残ります。\n"
+                  "元のファイルを置き換えますか？";
+  }
+  return path + " は既に存在します。\n置き換えますか？";
+}
+
 const char* CommandPrompt(int command) {
   static const std::map<int, const char*> prompts = {
       {ID_FILE_NEW, "新規に何かを作成\n!?"},

@@ -42,6 +42,11 @@ inline constexpr const char* kRecentFilePrompt = "指定のﾌｧｲﾙを開く
 inline constexpr const char* kOpenDialogTitle = "開く";
 inline constexpr const char* kSaveAsDialogTitle = "名前を付けて保存";
 inline constexpr const char* kAllFilesFilter = "すべてのﾌｧｲﾙ (*.*)";
+// Save As asks before it replaces a file: another one, or the open one,
+// whose own text would be gone. The answers, いいえ the default.
+std::string ReplaceFileQuestion(const std::string& path, bool openFile);
+inline constexpr const char* kYes = "はい(&Y)";
+inline constexpr const char* kNo = "いいえ(&N)";
 // Printing finds no printer at all, or not the one named.
 inline constexpr const char* kNoPrinterMessage = "ﾌﾟﾘﾝﾀがｲﾝｽﾄｰﾙされていないため、印刷できません。";
 std::string PrinterNotFoundMessage(const std::string& name);

@@ -13,6 +13,10 @@ class CMessageBoxes final : public CMessageSink {
  public:
   void SetOwner(QWidget* owner) { m_owner = owner; }
   void ShowMessage(const std::string& text) override;
+  // A question over `owner` with the answers はい and いいえ, the warning
+  // icon and the caption "Quipster"; いいえ is the default, and Esc and the
+  // close box answer it too. True for はい.
+  static bool Ask(QWidget* owner, const std::string& question);
 
  private:
   QPointer<QWidget> m_owner;

@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <filesystem>
 
+#include "document/file_access.h"
 #include "document/qt/file_dialog.h"
 #include "document/messages.h"
 #include "document/qt/qt_settings_store.h"
 #include "document/quipster_doc.h"
+#include "document/save_as_name.h"
 #include "document/qt/settings_dlg.h"
 #include "document/single_doc_manager.h"
 #include "resources/ui_texts.h"
@@ -191,14 +194,29 @@ void CQuipsterApp::OnFileSaveAs() {
 }
 
 std::optional<std::string> CQuipsterApp::AskFileName(const char* title, bool save) {
-  // In the open document's folder, or else in the last one a dialog chose;
-  // Save As proposes the document's name ("無題" for a new one).
+  // In the open document's folder, or else in the last one a dialog chose.
   const std::string& document = m_document->GetPathName();
   CFileDialogRequest request;
   request.title = QString::fromUtf8(title);
   request.save = save;
   request.folder = document.empty() ? m_strLastFolder : FolderOf(document);
-  if (save) request.fileName = m_document->GetTitle();
+  if (save) {
+    // A name beside the file, never the file itself; choosing it anyway, or
+    // any other file there is, is asked about first.
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::is_directory(request.folder, ignored)
+                                             ? std::filesystem::path(request.folder)
+                                             : std::filesystem::current_path(ignored);  // where the dialog starts then
+    request.fileName = ProposedSaveAsName(document.empty() ? std::string() : m_document->GetTitle(),
+                                          [&folder](const std::string& name) {
+                                            std::error_code unknown;
+                                            return std::filesystem::symlink_status(folder / name, unknown).type() !=
+                                                   std::filesystem::file_type::not_found;
+                                          });
+    request.confirmReplace = [&document](const std::string& path, QWidget* dialog) {
+      return CMessageBoxes::Ask(dialog, ui::ReplaceFileQuestion(path, IsSameFile(path, document)));
+    };
+  }
   // One filter, "すべてのﾌｧｲﾙ (*.*)", which, as its name says, shows all files.
   request.filter = QString::fromUtf8(ui::kAllFilesFilter);
   std::optional<std::string> path = AskForFileName(m_frame.get(), request);

@@ -37,6 +37,32 @@ class CUserSettingsAside {
   QTemporaryDir m_folder;
 };
 
+// A file dialog that asks its own question before it replaces a file.
+class CConfirmingFileDialog final : public QFileDialog {
+ public:
+  CConfirmingFileDialog(QWidget* owner, const QString& title, const QString& folder,
+                        std::function<bool(const std::string&, QWidget*)> confirm)
+      : QFileDialog(owner, title, folder), m_confirm(std::move(confirm)) {
+    if (m_confirm) setOption(QFileDialog::DontConfirmOverwrite);
+  }
+
+  // The Save button, Enter, a double click: an existing file is asked
+  // about first. A folder is entered, as always.
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (m_confirm && acceptMode() == AcceptSave && !chosen.isEmpty()) {
+      const QFileInfo file(chosen.constFirst());
+      if (file.exists() && !file.isDir() && !m_confirm(QFile::encodeName(chosen.constFirst()).toStdString(), this)) {
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  std::function<bool(const std::string&, QWidget*)> m_confirm;
+};
+
 QString StartFolder(const std::string& folder) {
   const QString decoded = QFile::decodeName(QByteArray::fromStdString(folder));
   if (!folder.empty() && QFileInfo(decoded).isDir()) return QFileInfo(decoded).absoluteFilePath();
@@ -47,7 +73,7 @@ QString StartFolder(const std::string& folder) {
 
 std::optional<std::string> AskForFileName(QWidget* owner, const CFileDialogRequest& request) {
   const CUserSettingsAside aside;  // outlives the dialog, which saves its history as it goes
-  QFileDialog dialog(owner, request.title, StartFolder(request.folder));
+  CConfirmingFileDialog dialog(owner, request.title, StartFolder(request.folder), request.confirmReplace);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -2,6 +2,7 @@
 #define QUIPSTER_DOCUMENT_FILE_DIALOG_H_
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,10 @@ struct CFileDialogRequest {
   std::string folder;        // where it starts; the working directory when empty or gone
   std::string fileName;      // the name it proposes, in that folder
   QString filter;            // one name filter, or empty for none
+  // For a Save As dialog, asked of a chosen file that exists before the
+  // dialog closes, with the dialog to own any question: true to replace
+  // it, false to choose again. Without it the toolkit asks, in its words.
+  std::function<bool(const std::string& path, QWidget* dialog)> confirmReplace;
 };
 
 // Runs the toolkit's own file dialog (the same on every desktop) modally over

@@ -82,6 +82,27 @@ TEST(ReadableFile, OpenFailuresCarryTheirCause) {
   }
 }
 
+TEST(SameFile, ThroughLinksOfEitherKind) {
+  CTempDir dir;
+  const std::string file = dir.Write("a.txt", "a");
+  const std::string other = dir.Write("b.txt", "a");
+  const std::string symbolic = (dir.Path() / "link").string();
+  const std::string hard = (dir.Path() / "hard").string();
+  fs::create_symlink(file, symbolic);
+  fs::create_hard_link(file, hard);
+  const std::string missing = (dir.Path() / "missing").string();
+  const struct {
+    std::string first;
+    std::string second;
+    bool same;
+  } cases[] = {
+      {file, file, true},       {file, symbolic, true}, {hard, file, true},
+      {(dir.Path() / "." / "a.txt").string(), file, true},
+      {file, other, false},     {missing, missing, false}, {file, "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSameFile(c.first, c.second), c.same) << c.first << " " << c.second;
+}
+
 TEST(FileMessages, OpenFailuresAreToldByCause) {
   CTempDir dir;
   const std::string missing = (dir.Path() / "missing.txt").string();

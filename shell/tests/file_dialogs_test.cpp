@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -81,6 +82,7 @@ class FileDialogsTest : public QObject {
  private slots:
   void init() {
     QVERIFY(m_work.isValid());
+    for (const char* folder : {"a", "b"}) QDir(m_work.filePath(QString::fromLatin1(folder))).removeRecursively();
     QDir(m_work.path()).mkpath(QStringLiteral("a"));
     QDir(m_work.path()).mkpath(QStringLiteral("b"));
     for (const char* name : {"a/diary.txt", "b/other.txt"}) {
@@ -107,7 +109,7 @@ class FileDialogsTest : public QObject {
     WithModal([&app] { app.OnFileSaveAs(); }, Look(save));
     QCOMPARE(save.title, Utf8("名前を付けて保存"));
     QCOMPARE(save.folder, m_work.filePath(QStringLiteral("a")));
-    QCOMPARE(save.name, QStringLiteral("diary.txt"));
+    QCOMPARE(save.name, QStringLiteral("diary-quip.txt"));
     QVERIFY(messages.texts.empty());
     app.ExitInstance();
   }
@@ -117,11 +119,11 @@ class FileDialogsTest : public QObject {
     CQuipsterApp app(&messages);
     QVERIFY(app.InitInstance({}));
 
-    // At first, in the working folder; Save As proposes the title.
+    // At first, in the working folder.
     CSeen first;
     WithModal([&app] { app.OnFileSaveAs(); }, Look(first));
     QCOMPARE(first.folder, m_work.path());
-    QCOMPARE(first.name, Utf8("無題"));
+    QCOMPARE(first.name, Utf8("無題-quip.txt"));
 
     CSeen chosen;
     WithModal([&app] { app.OnFileOpen(); }, Look(chosen, m_work.filePath(QStringLiteral("b/other.txt"))));
@@ -131,6 +133,81 @@ class FileDialogsTest : public QObject {
     CSeen open;
     WithModal([&app] { app.OnFileOpen(); }, Look(open));
     QCOMPARE(open.folder, m_work.filePath(QStringLiteral("b")));
+    QVERIFY(messages.texts.empty());
+    app.ExitInstance();
+  }
+
+  // Save As proposes a name beside the open file; one taken gets a number.
+  void saveAsProposesANameBesideTheFile() {
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    QVERIFY(app.InitInstance({Bytes(m_work.filePath(QStringLiteral("a/diary.txt")))}));
+    for (const char* name : {"diary-quip.txt", "diary-quip-2.txt"}) {
+      QFile taken(m_work.filePath(QStringLiteral("a/") + QString::fromLatin1(name)));
+      QVERIFY(taken.open(QIODevice::WriteOnly));
+    }
+    CSeen save;
+    WithModal([&app] { app.OnFileSaveAs(); }, Look(save));
+    QCOMPARE(save.name, QStringLiteral("diary-quip-3.txt"));
+    app.ExitInstance();
+  }
+
+  // Choosing a file that exists asks first, and plainly so for the open
+  // file itself, also through a link: いいえ, the default, keeps the dialog
+  // open and the file as it was; はい replaces it.
+  void saveAsAsksBeforeItReplacesAFile_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("openFile");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("the open file, no") << QStringLiteral("a/diary.txt") << true << false;
+    QTest::newRow("the open file, yes") << QStringLiteral("a/diary.txt") << true << true;
+    QTest::newRow("the open file through a link") << QStringLiteral("a/link.txt") << true << false;
+    QTest::newRow("another file, yes") << QStringLiteral("b/other.txt") << false << true;
+  }
+  void saveAsAsksBeforeItReplacesAFile() {
+    QFETCH(QString, chosen);
+    QFETCH(bool, openFile);
+    QFETCH(bool, yes);
+    QVERIFY(QFile::link(m_work.filePath(QStringLiteral("a/diary.txt")), m_work.filePath(QStringLiteral("a/link.txt"))));
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    const QString diary = m_work.filePath(QStringLiteral("a/diary.txt"));
+    QVERIFY(app.InitInstance({Bytes(diary)}));
+    const QString path = m_work.filePath(chosen);
+
+    QString question;
+    QString defaultAnswer;
+    bool dialogStayed = false;
+    WithModal([&app] { app.OnFileSaveAs(); },
+              [&](QWidget* widget) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                QVERIFY(dialog != nullptr);
+                QTimer::singleShot(0, [&] {
+                  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                  if (box == nullptr) return;
+                  question = box->text();
+                  defaultAnswer = box->defaultButton()->text();
+                  for (QAbstractButton* button : box->buttons()) {
+                    if (button->text() == Utf8(yes ? "はい(&Y)" : "いいえ(&N)")) button->click();
+                  }
+                });
+                dialog->selectFile(path);
+                QMetaObject::invokeMethod(dialog, "accept");
+                dialogStayed = dialog->isVisible();
+                if (dialogStayed) dialog->reject();
+              });
+    const QString expected = openFile ? path + Utf8(" は、いま開いている元のファイルです。\n"
+                                                    "置き換えると元の文章は失われ、書き換えた文章だけが残ります。\n"
+                                                    "元のファイルを置き換えますか？")
+                                      : path + Utf8(" は既に存在します。\n置き換えますか？");
+    QCOMPARE(question, expected);
+    QCOMPARE(defaultAnswer, Utf8("いいえ(&N)"));
+    QCOMPARE(dialogStayed, !yes);
+    QFile file(QFileInfo(path).canonicalFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray rewritten = QByteArray::fromStdString(app.MainFrame()->View().GetText());
+    QCOMPARE(file.readAll(), yes ? rewritten : QByteArray("text\r\n"));
+    QCOMPARE(app.Document()->GetPathName(), yes ? Bytes(path) : Bytes(diary));
     QVERIFY(messages.texts.empty());
     app.ExitInstance();
   }
