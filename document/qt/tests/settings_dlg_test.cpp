@@ -235,7 +235,8 @@ class SettingsDlgTest : public QObject {
         {utf8, {}, "なにわ", 1},  // the name read in the mode's own encoding
         {"/dev/zero", {"/dev/zero はﾌｧｲﾙではなく装置のため読み込めません。", "設定ファイルのロードに失敗しました。"},
          "変わらぬ笑顔", 6},
-        {bad, {"第3行で読み込みエラーが起きました。", "設定ファイルのロードに失敗しました。"}, "変わらぬ笑顔", 6},
+        {bad, {"第3行で読み込みエラーが起きました。\n" + bad + ": 「R c d」", "設定ファイルのロードに失敗しました。"},
+         "変わらぬ笑顔", 6},
         {(dir.Path() / "missing.mode").string(), {"設定ファイルのロードに失敗しました。"}, "変わらぬ笑顔", 6},
         {std::nullopt, {}, "other", 1},  // the file dialog cancelled: nothing changes
         {huge, {"メモリが足りません。"}, "other", 1, true},  // the mode stays as it was
