@@ -40,11 +40,22 @@ int Fail(int status, const std::string& message) {
   return status;
 }
 
-// The loader's messages, told with the mode file they are about.
+// The loader's messages, told with the mode file they are about. Each line
+// of a message is a line of its own; the lines after the first name what
+// they show themselves.
 class CModeFileMessages final : public CMessageSink {
  public:
   explicit CModeFileMessages(const std::string& path) : m_strPath(path) {}
-  void ShowMessage(const std::string& text) override { Say(m_strPath + ": " + text); }
+  void ShowMessage(const std::string& text) override {
+    std::string prefix = m_strPath + ": ";
+    for (std::size_t start = 0;;) {
+      const std::size_t end = text.find('\n', start);
+      Say(prefix + text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) return;
+      prefix.clear();
+      start = end + 1;
+    }
+  }
 
  private:
   std::string m_strPath;

@@ -148,7 +148,7 @@ class CMode {
   //   mode is unchanged and nothing is shown.
   // - Reading fails part way: the mode holds no rules, the path and the
   //   name "権兵衛"; nothing is shown (the caller knows the file messages).
-  // - Line n cannot be parsed: ReportLineError(n) shows its message (with a
+  // - Line n cannot be parsed: ReportLineError shows its message (with a
   //   hint when the file may be in another encoding); the mode keeps the
   //   path, the rules of lines 1 to n-1 and the last name read before line
   //   n (else "権兵衛").
@@ -160,8 +160,10 @@ class CMode {
   bool ParseLine(std::string_view line, int lineNumber = 0);
 
   // Shows "第%d行で読み込みエラーが起きました。" for `lineNumber`, with the
-  // hint that the file may be in another encoding when `otherEncoding`.
-  static void ReportLineError(int lineNumber, CMessageSink& messages, bool otherEncoding = false);
+  // hint that the file may be in another encoding when `otherEncoding`, and
+  // on a second line the mode's path and the bad `line`, read in the mode's
+  // encoding (BadLineMessage).
+  void ReportLineError(int lineNumber, std::string_view line, CMessageSink& messages, bool otherEncoding) const;
 
   // Offers position `pos` of `text` to the rules: one draw decides, by its
   // value modulo 100 against `percentage`, whether the position is considered

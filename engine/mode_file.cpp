@@ -73,7 +73,7 @@ CModeLoad CMode::LoadFile(const std::string& path, CMessageSink& messages) {
     if (!ParseLine(line, lineNumber)) {
       // Not UTF-8 and not CP932 either: perhaps another encoding.
       const bool otherEncoding = m_encoding == CTextEncoding::kCp932 && !IsValidText(text, CTextEncoding::kCp932);
-      ReportLineError(lineNumber, messages, otherEncoding);
+      ReportLineError(lineNumber, line, messages, otherEncoding);
       return {CModeLoad::Outcome::kBadLine, {}, lineNumber};
     }
   }
@@ -112,6 +112,6 @@ bool CMode::ParseLine(std::string_view line, int lineNumber) {
   return true;
 }
 
-void CMode::ReportLineError(int lineNumber, CMessageSink& messages, bool otherEncoding) {
-  messages.ShowMessage(LineErrorMessage(lineNumber, otherEncoding));
+void CMode::ReportLineError(int lineNumber, std::string_view line, CMessageSink& messages, bool otherEncoding) const {
+  messages.ShowMessage(LineErrorMessage(lineNumber, otherEncoding) + "\n" + BadLineMessage(m_strPath, line, m_encoding));
 }

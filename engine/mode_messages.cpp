@@ -1,9 +1,41 @@
 #include "engine/mode_messages.h"
 
+#include "engine/utf8.h"
+
+namespace {
+
+constexpr char32_t kNoCharacter = U'\uFFFD';
+
+bool IsControl(char32_t character) { return character < 0x20 || character == 0x7F; }
+
+// `line` in UTF-8, at most kBadLineShownLength characters of it.
+std::string ShownLine(std::string_view line, CTextEncoding encoding) {
+  const CEncodingInfo& info = EncodingInfo(encoding);
+  std::string shown;
+  for (std::size_t count = 0; !line.empty(); ++count) {
+    if (count == kBadLineShownLength) return shown + "…";
+    char32_t character = 0;
+    std::size_t length = info.DecodeCharacter(line, character);
+    if (length == 0) {
+      length = info.CharacterLength(line);
+      character = kNoCharacter;
+    }
+    AppendUtf8(IsControl(character) ? kNoCharacter : character, shown);
+    line.remove_prefix(length);
+  }
+  return shown;
+}
+
+}  // namespace
+
 std::string LineErrorMessage(int lineNumber, bool otherEncoding) {
   std::string message = "第" + std::to_string(lineNumber) + "行で読み込みエラーが起きました。";
   if (otherEncoding) message += "ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。";
   return message;
+}
+
+std::string BadLineMessage(std::string_view path, std::string_view line, CTextEncoding encoding) {
+  return std::string(path) + ": 「" + ShownLine(line, encoding) + "」";
 }
 
 std::string LeftOutRulesMessage(const std::vector<int>& lines, CTextEncoding target) {

@@ -4,7 +4,8 @@
 // a byte of 0x80 or above, else CP932; a line ends at LF, with a CR right
 // before it; the last line needs no line end; each line goes to
 // CMode::ParseLine, and the first one it refuses is reported by number
-// (with a hint when the file is neither UTF-8 nor CP932) and ends the load.
+// (with a hint when the file is neither UTF-8 nor CP932), then shown, and
+// ends the load.
 //
 // An input whose first byte has its top bit set is put behind a comment line
 // of nearly 64 KiB (by up to 63 bytes less, as the first byte says), so that
@@ -65,7 +66,8 @@ CMode ModelLoad(std::string content, const std::string& path, CRecordedMessages&
     std::string line = content.substr(start, lineFeed == std::string::npos ? std::string::npos : lineFeed - start);
     if (lineFeed != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
     if (!mode.ParseLine(line)) {
-      messages.ShowMessage(LineErrorMessage(number, !utf8 && !IsIn(content, "CP932")));
+      messages.ShowMessage(LineErrorMessage(number, !utf8 && !IsIn(content, "CP932")) + "\n" +
+                           BadLineMessage(path, line, mode.GetEncoding()));
       break;
     }
     if (lineFeed == std::string::npos) break;

@@ -264,7 +264,7 @@ TEST_F(QuipCli, ModeFileErrorsExitWith2NamingTheFile) {
   } cases[] = {
       {"missing.mode", "quip: モードファイル 'missing.mode' を開けません: そのようなファイルやディレクトリはありません\n"},
       {"folder", "quip: モードファイル 'folder' を開けません: ディレクトリです\n"},
-      {"bad.mode", "quip: bad.mode: 第3行で読み込みエラーが起きました。\n"},
+      {"bad.mode", "quip: bad.mode: 第3行で読み込みエラーが起きました。\nquip: bad.mode: 「R bad line」\n"},
       {"/dev/zero", "quip: モードファイル '/dev/zero' は読み込めません: ファイルではなく装置です\n"},
   };
   for (const auto& c : cases) {

@@ -1,8 +1,11 @@
 #include "document/qt/settings_dlg.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -15,6 +18,9 @@
 namespace {
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// What the path row shows for the built-in mode, which has no file.
+constexpr const char* kBuiltInModeText = "（組み込み）";
 
 // A check box shows 1 (and 2) as ticked, 0 as cleared; any other value shows
 // as cleared and becomes 0.
@@ -32,17 +38,9 @@ void ExchangeCheck(QCheckBox* box, int& value, bool saveAndValidate) {
 CSettingsDlg::CSettingsDlg(QWidget* owner, CMessageSink& messages) : QDialog(owner), m_messages(messages) {
   const CDialogUnits units = CDialogUnits::SetUpDialog(*this, Utf8("詳細設定"), 250, 111);
 
-  // In the order of the template, which is also the order of tabbing. The
-  // group boxes come last and so are drawn first, under the controls they
-  // frame.
-  m_ok = new QPushButton(Utf8("OK"), this);
-  m_ok->setGeometry(units.Rect(193, 7, 50, 14));
-  m_ok->setDefault(true);
-  m_cancel = new QPushButton(Utf8("ｷｬﾝｾﾙ"), this);
-  m_cancel->setGeometry(units.Rect(193, 24, 50, 14));
-  m_load = new QPushButton(Utf8("ﾌｧｲﾙﾛｰﾄﾞ..."), this);
-  m_load->setGeometry(units.Rect(99, 73, 47, 15));
-  m_load->setAutoDefault(false);
+  // In the order of tabbing, which is the order the controls are made in.
+  // The group boxes come last and are lowered, so that they are drawn
+  // first, under the controls they frame.
   const char* levels[] = {"ほとんどなし", "少なめ", "普通", "多め", "いつも"};
   for (int i = 0; i < 5; ++i) {
     m_levels[i] = new QRadioButton(Utf8(levels[i]), this);
@@ -55,6 +53,19 @@ CSettingsDlg::CSettingsDlg(QWidget* owner, CMessageSink& messages) : QDialog(own
   m_html->setGeometry(units.Rect(175, 62, 53, 15));
   m_cpp = new QCheckBox(Utf8("C++コメント"), this);
   m_cpp->setGeometry(units.Rect(175, 78, 53, 15));
+  m_load = new QPushButton(Utf8("ﾌｧｲﾙﾛｰﾄﾞ..."), this);
+  m_load->setGeometry(units.Rect(92, 56, 60, 15));
+  m_load->setAutoDefault(false);
+  m_builtIn = new QPushButton(Utf8("組み込みモード"), this);
+  m_builtIn->setGeometry(units.Rect(92, 73, 60, 15));
+  m_builtIn->setAutoDefault(false);
+  m_ok = new QPushButton(Utf8("OK"), this);
+  m_ok->setGeometry(units.Rect(193, 7, 50, 14));
+  m_ok->setDefault(true);
+  m_cancel = new QPushButton(Utf8("ｷｬﾝｾﾙ"), this);
+  m_cancel->setGeometry(units.Rect(193, 24, 50, 14));
+  m_modePath = new QLabel(this);
+  m_modePath->setGeometry(units.Rect(17, 16, 138, 8));
   m_modeBox = new QGroupBox(this);
   m_modeBox->setGeometry(units.GroupRect(7, 7, 155, 92));
   m_modeBox->setFocusPolicy(Qt::NoFocus);
@@ -67,6 +78,7 @@ CSettingsDlg::CSettingsDlg(QWidget* owner, CMessageSink& messages) : QDialog(own
   connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(m_load, &QPushButton::clicked, this, &CSettingsDlg::OnLoadFile);
+  connect(m_builtIn, &QPushButton::clicked, this, &CSettingsDlg::OnBuiltInMode);
   m_chooseFile = [this]() -> std::optional<std::string> {
     // In the folder of the mode file in use, if it is one.
     CFileDialogRequest request;
@@ -96,7 +108,7 @@ void CSettingsDlg::DoDataExchange(bool saveAndValidate) {
     for (int i = 0; i < 5; ++i) m_levels[i]->setChecked(i == m_nFrequency);
     for (QRadioButton* level : m_levels) level->setAutoExclusive(true);
   }
-  if (m_pMode != nullptr) ShowModeName();
+  if (m_pMode != nullptr) ShowMode();
 }
 
 void CSettingsDlg::OnLoadFile() {
@@ -106,8 +118,20 @@ void CSettingsDlg::OnLoadFile() {
       m_messages.ShowMessage(kModeLoadFailedMessage);
       m_pMode->LoadBuiltIn();
     }
-    ShowModeName();
+    ShowMode();
   }
+  FocusOk();
+}
+
+void CSettingsDlg::OnBuiltInMode() {
+  if (m_pMode != nullptr) {
+    m_pMode->LoadBuiltIn();
+    ShowMode();
+  }
+  FocusOk();
+}
+
+void CSettingsDlg::FocusOk() {
   m_ok->setFocus();
   m_ok->setDefault(true);
 }
@@ -155,6 +179,8 @@ QWidget* CSettingsDlg::Item(int id) const {
     case IDC_HTML: return m_html;
     case IDC_CPP: return m_cpp;
     case IDC_LOAD: return m_load;
+    case IDC_BUILT_IN: return m_builtIn;
+    case IDC_MODE_PATH: return m_modePath;
     case IDC_MODE_NAME: return m_modeBox;
     default:
       if (id >= IDC_LEVEL_FIRST && id < IDC_LEVEL_FIRST + 5) return m_levels[id - IDC_LEVEL_FIRST];
@@ -164,7 +190,19 @@ QWidget* CSettingsDlg::Item(int id) const {
 
 QString CSettingsDlg::ModeCaption() const { return m_modeBox->title(); }
 
-void CSettingsDlg::ShowModeName() { m_modeBox->setTitle(DecodeText(m_pMode->GetName(), m_pMode->GetEncoding())); }
+void CSettingsDlg::ShowMode() {
+  m_modeBox->setTitle(DecodeText(m_pMode->GetName(), m_pMode->GetEncoding()));
+  const std::string& path = m_pMode->GetPath();
+  if (path == CMode::kBuiltInPath) {
+    m_modePath->setText(Utf8(kBuiltInModeText));
+    m_modePath->setToolTip(QString());
+    return;
+  }
+  const QString decoded = QFile::decodeName(QByteArray::fromStdString(path));
+  const int room = m_modePath->contentsRect().width();
+  m_modePath->setText(m_modePath->fontMetrics().elidedText(decoded, Qt::ElideMiddle, room));
+  m_modePath->setToolTip(decoded);
+}
 
 bool CQtSettingsDialogRunner::RunSettingsDialog(CMode& mode, CSettingsValues& values) {
   CSettingsDlg dialog(m_owner, m_messages);

@@ -12,22 +12,28 @@
 class QAbstractButton;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
 // "詳細設定": the frequency level as five radio buttons, the two strip
-// switches, and a button that loads another mode file into the mode the
-// dialog points at, whose name heads the level choice. Laid out in dialog
-// units; tabbing follows the order of the controls. The level buttons are
-// one tab stop, the checked one (the first while none is checked); the
-// arrow keys move the focus and the choice together, round the group.
+// switches, and two buttons that give the mode the dialog points at other
+// rules: one loads a mode file, one the built-in mode. The mode's name heads
+// the level choice, with the mode file's path under it (elided in the
+// middle, whole in its tooltip; "（組み込み）" for the built-in mode). Laid
+// out in dialog units. Tabbing goes as the dialog reads, in the order the
+// controls are made: the levels, the switches, the two mode buttons, OK and
+// ｷｬﾝｾﾙ; so the dialog opens with the focus on the levels, and OK is the
+// default button. The level buttons are one tab stop, the checked one (the
+// first while none is checked); the arrow keys move the focus and the
+// choice together, round the group.
 class CSettingsDlg final : public QDialog {
   Q_OBJECT
 
  public:
   // The controls' identifiers.
   enum Control { IDOK = 1, IDCANCEL = 2, IDC_HTML = 1000, IDC_CPP = 1001, IDC_LEVEL_FIRST = 1002,
-                 IDC_LOAD = 1008, IDC_MODE_NAME = 1014 };
+                 IDC_LOAD = 1008, IDC_BUILT_IN = 1009, IDC_MODE_PATH = 1010, IDC_MODE_NAME = 1014 };
 
   CSettingsDlg(QWidget* owner, CMessageSink& messages);
 
@@ -44,6 +50,8 @@ class CSettingsDlg final : public QDialog {
   void DoDataExchange(bool saveAndValidate);
   // The load button: asks for a mode file and loads it into the mode.
   void OnLoadFile();
+  // The built-in mode button: gives the mode the built-in rules.
+  void OnBuiltInMode();
 
   // How the load button asks for a file; a file dialog unless replaced.
   void SetFileChooser(std::function<std::optional<std::string>()> chooser) { m_chooseFile = std::move(chooser); }
@@ -55,8 +63,11 @@ class CSettingsDlg final : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The mode's name, read in the mode's encoding, heads the level choice.
-  void ShowModeName();
+  // The mode's name, read in the mode's encoding, heads the level choice;
+  // its file's path stands under it.
+  void ShowMode();
+  // After either mode button, as after a file dialog: OK is next.
+  void FocusOk();
   // Makes the checked level button the group's one tab stop.
   void UpdateLevelTabStop();
   // Moves the focus and the choice `by` buttons on from `from`, round the
@@ -64,12 +75,14 @@ class CSettingsDlg final : public QDialog {
   void MoveLevel(int from, int by);
 
   CMessageSink& m_messages;
-  QPushButton* m_ok;
-  QPushButton* m_cancel;
-  QPushButton* m_load;
   QRadioButton* m_levels[5];
   QCheckBox* m_html;
   QCheckBox* m_cpp;
+  QPushButton* m_load;
+  QPushButton* m_builtIn;
+  QPushButton* m_ok;
+  QPushButton* m_cancel;
+  QLabel* m_modePath;
   QGroupBox* m_modeBox;
   QGroupBox* m_filterBox;
   std::function<std::optional<std::string>()> m_chooseFile;

@@ -132,7 +132,8 @@ TEST_F(Lifecycle, AModeFileWithABadLineIsReportedAndKeptAsFarAsItWent) {
   const std::string path = dir.Write("bad.mode", "n half\r\nr a b\r\nR c d\r\nr e f\r\n");
   profile.WriteString("Settings", "modeFilePath", path);
   ASSERT_TRUE(Start());
-  EXPECT_EQ(Take(), (Events{"message 第3行で読み込みエラーが起きました。", "title 無題", "initial update"}));
+  EXPECT_EQ(Take(), (Events{"message 第3行で読み込みエラーが起きました。\n" + path + ": 「R c d」", "title 無題",
+                            "initial update"}));
   EXPECT_EQ(document->GetMode().GetName(), "half");
   EXPECT_EQ(document->GetMode().GetRules().size(), 1u);
   Exit();

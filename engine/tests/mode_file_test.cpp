@@ -11,6 +11,7 @@
 
 #include "engine/mode.h"
 #include "engine/mode_file_source.h"
+#include "engine/mode_messages.h"
 #include "testing/cp932.h"
 #include "testing/engine_fakes.h"
 #include "testing/temp_dir.h"
@@ -145,7 +146,7 @@ TEST_F(LoadFile, ReadsTheExampleWithEitherLineEnd) {
 TEST_F(LoadFile, ABadLineStopsTheLoadWithItsNumberAndKeepsWhatCameBefore) {
   const std::string path = dir.Write("bad.mode", SampleFile("\r\n", "d ね"));
   EXPECT_FALSE(mode.LoadFile(path, messages));
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"第8行で読み込みエラーが起きました。"});
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"第8行で読み込みエラーが起きました。\n" + path + ": 「d ね」"});
   EXPECT_EQ(mode.GetPath(), path);
   EXPECT_EQ(mode.GetName(), Sjis("サンプル"));
   EXPECT_EQ(mode.GetRules().size(), 3u);
@@ -183,22 +184,56 @@ TEST_F(LoadFile, TheEncodingIsDetectedAndAByteOrderMarkPassedOver) {
   EXPECT_EQ(mode.GetEncoding(), CTextEncoding::kCp932);
 }
 
+// The message's second line shows the bad line as the file's encoding, as
+// detected, reads it.
 TEST_F(LoadFile, ABadLineHintsAtAnotherEncodingOnlyWhenTheFileIsNeitherEncoding) {
   const struct {
     const char* what;
     std::string file;
-    std::string message;
+    std::string firstLine;
+    std::string shownLine;
   } cases[] = {
-      {"a CP932 file with a mistake", Sjis("r ます。 ません。\nR x y\n"), "第2行で読み込みエラーが起きました。"},
-      {"a UTF-8 file with a mistake", "r ます。 ません。\nr です。\n", "第2行で読み込みエラーが起きました。"},
+      {"a CP932 file with a mistake", Sjis("r ます。 ません。\nR ます。 x\n"), "第2行で読み込みエラーが起きました。",
+       "R ます。 x"},
+      {"a UTF-8 file with a mistake", "r ます。 ません。\nr です。\n", "第2行で読み込みエラーが起きました。", "r です。"},
       {"UTF-16", std::string("\xFF\xFEr\0 \0a\0 \0b\0\n\0", 14),
-       "第1行で読み込みエラーが起きました。ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。"},
+       "第1行で読み込みエラーが起きました。ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。",
+       "��r� �a� �b�"},
   };
   for (const auto& c : cases) {
     messages.texts.clear();
-    const CModeLoad load = mode.LoadFile(dir.Write("bad.mode", c.file), messages);
+    const std::string path = dir.Write("bad.mode", c.file);
+    const CModeLoad load = mode.LoadFile(path, messages);
     EXPECT_EQ(load.outcome, CModeLoad::Outcome::kBadLine) << c.what;
-    EXPECT_EQ(messages.texts, std::vector<std::string>{c.message}) << c.what;
+    EXPECT_EQ(messages.texts, std::vector<std::string>{c.firstLine + "\n" + path + ": 「" + c.shownLine + "」"})
+        << c.what;
+  }
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+TEST(BadLineMessage, ShowsTheLineReadableAndCutsALongOne) {
+  const std::string forty(40, 'x');
+  const struct {
+    const char* what;
+    std::string line;
+    CTextEncoding encoding;
+    std::string shown;
+  } cases[] = {
+      {"control characters", "\tr a\rb\x7F", CTextEncoding::kCp932, "�r a�b�"},
+      {"bytes of no character", Sjis("R あ") + "\x80\xFF\x82", CTextEncoding::kCp932, "R あ���"},
+      {"a CP932 pair of no character, as one", "R \x85\x40.", CTextEncoding::kCp932, "R �."},
+      {"bytes of no UTF-8 character", "R \xE3\x81 \xC0\xAF", CTextEncoding::kUtf8, "R �� ��"},
+      {"as long as is shown", forty, CTextEncoding::kCp932, forty},
+      {"one character more", forty + "y", CTextEncoding::kCp932, forty + "…"},
+      {"counted in characters", Repeated(Sjis("あ"), 41), CTextEncoding::kCp932, Repeated("あ", 40) + "…"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BadLineMessage("/m/\x8A\xD6.mode", c.line, c.encoding), "/m/\x8A\xD6.mode: 「" + c.shown + "」") << c.what;
   }
 }
 
@@ -260,7 +295,7 @@ TEST_F(LoadFile, CtrlZEndsTheFileAndLinesAreCountedFromOne) {
   ASSERT_EQ(mode.GetRules().size(), 2u);
   EXPECT_EQ(mode.GetRules()[1].GetTexts()[0], "d");
   EXPECT_FALSE(mode.LoadFile(dir.Write("n.mode", "r a b\r\n\r\nc\nBAD\x1A"), messages));
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"第4行で読み込みエラーが起きました。"});
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"第4行で読み込みエラーが起きました。\n" + dir.Path().string() + "/n.mode: 「BAD」"});
 }
 
 TEST_F(LoadFile, LongLinesAreReadWhole) {

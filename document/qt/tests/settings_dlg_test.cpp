@@ -1,9 +1,10 @@
-// The settings dialog on the offscreen platform: its exchange in both
-// directions and its load button.
+// The settings dialog on the offscreen platform: its layout and tabbing,
+// its exchange in both directions, and its two mode buttons.
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -15,6 +16,7 @@
 
 #include "document/qt/dialog_units.h"
 #include "document/qt/settings_dlg.h"
+#include "document/quipster_doc.h"
 #include "testing/address_space_limit.h"
 #include "testing/cp932.h"
 #include "testing/fakes.h"
@@ -23,6 +25,11 @@
 namespace {
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// Every control but the group boxes.
+constexpr int kControls[] = {1002, 1003, 1004, 1005, 1006, CSettingsDlg::IDC_HTML, CSettingsDlg::IDC_CPP,
+                             CSettingsDlg::IDC_LOAD, CSettingsDlg::IDC_BUILT_IN, CSettingsDlg::IDOK,
+                             CSettingsDlg::IDCANCEL, CSettingsDlg::IDC_MODE_PATH};
 
 bool Checked(const CSettingsDlg& dialog, int id) { return qobject_cast<QAbstractButton*>(dialog.Item(id))->isChecked(); }
 
@@ -59,7 +66,8 @@ class SettingsDlgTest : public QObject {
     } controls[] = {
         {CSettingsDlg::IDOK, "OK", units.Rect(193, 7, 50, 14)},
         {CSettingsDlg::IDCANCEL, "ｷｬﾝｾﾙ", units.Rect(193, 24, 50, 14)},
-        {CSettingsDlg::IDC_LOAD, "ﾌｧｲﾙﾛｰﾄﾞ...", units.Rect(99, 73, 47, 15)},
+        {CSettingsDlg::IDC_LOAD, "ﾌｧｲﾙﾛｰﾄﾞ...", units.Rect(92, 56, 60, 15)},
+        {CSettingsDlg::IDC_BUILT_IN, "組み込みモード", units.Rect(92, 73, 60, 15)},
         {1002, "ほとんどなし", units.Rect(17, 28, 60, 12)},
         {1003, "少なめ", units.Rect(17, 41, 60, 12)},
         {1004, "普通", units.Rect(17, 54, 60, 12)},
@@ -68,22 +76,19 @@ class SettingsDlgTest : public QObject {
         {CSettingsDlg::IDC_HTML, "HTML", units.Rect(175, 62, 53, 15)},
         {CSettingsDlg::IDC_CPP, "C++コメント", units.Rect(175, 78, 53, 15)},
     };
-    QWidget* previous = nullptr;
     for (const auto& control : controls) {
       QWidget* widget = dialog.Item(control.id);
       QVERIFY(widget != nullptr);
       QCOMPARE(qobject_cast<QAbstractButton*>(widget)->text(), Utf8(control.caption));
       QCOMPARE(widget->geometry(), control.rect);
-      // Children stand in template order, the order tabbing follows.
-      if (previous != nullptr) QVERIFY(dialog.children().indexOf(previous) < dialog.children().indexOf(widget));
-      previous = widget;
     }
+    QCOMPARE(dialog.Item(CSettingsDlg::IDC_MODE_PATH)->geometry(), units.Rect(17, 16, 138, 8));
     QCOMPARE(dialog.Item(CSettingsDlg::IDC_MODE_NAME)->geometry(), units.GroupRect(7, 7, 155, 92));
     QVERIFY(qobject_cast<QPushButton*>(dialog.Item(CSettingsDlg::IDOK))->isDefault());
   }
 
-  // The frames' top edges stand clear above the controls they frame, and
-  // their captions touch none.
+  // The frames' top edges stand clear above the controls they frame, their
+  // captions touch none, and no control overlaps another.
   void theGroupFramesClearTheirControls() {
     CRecordedMessages messages;
     CMode mode;
@@ -99,7 +104,9 @@ class SettingsDlgTest : public QObject {
       const QGroupBox* box;
       std::vector<int> framed;
     } groups[] = {
-        {qobject_cast<QGroupBox*>(dialog.Item(CSettingsDlg::IDC_MODE_NAME)), {1002, 1003, 1004, 1005, 1006, 1008}},
+        {qobject_cast<QGroupBox*>(dialog.Item(CSettingsDlg::IDC_MODE_NAME)),
+         {1002, 1003, 1004, 1005, 1006, CSettingsDlg::IDC_LOAD, CSettingsDlg::IDC_BUILT_IN,
+          CSettingsDlg::IDC_MODE_PATH}},
         {filter, {CSettingsDlg::IDC_HTML, CSettingsDlg::IDC_CPP}},
     };
     for (const auto& group : groups) {
@@ -108,6 +115,12 @@ class SettingsDlgTest : public QObject {
         const QRect control = dialog.Item(id)->geometry();
         QVERIFY2(frame.adjusted(1, 1, -1, -1).contains(control), qPrintable(QString::number(id)));
         QVERIFY2(!caption.intersects(control), qPrintable(QString::number(id)));
+      }
+    }
+    for (const int a : kControls) {
+      for (const int b : kControls) {
+        QVERIFY2(a == b || !dialog.Item(a)->geometry().intersects(dialog.Item(b)->geometry()),
+                 qPrintable(QString::number(a) + " and " + QString::number(b)));
       }
     }
   }
@@ -167,6 +180,53 @@ class SettingsDlgTest : public QObject {
     }
   }
 
+  // The dialog opens on the levels and Tab goes round as the dialog reads,
+  // Shift+Tab back; Enter is OK wherever the round ends.
+  void tabbingFollowsTheLayout_data() {
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("stop");  // the level button that is the tab stop, 0 for 1002
+    QTest::newRow("normal") << 2 << 2;
+    QTest::newRow("none chosen") << -1 << 0;
+  }
+
+  void tabbingFollowsTheLayout() {
+    QFETCH(int, level);
+    QFETCH(int, stop);
+    CRecordedMessages messages;
+    CMode mode;
+    CSettingsDlg dialog(nullptr, messages);
+    dialog.m_pMode = &mode;
+    dialog.m_nFrequency = level;
+    const QList<int> chain = {1002 + stop, CSettingsDlg::IDC_HTML, CSettingsDlg::IDC_CPP, CSettingsDlg::IDC_LOAD,
+                              CSettingsDlg::IDC_BUILT_IN, CSettingsDlg::IDOK, CSettingsDlg::IDCANCEL, 1002 + stop};
+    const auto focused = [&dialog] {
+      for (const int id : kControls) {
+        if (QApplication::focusWidget() == dialog.Item(id)) return id;
+      }
+      return 0;
+    };
+    QList<int> forward;
+    QList<int> backward;
+    bool okIsDefault = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      if (!QTest::qWaitForWindowActive(&dialog)) return dialog.reject();
+      for (int i = 0; i < chain.size(); ++i) {
+        if (i > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward.append(focused());
+      }
+      for (int i = 0; i < chain.size(); ++i) {
+        if (i > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        backward.prepend(focused());
+      }
+      okIsDefault = qobject_cast<QPushButton*>(dialog.Item(CSettingsDlg::IDOK))->isDefault();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QCOMPARE(forward, chain);
+    QCOMPARE(backward, chain);
+    QVERIFY(okIsDefault);
+  }
+
   // The level buttons are one stop for Tab, at the checked button, and the
   // arrows choose as they move, round the group.
   void theLevelsAreOneTabStopAndTheArrowsChoose_data() {
@@ -201,7 +261,7 @@ class SettingsDlgTest : public QObject {
     const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
       QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
     };
-    dialog.Item(CSettingsDlg::IDC_LOAD)->setFocus();
+    dialog.Item(CSettingsDlg::IDCANCEL)->setFocus();
     press(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), dialog.Item(1002 + landsOn));
     for (const int key : keys) press(key);
@@ -216,7 +276,90 @@ class SettingsDlgTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), dialog.Item(1002 + focused));
   }
 
-  void loadingAModeFileRenamesTheGroupAndABadOneFallsBack() {
+  // The path row shows the whole path while it fits, else its two ends
+  // around "…"; the tooltip always has it whole.
+  void thePathRowFitsThePathInAndTheTooltipHasItWhole() {
+    const QString longFolder = "/home/" + QString(60, QChar(u'長')) + "/modes";
+    const struct {
+      std::string path;
+      QString whole;
+      bool elided;
+    } cases[] = {
+        {"/home/a/関西.mode", Utf8("/home/a/関西.mode"), false},
+        {(longFolder + "/関西.mode").toStdString(), longFolder + "/関西.mode", true},
+        {"relative.mode", Utf8("relative.mode"), false},
+    };
+    CRecordedMessages messages;
+    for (const auto& c : cases) {
+      CMode mode;
+      mode.SetPath(c.path);
+      CSettingsDlg dialog(nullptr, messages);
+      dialog.m_pMode = &mode;
+      dialog.DoDataExchange(false);
+      const auto* row = qobject_cast<QLabel*>(dialog.Item(CSettingsDlg::IDC_MODE_PATH));
+      QCOMPARE(row->toolTip(), c.whole);
+      QVERIFY(row->fontMetrics().horizontalAdvance(row->text()) <= row->width());
+      if (!c.elided) {
+        QCOMPARE(row->text(), c.whole);
+        continue;
+      }
+      const qsizetype mark = row->text().indexOf(QChar(0x2026));
+      QVERIFY2(mark > 0 && mark < row->text().size() - 1, qPrintable(row->text()));
+      QVERIFY(c.whole.startsWith(row->text().left(mark)));
+      QVERIFY(c.whole.endsWith(row->text().mid(mark + 1)));
+      QVERIFY(row->text().endsWith(Utf8("関西.mode")));
+    }
+    CMode builtIn;
+    CSettingsDlg dialog(nullptr, messages);
+    dialog.m_pMode = &builtIn;
+    dialog.DoDataExchange(false);
+    const auto* row = qobject_cast<QLabel*>(dialog.Item(CSettingsDlg::IDC_MODE_PATH));
+    QCOMPARE(row->text(), Utf8("（組み込み）"));
+    QCOMPARE(row->toolTip(), QString());
+  }
+
+  // The built-in mode button changes the document's mode at once, as the
+  // load button does; OK keeps it, ｷｬﾝｾﾙ reads the mode file in use before
+  // again.
+  void theBuiltInModeButtonIsKeptByOkAndUndoneByCancel() {
+    CTempDir dir;
+    const std::string path = dir.Write("kansai.mode", testing_cp932::Sjis("n 関西\nr ます。 まっせ。\n"));
+    for (const bool ok : {false, true}) {
+      CMemorySettingsStore profile;
+      profile.WriteString("Settings", "modeFilePath", path);
+      CRecordedMessages messages;
+      CQuipsterDoc document(profile, messages);
+      QCOMPARE(document.GetMode().GetPath(), path);
+      CQtSettingsDialogRunner runner(nullptr, messages);
+      QString captionBefore;
+      QString caption;
+      QString pathRow;
+      bool focusOnOk = false;
+      QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        if (!QTest::qWaitForWindowActive(dialog)) return dialog->reject();
+        captionBefore = dialog->ModeCaption();
+        qobject_cast<QAbstractButton*>(dialog->Item(CSettingsDlg::IDC_BUILT_IN))->click();
+        caption = dialog->ModeCaption();
+        pathRow = qobject_cast<QLabel*>(dialog->Item(CSettingsDlg::IDC_MODE_PATH))->text();
+        focusOnOk = QApplication::focusWidget() == dialog->Item(CSettingsDlg::IDOK) &&
+                    qobject_cast<QPushButton*>(dialog->Item(CSettingsDlg::IDOK))->isDefault();
+        qobject_cast<QAbstractButton*>(dialog->Item(ok ? CSettingsDlg::IDOK : CSettingsDlg::IDCANCEL))->click();
+      });
+      document.OnSettings(runner);
+      QCOMPARE(captionBefore, Utf8("関西"));
+      QCOMPARE(caption, Utf8("変わらぬ笑顔"));
+      QCOMPARE(pathRow, Utf8("（組み込み）"));
+      QVERIFY(focusOnOk);
+      QCOMPARE(messages.texts, std::vector<std::string>{});
+      QCOMPARE(document.GetMode().GetPath(), ok ? std::string(CMode::kBuiltInPath) : path);
+      QCOMPARE(document.GetMode().GetName(), ok ? testing_cp932::Sjis("変わらぬ笑顔") : testing_cp932::Sjis("関西"));
+      QCOMPARE(document.GetMode().GetRules().size(), ok ? std::size_t{6} : std::size_t{1});
+    }
+  }
+
+  void loadingAModeFileShowsItAndABadOneFallsBack() {
     CTempDir dir;
     const std::string good = dir.Write("good.mode", testing_cp932::Sjis("n 関西\nr a b\n"));
     const std::string utf8 = dir.Write("utf8.mode", "n なにわ\nr a b\n");
@@ -228,17 +371,19 @@ class SettingsDlgTest : public QObject {
       std::optional<std::string> chosen;
       std::vector<std::string> messages;
       const char* caption;
+      std::string pathRow;
       std::size_t rules;
       bool memoryShort = false;
     } cases[] = {
-        {good, {}, "関西", 1},
-        {utf8, {}, "なにわ", 1},  // the name read in the mode's own encoding
+        {good, {}, "関西", good, 1},
+        {utf8, {}, "なにわ", utf8, 1},  // the name read in the mode's own encoding
         {"/dev/zero", {"/dev/zero はﾌｧｲﾙではなく装置のため読み込めません。", "設定ファイルのロードに失敗しました。"},
-         "変わらぬ笑顔", 6},
-        {bad, {"第3行で読み込みエラーが起きました。", "設定ファイルのロードに失敗しました。"}, "変わらぬ笑顔", 6},
-        {(dir.Path() / "missing.mode").string(), {"設定ファイルのロードに失敗しました。"}, "変わらぬ笑顔", 6},
-        {std::nullopt, {}, "other", 1},  // the file dialog cancelled: nothing changes
-        {huge, {"メモリが足りません。"}, "other", 1, true},  // the mode stays as it was
+         "変わらぬ笑顔", "（組み込み）", 6},
+        {bad, {"第3行で読み込みエラーが起きました。\n" + bad + ": 「R c d」", "設定ファイルのロードに失敗しました。"},
+         "変わらぬ笑顔", "（組み込み）", 6},
+        {(dir.Path() / "missing.mode").string(), {"設定ファイルのロードに失敗しました。"}, "変わらぬ笑顔", "（組み込み）", 6},
+        {std::nullopt, {}, "other", "/elsewhere/other.mode", 1},  // the file dialog cancelled: nothing changes
+        {huge, {"メモリが足りません。"}, "other", "/elsewhere/other.mode", 1, true},  // the mode stays as it was
     };
     for (const auto& c : cases) {
       if (c.memoryShort && !CAddressSpaceLimit::Possible()) continue;
@@ -246,6 +391,7 @@ class SettingsDlgTest : public QObject {
       CMode mode;
       mode.ClearRules();
       mode.SetName("other");
+      mode.SetPath("/elsewhere/other.mode");
       QVERIFY(mode.ParseLine("r x y"));
       CSettingsDlg dialog(nullptr, messages);
       dialog.m_pMode = &mode;
@@ -261,6 +407,7 @@ class SettingsDlgTest : public QObject {
       }
       QCOMPARE(messages.texts, c.messages);
       QCOMPARE(dialog.ModeCaption(), Utf8(c.caption));
+      QCOMPARE(qobject_cast<QLabel*>(dialog.Item(CSettingsDlg::IDC_MODE_PATH))->text(), Utf8(c.pathRow.c_str()));
       QCOMPARE(mode.GetRules().size(), c.rules);
       QCOMPARE(QApplication::focusWidget(), dialog.Item(CSettingsDlg::IDOK));
       QVERIFY(qobject_cast<QPushButton*>(dialog.Item(CSettingsDlg::IDOK))->isDefault());
