@@ -1,5 +1,6 @@
 // Printing to PDF, read back with poppler's tools: the pages, the text in
-// order, wrapping at the printable width, and the font rule.
+// order, wrapping at the printable width, the font rule, the margins, header
+// and footer, and what the print dialog and the preview show of the document.
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +15,9 @@
 #include <QTest>
 
 #include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -51,6 +55,48 @@ int PdfPages(const QString& pdf) {
 QString PdfText(const QString& pdf) {
   return Run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
 }
+
+// A page as pdftotext -bbox sees it: its size and its words' boxes, in
+// points from the top left corner.
+struct CPdfPage {
+  QSizeF size;
+  std::vector<std::pair<QString, QRectF>> words;
+
+  // The words of the topmost or the bottommost line, joined by spaces.
+  QString TopLine() const { return LineAt(true); }
+  QString BottomLine() const { return LineAt(false); }
+
+ private:
+  QString LineAt(bool top) const {
+    qreal edge = top ? size.height() : 0;
+    for (const auto& [text, box] : words) edge = top ? std::min(edge, box.top()) : std::max(edge, box.bottom());
+    QStringList line;
+    for (const auto& [text, box] : words) {
+      if (std::abs((top ? box.top() : box.bottom()) - edge) < 2) line << text;
+    }
+    return line.join(QLatin1Char(' '));
+  }
+};
+
+std::vector<CPdfPage> PdfPagesWithWords(const QString& pdf) {
+  const QString html = Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                                          QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+  static const QRegularExpression tag(QStringLiteral(
+      "<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+      "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+  std::vector<CPdfPage> pages;
+  for (const QRegularExpressionMatch& match : tag.globalMatch(html)) {
+    const auto number = [&match](int i) { return match.captured(i).toDouble(); };
+    if (!match.captured(1).isEmpty()) {
+      pages.push_back({QSizeF(number(1), number(2)), {}});
+    } else if (!pages.empty()) {
+      pages.back().words.emplace_back(match.captured(7), QRectF(QPointF(number(3), number(4)), QPointF(number(5), number(6))));
+    }
+  }
+  return pages;
+}
+
+constexpr double kPointsPerMm = 72 / 25.4;
 
 }  // namespace
 
@@ -92,12 +138,88 @@ class PrintTest : public QObject {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     QCOMPARE(CTextPrinter(japanese, QFont()).Print(printer), 1);
-    const QStringList printed = PdfText(pdf).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList printed = PdfText(pdf).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    printed.removeAll(QStringLiteral("\f"));
+    QCOMPARE(printed.takeLast().remove(QLatin1Char(' ')), QStringLiteral("1/1"));  // the footer
     QVERIFY2(printed.size() >= 3, "one paragraph of 300 characters takes several lines");
     QString joined;
     for (const QString& line : printed) joined += line.trimmed();
-    joined.remove(QLatin1Char('\f'));
     QCOMPARE(joined, japanese);
+  }
+
+  void pagesKeepTheirMarginsAndShowTitleAndPageNumbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QPageLayout>("layout");
+    QTest::addColumn<double>("marginMm");
+    QTest::addColumn<bool>("severalPages");
+
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("行%1 今日は晴れです。").arg(i);
+    lines << QString(200, QLatin1Char('w'));  // wraps, with nowhere to break
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    QFont mincho(QStringLiteral("IPAMincho"));
+    mincho.setPointSize(14);
+    const QMarginsF narrow(3.5, 3.5, 3.5, 3.5);
+    const auto layout = [](QPageSize::PageSizeId paper, QPageLayout::Orientation orientation, QMarginsF margins,
+                           QMarginsF least) {
+      return QPageLayout(QPageSize(paper), orientation, margins, QPageLayout::Millimeter, least);
+    };
+    QTest::newRow("A4, the printer's font") << text << QFont() << QString::fromUtf8("日記.txt")
+                                           << layout(QPageSize::A4, QPageLayout::Portrait, narrow, QMarginsF()) << 20.0
+                                           << true;
+    QTest::newRow("A5 lying, a chosen font") << text << mincho << QString::fromUtf8("無題")
+                                             << layout(QPageSize::A5, QPageLayout::Landscape, narrow, QMarginsF())
+                                             << 20.0 << true;
+    // Drawn on the whole paper, yet not closer to its edge than the printer can.
+    QPageLayout wholePaper = layout(QPageSize::A4, QPageLayout::Portrait, narrow, QMarginsF(25, 25, 25, 25));
+    wholePaper.setMode(QPageLayout::FullPageMode);
+    QTest::newRow("a printer that keeps 25 mm") << text << QFont() << QString::fromUtf8("日記.txt") << wholePaper
+                                                << 25.0 << true;
+    QTest::newRow("margins set wider") << text << QFont() << QString::fromUtf8("日記.txt")
+                                       << layout(QPageSize::A4, QPageLayout::Portrait, QMarginsF(30, 30, 30, 30),
+                                                 QMarginsF())
+                                       << 30.0 << true;
+    QTest::newRow("empty text") << QString() << QFont() << QString::fromUtf8("無題")
+                                << layout(QPageSize::A4, QPageLayout::Portrait, narrow, QMarginsF()) << 20.0 << false;
+  }
+
+  void pagesKeepTheirMarginsAndShowTitleAndPageNumbers() {
+    QFETCH(QString, text);
+    QFETCH(QFont, font);
+    QFETCH(QString, title);
+    QFETCH(QPageLayout, layout);
+    QFETCH(double, marginMm);
+    QFETCH(bool, severalPages);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QVERIFY(printer.setPageLayout(layout));
+    QCOMPARE(printer.pageLayout().minimumMargins(), layout.minimumMargins());
+
+    const int pages = CTextPrinter(text, font, title).Print(printer);
+    QVERIFY(severalPages ? pages >= 2 : pages == 1);
+    const std::vector<CPdfPage> printed = PdfPagesWithWords(pdf);
+    QCOMPARE(static_cast<int>(printed.size()), pages);
+    const double margin = marginMm * kPointsPerMm;
+    const double slack = 1;  // points: glyph boxes against line boxes
+    for (const CPdfPage& page : printed) {
+      double left = page.size.width();
+      for (const auto& [word, box] : page.words) {
+        const QRectF inside(margin - slack, margin - slack, page.size.width() - 2 * (margin - slack),
+                            page.size.height() - 2 * (margin - slack));
+        QVERIFY2(inside.contains(box), qPrintable(word));
+        left = std::min(left, box.left());
+      }
+      QVERIFY2(left < margin + slack, "the margin, not more");
+      QCOMPARE(page.TopLine(), title);
+    }
+    const QString count = QString::number(pages);
+    QCOMPARE(printed.front().BottomLine(), QStringLiteral("1 / ") + count);
+    QCOMPARE(printed.back().BottomLine(), count + QStringLiteral(" / ") + count);
   }
 
   void aChosenFontIsTheOnePrinted() {
