@@ -23,7 +23,8 @@ QString PreviewCaption() {
 // The toolkit's own print dialog proposes a file of its choosing (on X11 the
 // job's name in the working folder, or in the home folder); where it has a
 // field for the file's name, that field gets `file`. Giving the printer record
-// an output file instead would turn the record from its printer to that file.
+// an output file instead would turn the record from its printer to the file,
+// whichever the user then chose.
 void ProposeOutputFile(QPrintDialog& dialog, const QString& file) {
   if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) field->setText(file);
 }

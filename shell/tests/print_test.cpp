@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "shell/print_commands.h"
 #include "shell/print_setup_dlg.h"
@@ -90,7 +91,8 @@ std::vector<CPdfPage> PdfPagesWithWords(const QString& pdf) {
     if (!match.captured(1).isEmpty()) {
       pages.push_back({QSizeF(number(1), number(2)), {}});
     } else if (!pages.empty()) {
-      pages.back().words.emplace_back(match.captured(7), QRectF(QPointF(number(3), number(4)), QPointF(number(5), number(6))));
+      const QRectF box(QPointF(number(3), number(4)), QPointF(number(5), number(6)));
+      pages.back().words.emplace_back(match.captured(7), box);
     }
   }
   return pages;
@@ -207,11 +209,10 @@ class PrintTest : public QObject {
     const double margin = marginMm * kPointsPerMm;
     const double slack = 1;  // points: glyph boxes against line boxes
     for (const CPdfPage& page : printed) {
+      const QRectF inside = QRectF(QPointF(0, 0), page.size).adjusted(margin, margin, -margin, -margin);
       double left = page.size.width();
       for (const auto& [word, box] : page.words) {
-        const QRectF inside(margin - slack, margin - slack, page.size.width() - 2 * (margin - slack),
-                            page.size.height() - 2 * (margin - slack));
-        QVERIFY2(inside.contains(box), qPrintable(word));
+        QVERIFY2(inside.adjusted(-slack, -slack, slack, slack).contains(box), qPrintable(word));
         left = std::min(left, box.left());
       }
       QVERIFY2(left < margin + slack, "the margin, not more");
@@ -316,6 +317,116 @@ class PrintTest : public QObject {
 
     QVERIFY(commands.PrintDirect(""));
     QCOMPARE(PdfPageSize(pdf), QStringLiteral("595 x 420"));  // A5 lying on its side, in points
+    QVERIFY(messages.texts.empty());
+  }
+
+  // Each time it opens, the preview names the document it shows, with the
+  // pages that printing gives.
+  void thePreviewNamesTheDocumentAndShowsItsPages() {
+    QTemporaryDir dir;
+    CRecordedMessages messages;
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("行%1").arg(i);
+    const QString text = lines.join(QLatin1Char('\n'));
+    QString title;
+    CPrintCommands commands(nullptr, messages, [&text] { return text; }, [] { return std::optional<QFont>(); });
+    commands.SetTitle([&title] { return title; });
+    const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+    commands.Printer().setOutputFormat(QPrinter::PdfFormat);
+    commands.Printer().setOutputFileName(pdf);
+    QVERIFY(commands.PrintDirect(""));
+    QVERIFY(PdfPages(pdf) >= 2);
+    for (const char* name : {"日記.txt", "無題"}) {
+      title = QString::fromUtf8(name);
+      QString shownTitle;
+      int shownPages = 0;
+      QTimer::singleShot(0, [&shownTitle, &shownPages] {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+          shownTitle = preview->windowTitle();
+          shownPages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+          preview->reject();
+        }
+      });
+      commands.OnFilePrintPreview();
+      QCOMPARE(shownTitle, QString::fromUtf8("印刷ﾌﾟﾚﾋﾞｭｰ - ") + title);
+      QCOMPARE(shownPages, PdfPages(pdf));
+    }
+    QVERIFY(messages.texts.empty());
+  }
+
+  void printingToAFileProposesTheDocumentsNameAsPdf_data() {
+    QTest::addColumn<QString>("document");  // in the test's folder; empty for none
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("proposed");  // in the test's folder
+    QTest::newRow("beside the document") << QString::fromUtf8("docs/日記.txt") << QString::fromUtf8("日記.txt")
+                                         << QString::fromUtf8("docs/日記.pdf");
+    QTest::newRow("untitled, in the working folder")
+        << QString() << QString::fromUtf8("無題") << QString::fromUtf8("work/無題.pdf");
+  }
+
+  // The print dialog's entry for a file and its field for the name are found
+  // by the names the toolkit gives them.
+  void printingToAFileProposesTheDocumentsNameAsPdf() {
+    QFETCH(QString, document);
+    QFETCH(QString, title);
+    QFETCH(QString, proposed);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("docs")) && QDir(dir.path()).mkpath(QStringLiteral("work")));
+    const auto restore = qScopeGuard([folder = QDir::currentPath()] { QDir::setCurrent(folder); });
+    QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("work"))));
+    CRecordedMessages messages;
+    CPrintCommands commands(nullptr, messages, [] { return QStringLiteral("ファイルへ"); },
+                            [] { return std::optional<QFont>(); });
+    commands.SetPrinterNames([] { return QStringList{QStringLiteral("事務所")}; });
+    commands.SetTitle([&title] { return title; });
+    const QString path = document.isEmpty() ? QString() : dir.filePath(document);
+    commands.SetPathName([&path] { return path; });
+
+    bool chosen = false;
+    QTimer::singleShot(0, [&chosen] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      auto* printers = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
+      if (printers == nullptr) return;
+      printers->setCurrentIndex(printers->count() - 1);  // the file, after the printers
+      chosen = true;
+      dialog->accept();
+    });
+    commands.OnFilePrint();
+    QVERIFY(chosen);
+    const QString pdf = dir.filePath(proposed);
+    QCOMPARE(commands.Printer().outputFileName(), pdf);
+    const QString printed = PdfText(pdf);
+    QVERIFY(printed.contains(title));
+    QVERIFY(printed.contains(QStringLiteral("ファイルへ")));
+    QVERIFY(messages.texts.empty());
+  }
+
+  // Needs a print queue (scripts/start-print-queue sets one up).
+  void aPrinterChosenInThePrintDialogIsTheOnePrintedOn() {
+    const QStringList queues = QPrinterInfo::availablePrinterNames();
+    if (queues.isEmpty()) QSKIP("no print queue");
+    QTemporaryDir dir;
+    const auto restore = qScopeGuard([folder = QDir::currentPath()] { QDir::setCurrent(folder); });
+    QVERIFY(QDir::setCurrent(dir.path()));
+    CRecordedMessages messages;
+    CPrintCommands commands(nullptr, messages, [] { return QStringLiteral("プリンタへ"); },
+                            [] { return std::optional<QFont>(); });
+    commands.SetTitle([] { return QString::fromUtf8("無題"); });
+    bool chosen = false;
+    QTimer::singleShot(0, [&chosen, &queues] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      auto* printers = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
+      if (printers == nullptr) return;
+      printers->setCurrentIndex(printers->findText(queues.front()));
+      chosen = true;
+      dialog->accept();
+    });
+    commands.OnFilePrint();
+    QVERIFY(chosen);
+    QCOMPARE(commands.Printer().outputFormat(), QPrinter::NativeFormat);
+    QCOMPARE(commands.Printer().printerName(), queues.front());
+    QCOMPARE(commands.Printer().outputFileName(), QString());
+    QVERIFY(!QFile::exists(dir.filePath(QString::fromUtf8("無題.pdf"))));
     QVERIFY(messages.texts.empty());
   }
 
