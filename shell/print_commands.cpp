@@ -1,5 +1,8 @@
 #include "shell/print_commands.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -11,6 +14,20 @@
 
 namespace {
 
+// The preview command's name as its tool tip gives it.
+QString PreviewCaption() {
+  const QString prompt = QString::fromUtf8(ui::CommandPrompt(ui::ID_FILE_PRINT_PREVIEW));
+  return prompt.mid(prompt.indexOf(QLatin1Char('\n')) + 1);
+}
+
+// The toolkit's own print dialog proposes a file of its choosing (on X11 the
+// job's name in the working folder, or in the home folder); where it has a
+// field for the file's name, that field gets `file`. Giving the printer record
+// an output file instead would turn the record from its printer to the file,
+// whichever the user then chose.
+void ProposeOutputFile(QPrintDialog& dialog, const QString& file) {
+  if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) field->setText(file);
+}
 
 }  // namespace
 
@@ -32,21 +49,35 @@ bool CPrintCommands::HavePrinter() {
   return false;
 }
 
+QString CPrintCommands::Title() const { return m_title ? m_title() : QString(); }
+
+QString CPrintCommands::ProposedOutputFile() const {
+  const QString path = m_pathName ? m_pathName() : QString();
+  const QString folder = path.isEmpty() ? QDir::currentPath() : QFileInfo(path).absolutePath();
+  const QString title = Title();
+  const QString stem = QFileInfo(title).completeBaseName();
+  return QDir(folder).filePath((stem.isEmpty() ? title : stem) + QStringLiteral(".pdf"));
+}
+
 int CPrintCommands::Print(QPrinter& printer) {
-  if (m_title) printer.setDocName(m_title());
+  printer.setDocName(Title());
   const std::optional<QFont> chosen = m_font();
-  return CTextPrinter(m_text(), chosen ? *chosen : QFont()).Print(printer);
+  return CTextPrinter(m_text(), chosen ? *chosen : QFont(), Title()).Print(printer);
 }
 
 void CPrintCommands::OnFilePrint() {
   if (!HavePrinter()) return;
+  m_printer->setDocName(Title());
   QPrintDialog dialog(m_printer.get(), m_owner);
+  ProposeOutputFile(dialog, ProposedOutputFile());
   if (dialog.exec() == QDialog::Accepted) Print(*m_printer);
 }
 
 void CPrintCommands::OnFilePrintPreview() {
   if (!HavePrinter()) return;
+  m_printer->setDocName(Title());
   QPrintPreviewDialog preview(m_printer.get(), m_owner);
+  preview.setWindowTitle(PreviewCaption() + QStringLiteral(" - ") + Title());
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [this](QPrinter* printer) { Print(*printer); });
   if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) {
     if (m_nPreviewPages == 2) pages->setViewMode(QPrintPreviewWidget::FacingPagesView);

@@ -129,6 +129,7 @@ void CQuipsterApp::CreateDocumentAndFrame() {
       [&view]() -> std::optional<QFont> { return view.ChosenFont(); });
   m_print->SetPreviewPages(m_nPreviewPages);
   m_print->SetTitle([this] { return QFile::decodeName(QByteArray::fromStdString(m_document->GetTitle())); });
+  m_print->SetPathName([this] { return QFile::decodeName(QByteArray::fromStdString(m_document->GetPathName())); });
   ConnectCommands();
 }
 
