@@ -75,6 +75,7 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
   m_profile = std::make_unique<CQtSettingsStore>();
   m_recentFiles.Read(*m_profile);
   m_nPreviewPages = m_profile->GetInt(profile_keys::kSettings, profile_keys::kPreviewPages, 0);
+  m_nPreviewPagesAtStart = m_nPreviewPages;
 
   const CCommandLineInfo info = CCommandLineInfo::Parse(parameters);
   switch (info.command) {
@@ -168,8 +169,12 @@ void CQuipsterApp::ExitInstance() {
   DestroyDocumentAndFrame();
   if (m_profile) {
     if (m_bWriteRecentFiles) m_recentFiles.Write(*m_profile);
-    if (m_bWriteRecentFiles && m_nPreviewPages != 0) m_profile->WriteInt(profile_keys::kSettings, profile_keys::kPreviewPages, m_nPreviewPages);
-    m_profile->Flush();
+    // As the framework does, never 0; and only when this run changed it.
+    const bool previewPagesChanged = m_nPreviewPages != 0 && m_nPreviewPages != m_nPreviewPagesAtStart;
+    if (m_bWriteRecentFiles && previewPagesChanged) {
+      m_profile->WriteInt(profile_keys::kSettings, profile_keys::kPreviewPages, m_nPreviewPages);
+    }
+    m_profile->Sync();
   }
 }
 
