@@ -114,9 +114,13 @@ void CQuipsterApp::CreateDocumentAndFrame() {
   m_document = std::make_unique<CQuipsterDoc>(*m_profile, m_messages);
   m_frame = std::make_unique<CMainFrame>();
   // Where the platform would put a new window: centred on the screen, and
-  // no larger than it (a large scale factor makes screens small).
+  // no larger than it (a large scale factor makes screens small); a step
+  // aside for each viewer window open already, so as not to hide it.
+  m_windowSlot = std::make_unique<CWindowSlot>();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    m_frame->setGeometry(FirstWindowGeometry(m_frame->size(), screen->availableGeometry()));
+    const QRect available = screen->availableGeometry();
+    m_frame->setGeometry(
+        CascadedWindowGeometry(FirstWindowGeometry(m_frame->size(), available), m_windowSlot->Index(), available));
   }
   m_messageBoxes.SetOwner(m_frame.get());
   m_frame->View().SetDocument(m_document.get());
@@ -167,6 +171,7 @@ void CQuipsterApp::DestroyDocumentAndFrame() {
 
 void CQuipsterApp::ExitInstance() {
   DestroyDocumentAndFrame();
+  m_windowSlot.reset();
   if (m_profile) {
     if (m_bWriteRecentFiles) m_recentFiles.Write(*m_profile);
     // As the framework does, never 0; and only when this run changed it.

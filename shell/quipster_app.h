@@ -15,6 +15,7 @@ class CPrintCommands;
 class CQtSettingsStore;
 class CQuipsterDoc;
 class CSingleDocManager;
+class CWindowSlot;
 
 // The application: its start-up, in the order of InitInstance, and its end.
 // It owns the profile, the recent-file list, the one document, the main
@@ -65,6 +66,7 @@ class CQuipsterApp {
   std::unique_ptr<CPrintCommands> m_print;
   int m_nPreviewPages = 0;
   int m_nPreviewPagesAtStart = 0;  // as the profile held it
+  std::unique_ptr<CWindowSlot> m_windowSlot;  // the main window's place among the viewer's windows
   std::string m_strLastFolder;  // where the last file dialog of the run chose a file
   bool m_bWriteRecentFiles = true;
   int m_nStartUpStatus = 0;
