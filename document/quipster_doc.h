@@ -42,9 +42,10 @@ class CDocumentArchive {
 // The one document of the program. It owns the mode and the settings for the
 // whole run: they are read from the profile when it is constructed and, as
 // far as the run changed them, written back when it is destroyed; they
-// change in between only through the settings command. The text itself lives in the view; opening a file reads
-// it into the view and, once the view is ready, rewrites it there with the
-// transformation pass. The document is reused for every New and Open.
+// change in between only through the settings command. The text itself
+// lives in the view; opening a file reads it into the view and, once the
+// view is ready, rewrites it there with the transformation pass. The
+// document is reused for every New and Open.
 //
 // A text is CP932 or UTF-8: each file is detected as it is read (or taken in
 // the encoding the user chose for the run), shown as characters of its
