@@ -55,8 +55,9 @@ CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
 CQuipsterDoc::~CQuipsterDoc() {
   // Another viewer may have written its settings since this one started.
   m_profile.Sync();
-  if (NeedsWriteBack(m_modePathAtStart, m_mode.GetPath(), m_profile.FindString(kSettings, profile_keys::kModeFilePath))) {
-    m_profile.WriteString(kSettings, profile_keys::kModeFilePath, m_mode.GetPath());
+  const std::string& modePath = m_mode.GetPath();
+  if (NeedsWriteBack(m_modePathAtStart, modePath, m_profile.FindString(kSettings, profile_keys::kModeFilePath))) {
+    m_profile.WriteString(kSettings, profile_keys::kModeFilePath, modePath);
   }
   WriteBackInt(profile_keys::kFrequency, m_frequencyAtStart, m_nFrequency);
   WriteBackInt(profile_keys::kHtmlCut, m_htmlCutAtStart, m_bHtmlCut ? 1 : 0);
