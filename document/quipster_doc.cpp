@@ -32,17 +32,21 @@ class CFlagWhileAlive {
 
 CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
     : m_profile(profile), m_messages(messages) {
-  const std::string modePath = profile.GetString(kSettings, profile_keys::kModeFilePath, std::string(CMode::kBuiltInPath));
-  const int level = profile.GetInt(kSettings, profile_keys::kFrequency, 2);
-  const int html = profile.GetInt(kSettings, profile_keys::kHtmlCut, 0);
-  const int cpp = profile.GetInt(kSettings, profile_keys::kCppCut, 0);
+  m_modePathAtStart.stored = profile.FindString(kSettings, profile_keys::kModeFilePath);
+  m_frequencyAtStart.stored = profile.FindInt(kSettings, profile_keys::kFrequency);
+  m_htmlCutAtStart.stored = profile.FindInt(kSettings, profile_keys::kHtmlCut);
+  m_cppCutAtStart.stored = profile.FindInt(kSettings, profile_keys::kCppCut);
   // A file that cannot be opened, or too large for memory, leaves the
   // built-in mode; one with a bad line has shown its message and, like one
   // whose reading fails part way, stays as far as it got.
-  LoadModeFile(m_mode, modePath, messages);
-  m_nFrequency = level;
-  m_bHtmlCut = html != 0;
-  m_bCppCut = cpp != 0;
+  LoadModeFile(m_mode, m_modePathAtStart.stored.value_or(std::string(CMode::kBuiltInPath)), messages);
+  m_nFrequency = m_frequencyAtStart.stored.value_or(2);
+  m_bHtmlCut = m_htmlCutAtStart.stored.value_or(0) != 0;
+  m_bCppCut = m_cppCutAtStart.stored.value_or(0) != 0;
+  m_modePathAtStart.taken = m_mode.GetPath();
+  m_frequencyAtStart.taken = m_nFrequency;
+  m_htmlCutAtStart.taken = m_bHtmlCut ? 1 : 0;
+  m_cppCutAtStart.taken = m_bCppCut ? 1 : 0;
   const std::string directory = profile.GetString(kSettings, profile_keys::kCurrentDirectory, kNoDirectory);
   if (directory != kNoDirectory) {
     std::error_code ignored;
@@ -52,10 +56,21 @@ CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
 }
 
 CQuipsterDoc::~CQuipsterDoc() {
-  m_profile.WriteString(kSettings, profile_keys::kModeFilePath, m_mode.GetPath());
-  m_profile.WriteInt(kSettings, profile_keys::kFrequency, m_nFrequency);
-  m_profile.WriteInt(kSettings, profile_keys::kHtmlCut, m_bHtmlCut ? 1 : 0);
-  m_profile.WriteInt(kSettings, profile_keys::kCppCut, m_bCppCut ? 1 : 0);
+  // Another viewer may have written its settings since this one started.
+  m_profile.Sync();
+  const std::string& modePath = m_mode.GetPath();
+  if (NeedsWriteBack(m_modePathAtStart, modePath, m_profile.FindString(kSettings, profile_keys::kModeFilePath))) {
+    m_profile.WriteString(kSettings, profile_keys::kModeFilePath, modePath);
+  }
+  WriteBackInt(profile_keys::kFrequency, m_frequencyAtStart, m_nFrequency);
+  WriteBackInt(profile_keys::kHtmlCut, m_htmlCutAtStart, m_bHtmlCut ? 1 : 0);
+  WriteBackInt(profile_keys::kCppCut, m_cppCutAtStart, m_bCppCut ? 1 : 0);
+  // At once, so that another viewer ending now decides on what this one wrote.
+  m_profile.Sync();
+}
+
+void CQuipsterDoc::WriteBackInt(const char* name, const CAtStart<int>& atStart, int now) {
+  if (NeedsWriteBack(atStart, now, m_profile.FindInt(kSettings, name))) m_profile.WriteInt(kSettings, name, now);
 }
 
 void CQuipsterDoc::Attach(CTextView& view, CDocumentWindow& window) {

@@ -40,11 +40,12 @@ class CDocumentArchive {
 };
 
 // The one document of the program. It owns the mode and the settings for the
-// whole run: they are read from the profile when it is constructed and
-// written back when it is destroyed, and change in between only through the
-// settings command. The text itself lives in the view; opening a file reads
-// it into the view and, once the view is ready, rewrites it there with the
-// transformation pass. The document is reused for every New and Open.
+// whole run: they are read from the profile when it is constructed and, as
+// far as the run changed them, written back when it is destroyed; they
+// change in between only through the settings command. The text itself
+// lives in the view; opening a file reads it into the view and, once the
+// view is ready, rewrites it there with the transformation pass. The
+// document is reused for every New and Open.
 //
 // A text is CP932 or UTF-8: each file is detected as it is read (or taken in
 // the encoding the user chose for the run), shown as characters of its
@@ -63,7 +64,8 @@ class CQuipsterDoc {
   // through `messages` and stays partly loaded. Changes the working
   // directory when "CurrentDirectory" names one.
   CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages);
-  // Writes the four settings back.
+  // Writes back the settings the run changed, leaving those that another
+  // viewer on the same profile may have changed since (see NeedsWriteBack).
   ~CQuipsterDoc();
   CQuipsterDoc(const CQuipsterDoc&) = delete;
   CQuipsterDoc& operator=(const CQuipsterDoc&) = delete;
@@ -201,8 +203,32 @@ class CQuipsterDoc {
   // memory; failing that too, the view keeps what it holds.
   void RestoreViewText(const std::string& text) noexcept;
 
+  // A setting as the run began: what the profile held (nullopt: nothing
+  // readable) and the value the document took from it, as it writes it.
+  template <typename T>
+  struct CAtStart {
+    std::optional<T> stored;
+    T taken{};
+  };
+  // Whether the end of the run writes `now` over `current`, what the
+  // profile holds by then: when the run changed the value from what it took;
+  // otherwise only to put right what it found (a value absent, not in the
+  // form written, a mode file gone) and only while the profile still holds
+  // just that, so that a value another viewer wrote meanwhile stays.
+  template <typename T>
+  static bool NeedsWriteBack(const CAtStart<T>& atStart, const T& now, const std::optional<T>& current) {
+    if (now != atStart.taken) return true;
+    return atStart.stored != now && current == atStart.stored;
+  }
+
+  void WriteBackInt(const char* name, const CAtStart<int>& atStart, int now);
+
   bool m_bViewReady = false;
   bool m_bFirstDisplay = false;  // while OnViewInitialUpdate runs
+  CAtStart<std::string> m_modePathAtStart;
+  CAtStart<int> m_frequencyAtStart;
+  CAtStart<int> m_htmlCutAtStart;
+  CAtStart<int> m_cppCutAtStart;
   CMode m_mode;
   // m_mode in the encodings asked for since it last changed, and the
   // revision of m_mode they were made from.

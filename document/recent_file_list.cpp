@@ -28,37 +28,66 @@ std::size_t SkipSeparators(const std::string& path, std::size_t pos) {
   return next == std::string::npos ? path.size() : next;
 }
 
-}  // namespace
+bool Contains(const std::vector<std::string>& paths, const std::string& path) {
+  return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
 
-void CRecentFileList::Read(CSettingsStore& profile) {
-  m_entries.clear();
-  for (int i = 0; i < kMaxFiles; ++i) {
-    std::string path = profile.GetString(kSection, EntryName(i), "");
-    if (!path.empty()) m_entries.push_back(std::move(path));
+// Puts `path` first in `paths`, moving it there when it is in already.
+void MoveToTop(std::vector<std::string>& paths, const std::string& path) {
+  const auto existing = std::find(paths.begin(), paths.end(), path);
+  if (existing != paths.end()) {
+    std::rotate(paths.begin(), existing, existing + 1);
+  } else {
+    paths.insert(paths.begin(), path);
   }
 }
 
+// "File1" to "File4" in order, without the absent and empty ones.
+std::vector<std::string> ReadEntries(CSettingsStore& profile) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < CRecentFileList::kMaxFiles; ++i) {
+    std::string path = profile.GetString(kSection, EntryName(i), "");
+    if (!path.empty()) entries.push_back(std::move(path));
+  }
+  return entries;
+}
+
+}  // namespace
+
+void CRecentFileList::Read(CSettingsStore& profile) {
+  m_entries = ReadEntries(profile);
+  m_added.clear();
+  m_removed.clear();
+}
+
 void CRecentFileList::Write(CSettingsStore& profile) const {
+  // Another viewer may have written its list since this one read it.
+  profile.Sync();
+  std::vector<std::string> merged = m_added;
+  for (const std::string& path : ReadEntries(profile)) {
+    if (!Contains(merged, path) && !Contains(m_removed, path)) merged.push_back(path);
+  }
+  if (merged.size() > static_cast<std::size_t>(kMaxFiles)) merged.resize(kMaxFiles);
   profile.RemoveSection(kSection);
-  for (std::size_t i = 0; i < m_entries.size(); ++i) {
-    profile.WriteString(kSection, EntryName(static_cast<int>(i)), m_entries[i]);
+  for (std::size_t i = 0; i < merged.size(); ++i) {
+    profile.WriteString(kSection, EntryName(static_cast<int>(i)), merged[i]);
   }
 }
 
 void CRecentFileList::Add(const std::string& path) {
   if (path.empty()) return;  // nothing to open again
-  const auto existing = std::find(m_entries.begin(), m_entries.end(), path);
-  if (existing != m_entries.end()) {
-    std::rotate(m_entries.begin(), existing, existing + 1);
-    return;
-  }
-  m_entries.insert(m_entries.begin(), path);
+  MoveToTop(m_entries, path);
   if (m_entries.size() > static_cast<std::size_t>(kMaxFiles)) m_entries.resize(kMaxFiles);
+  MoveToTop(m_added, path);
+  if (m_added.size() > static_cast<std::size_t>(kMaxFiles)) m_added.resize(kMaxFiles);
 }
 
 void CRecentFileList::Remove(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= m_entries.size()) return;
+  const std::string path = m_entries[static_cast<std::size_t>(index)];
   m_entries.erase(m_entries.begin() + index);
+  std::erase(m_added, path);
+  if (!Contains(m_removed, path)) m_removed.push_back(path);
 }
 
 std::string CRecentFileList::MenuCaption(int index) const {

@@ -1,6 +1,7 @@
 #ifndef QUIPSTER_DOCUMENT_SETTINGS_STORE_H_
 #define QUIPSTER_DOCUMENT_SETTINGS_STORE_H_
 
+#include <optional>
 #include <string>
 
 // The profile's sections and names, in one place.
@@ -18,20 +19,34 @@ inline constexpr const char* kRecentFileList = "Recent File List";
 
 // The user's profile: sections of named strings and 32-bit integers that
 // outlive the program. Strings are bytes as the program holds them: the
-// platform's own file names for paths. A read gives `fallback` when the value
-// is absent or is not of the type asked for; a write that fails is not
-// reported (the program cannot do anything about it).
+// platform's own file names for paths. A value is absent to a read (nullopt,
+// or `fallback`) when it is not there or is not of the type asked for; a
+// write that fails is not reported (the program cannot do anything about it).
+//
+// Several viewers may share one profile. A store may keep what it has read
+// and written to itself until Sync; what others wrote meanwhile is seen
+// after it.
 class CSettingsStore {
  public:
   virtual ~CSettingsStore() = default;
 
-  virtual std::string GetString(const std::string& section, const std::string& name,
-                                const std::string& fallback) = 0;
-  virtual int GetInt(const std::string& section, const std::string& name, int fallback) = 0;
+  virtual std::optional<std::string> FindString(const std::string& section, const std::string& name) = 0;
+  virtual std::optional<int> FindInt(const std::string& section, const std::string& name) = 0;
   virtual void WriteString(const std::string& section, const std::string& name, const std::string& value) = 0;
   virtual void WriteInt(const std::string& section, const std::string& name, int value) = 0;
   // Removes the section and every value in it.
   virtual void RemoveSection(const std::string& section) = 0;
+  // Stores what this store has written and takes in what others have
+  // written since it last read, so that the reads that follow see the
+  // profile as it now is.
+  virtual void Sync() = 0;
+
+  std::string GetString(const std::string& section, const std::string& name, const std::string& fallback) {
+    return FindString(section, name).value_or(fallback);
+  }
+  int GetInt(const std::string& section, const std::string& name, int fallback) {
+    return FindInt(section, name).value_or(fallback);
+  }
 };
 
 #endif  // QUIPSTER_DOCUMENT_SETTINGS_STORE_H_

@@ -78,6 +78,7 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
   m_profile = std::make_unique<CQtSettingsStore>();
   m_recentFiles.Read(*m_profile);
   m_nPreviewPages = m_profile->GetInt(profile_keys::kSettings, profile_keys::kPreviewPages, 0);
+  m_nPreviewPagesAtStart = m_nPreviewPages;
 
   const CCommandLineInfo info = CCommandLineInfo::Parse(parameters);
   switch (info.command) {
@@ -116,9 +117,13 @@ void CQuipsterApp::CreateDocumentAndFrame() {
   m_document = std::make_unique<CQuipsterDoc>(*m_profile, m_messages);
   m_frame = std::make_unique<CMainFrame>();
   // Where the platform would put a new window: centred on the screen, and
-  // no larger than it (a large scale factor makes screens small).
+  // no larger than it (a large scale factor makes screens small); a step
+  // aside for each viewer window open already, so as not to hide it.
+  m_windowSlot = std::make_unique<CWindowSlot>();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    m_frame->setGeometry(FirstWindowGeometry(m_frame->size(), screen->availableGeometry()));
+    const QRect available = screen->availableGeometry();
+    m_frame->setGeometry(
+        CascadedWindowGeometry(FirstWindowGeometry(m_frame->size(), available), m_windowSlot->Index(), available));
   }
   m_messageBoxes.SetOwner(m_frame.get());
   m_frame->View().SetDocument(m_document.get());
@@ -170,10 +175,15 @@ void CQuipsterApp::DestroyDocumentAndFrame() {
 
 void CQuipsterApp::ExitInstance() {
   DestroyDocumentAndFrame();
+  m_windowSlot.reset();
   if (m_profile) {
     if (m_bWriteRecentFiles) m_recentFiles.Write(*m_profile);
-    if (m_bWriteRecentFiles && m_nPreviewPages != 0) m_profile->WriteInt(profile_keys::kSettings, profile_keys::kPreviewPages, m_nPreviewPages);
-    m_profile->Flush();
+    // As the framework does, never 0; and only when this run changed it.
+    const bool previewPagesChanged = m_nPreviewPages != 0 && m_nPreviewPages != m_nPreviewPagesAtStart;
+    if (m_bWriteRecentFiles && previewPagesChanged) {
+      m_profile->WriteInt(profile_keys::kSettings, profile_keys::kPreviewPages, m_nPreviewPages);
+    }
+    m_profile->Sync();
   }
 }
 

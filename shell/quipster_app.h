@@ -15,6 +15,7 @@ class CPrintCommands;
 class CQtSettingsStore;
 class CQuipsterDoc;
 class CSingleDocManager;
+class CWindowSlot;
 
 // The application: its start-up, in the order of InitInstance, and its end.
 // It owns the profile, the recent-file list, the one document, the main
@@ -30,8 +31,9 @@ class CQuipsterApp {
   // event loop should run; false when the program ends here (unregistering,
   // "dde", or a file that could not be opened).
   bool InitInstance(const std::vector<std::string>& parameters);
-  // The end of the run: the document writes its settings, the recent-file
-  // list is written back (not after unregistering).
+  // The end of the run: the document writes back the settings the run
+  // changed, the recent-file list is merged into the profile's (not after
+  // unregistering), as another viewer may have written them meanwhile.
   void ExitInstance();
   // Why InitInstance ended the program: 0 when it was asked to, 1 when
   // start-up failed.
@@ -63,6 +65,8 @@ class CQuipsterApp {
   std::unique_ptr<CSingleDocManager> m_manager;
   std::unique_ptr<CPrintCommands> m_print;
   int m_nPreviewPages = 0;
+  int m_nPreviewPagesAtStart = 0;  // as the profile held it
+  std::unique_ptr<CWindowSlot> m_windowSlot;  // the main window's place among the viewer's windows
   std::string m_strLastFolder;  // where the last file dialog of the run chose a file
   bool m_bWriteRecentFiles = true;
   int m_nStartUpStatus = 0;

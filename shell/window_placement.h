@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 // What a window manager is likely to put around a window (title bar and
 // borders), before it has said.
@@ -14,5 +15,40 @@ inline constexpr QMargins kLikelyWindowFrame(8, 32, 8, 8);
 // `available` area, and centred there; never with its title bar above or left
 // of that area. The client area's rectangle, as QWidget::setGeometry takes it.
 QRect FirstWindowGeometry(const QSize& wanted, const QRect& available, const QMargins& frame = kLikelyWindowFrame);
+
+// Where the window in `slot` (0 for the first) goes when the first goes to
+// `first`: `slot` steps of `frame`'s top (a title bar) right and down from
+// it, so that each shows the title bar of the one before. The places are
+// counted again from `first` where a step would take the window, with its
+// frame, past the right or the bottom of `available`.
+QRect CascadedWindowGeometry(const QRect& first, int slot, const QRect& available,
+                             const QMargins& frame = kLikelyWindowFrame);
+
+// The place of a main window among the viewer's windows open at the same
+// time: the lowest slot that no other window of the user holds. A slot is
+// held by an exclusive lock on a file of its own, "quipster-window-N.lock" in
+// `folder`, which the system lets go when the process ends, however it ends;
+// the files themselves stay, empty. Where no lock can be had (the folder
+// missing or not writable, every slot taken), the window takes slot 0 and
+// holds nothing.
+class CWindowSlot {
+ public:
+  static constexpr int kMaxSlots = 64;
+
+  // In the user's runtime folder (QStandardPaths::RuntimeLocation,
+  // $XDG_RUNTIME_DIR), which is the user's own and ends with the session.
+  CWindowSlot();
+  explicit CWindowSlot(const QString& folder);
+  // Lets the slot go.
+  ~CWindowSlot();
+  CWindowSlot(const CWindowSlot&) = delete;
+  CWindowSlot& operator=(const CWindowSlot&) = delete;
+
+  int Index() const { return m_nIndex; }
+
+ private:
+  int m_nIndex = 0;
+  int m_fd = -1;  // the open, locked file of the slot
+};
 
 #endif  // QUIPSTER_SHELL_WINDOW_PLACEMENT_H_

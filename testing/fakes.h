@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -35,16 +36,17 @@ class CMemorySettingsStore final : public CSettingsStore {
   using Value = std::variant<std::string, int>;
   using Section = std::map<std::string, Value>;
 
-  std::string GetString(const std::string& section, const std::string& name,
-                        const std::string& fallback) override {
+  std::optional<std::string> FindString(const std::string& section, const std::string& name) override {
     const Value* value = Find(section, name);
     const std::string* text = value != nullptr ? std::get_if<std::string>(value) : nullptr;
-    return text != nullptr ? *text : fallback;
+    if (text == nullptr) return std::nullopt;
+    return *text;
   }
-  int GetInt(const std::string& section, const std::string& name, int fallback) override {
+  std::optional<int> FindInt(const std::string& section, const std::string& name) override {
     const Value* value = Find(section, name);
     const int* number = value != nullptr ? std::get_if<int>(value) : nullptr;
-    return number != nullptr ? *number : fallback;
+    if (number == nullptr) return std::nullopt;
+    return *number;
   }
   void WriteString(const std::string& section, const std::string& name, const std::string& value) override {
     sections[section][name] = value;
@@ -53,6 +55,8 @@ class CMemorySettingsStore final : public CSettingsStore {
     sections[section][name] = value;
   }
   void RemoveSection(const std::string& section) override { sections.erase(section); }
+  // Nothing kept apart: every write is seen at once.
+  void Sync() override {}
 
   std::map<std::string, Section> sections;
 

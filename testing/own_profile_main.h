@@ -2,8 +2,9 @@
 #define QUIPSTER_TESTING_OWN_PROFILE_MAIN_H_
 
 // Runs a Qt Test object in an application named as the viewer's ("Quipster"
-// of "Papaya") whose profile lives in a temporary folder of the test's own,
-// never the user's.
+// of "Papaya") whose profile, and runtime folder (where the viewer's windows
+// count each other), are temporary folders of the test's own, never the
+// user's.
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +15,8 @@ template <typename Test>
 int RunWithOwnProfile(int argc, char** argv) {
   const QTemporaryDir profile;
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile.path()));
+  const QTemporaryDir runtime;
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
   QApplication application(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Papaya"));
   QApplication::setApplicationName(QStringLiteral("Quipster"));

@@ -37,8 +37,7 @@ CQtSettingsStore::CQtSettingsStore()
 CQtSettingsStore::CQtSettingsStore(const QString& fileName)
     : m_settings(std::make_unique<QSettings>(fileName, QSettings::NativeFormat)) {}
 
-std::string CQtSettingsStore::GetString(const std::string& section, const std::string& name,
-                                        const std::string& fallback) {
+std::optional<std::string> CQtSettingsStore::FindString(const std::string& section, const std::string& name) {
   const QVariant value = m_settings->value(Key(section, name));
   switch (value.typeId()) {
     case QMetaType::QString:
@@ -46,11 +45,11 @@ std::string CQtSettingsStore::GetString(const std::string& section, const std::s
     case QMetaType::QByteArray:  // bytes that are no text
       return value.toByteArray().toStdString();
     default:
-      return fallback;
+      return std::nullopt;
   }
 }
 
-int CQtSettingsStore::GetInt(const std::string& section, const std::string& name, int fallback) {
+std::optional<int> CQtSettingsStore::FindInt(const std::string& section, const std::string& name) {
   const QVariant value = m_settings->value(Key(section, name));
   switch (value.typeId()) {
     case QMetaType::Int:
@@ -60,10 +59,11 @@ int CQtSettingsStore::GetInt(const std::string& section, const std::string& name
     case QMetaType::ULongLong:
     case QMetaType::QString: {  // a number read back from a file
       int number = 0;
-      return ParseInt(value.toString(), number) ? number : fallback;
+      if (!ParseInt(value.toString(), number)) return std::nullopt;
+      return number;
     }
     default:
-      return fallback;
+      return std::nullopt;
   }
 }
 
@@ -91,7 +91,7 @@ void CQtSettingsStore::RemoveSection(const std::string& section) {
   m_settings->remove(QString::fromStdString(section));
 }
 
-void CQtSettingsStore::Flush() { m_settings->sync(); }
+void CQtSettingsStore::Sync() { m_settings->sync(); }
 
 bool CQtSettingsStore::RemoveAll() {
   QString fileName;

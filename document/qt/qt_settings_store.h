@@ -14,21 +14,24 @@
 // as the file names they are: as text, decoded the way Qt decodes local file
 // names, when that gives their bytes back; otherwise as a byte array. Either
 // reads back byte for byte. Integers are stored as numbers, and a stored
-// value that is not a whole number within 32 bits reads as the fallback.
+// value that is not a whole number within 32 bits reads as absent.
+// QSettings keeps what it has read of the file (and every QSettings of one
+// process on one file shares that): another process's writes are seen after
+// Sync.
 class CQtSettingsStore final : public CSettingsStore {
  public:
   CQtSettingsStore();
   // The same on a file of its own in the native format, for tests.
   explicit CQtSettingsStore(const QString& fileName);
 
-  std::string GetString(const std::string& section, const std::string& name, const std::string& fallback) override;
-  int GetInt(const std::string& section, const std::string& name, int fallback) override;
+  std::optional<std::string> FindString(const std::string& section, const std::string& name) override;
+  std::optional<int> FindInt(const std::string& section, const std::string& name) override;
   void WriteString(const std::string& section, const std::string& name, const std::string& value) override;
   void WriteInt(const std::string& section, const std::string& name, int value) override;
   void RemoveSection(const std::string& section) override;
-
-  // Writes what is pending to the store.
-  void Flush();
+  // QSettings::sync: what was written here goes to the file, merged with
+  // what another process wrote there meanwhile, which is read in.
+  void Sync() override;
 
   // Removes everything the program keeps there: the settings file, and the
   // "Papaya" folder when nothing else is left in it (the registry key

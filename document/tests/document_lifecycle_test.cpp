@@ -128,6 +128,44 @@ TEST_F(Lifecycle, StoredValuesAreNormalisedOrKeptAsTheyCame) {
   for (const std::string& event : Take()) EXPECT_FALSE(event.starts_with("message")) << event;
 }
 
+// Another viewer on the same profile may write it while this run goes on:
+// the end of the run writes a value only when the run changed it, or to put
+// right what the run found while the profile still holds that.
+TEST_F(Lifecycle, TheEndOfARunWritesWhatItChangedAndKeepsWhatOthersWrote) {
+  using Value = CMemorySettingsStore::Value;
+  const std::string gone = (dir.Path() / "gone.mode").string();
+  const std::string other = dir.Write("other.mode", "n other\n");
+  const struct {
+    const char* what;
+    const char* name;
+    std::optional<Value> atStart;
+    std::function<void(CQuipsterDoc&)> run;
+    std::optional<Value> meanwhile;
+    Value atEnd;
+  } cases[] = {
+      {"changed", "frequency", 2, [](CQuipsterDoc& d) { d.SetFrequency(4); }, 3, 4},
+      {"unchanged", "frequency", 2, nullptr, 3, 3},
+      {"changed and back", "frequency", 2, [](CQuipsterDoc& d) { d.SetFrequency(4); d.SetFrequency(2); }, 3, 3},
+      {"absent", "frequency", std::nullopt, nullptr, std::nullopt, 2},
+      {"absent, then written by another", "frequency", std::nullopt, nullptr, 4, 4},
+      {"out of range", "frequency", 9, nullptr, std::nullopt, 9},
+      {"not as written", "HTMLCut", 7, nullptr, std::nullopt, 1},
+      {"not as written, then written by another", "HTMLCut", 7, nullptr, 0, 0},
+      {"absent strip", "CPPCut", std::nullopt, nullptr, std::nullopt, 0},
+      {"mode file gone", "modeFilePath", gone, nullptr, std::nullopt, std::string("????")},
+      {"mode file gone, another chose one", "modeFilePath", gone, nullptr, other, other},
+  };
+  for (const auto& c : cases) {
+    profile.sections.clear();
+    if (c.atStart) profile.sections["Settings"][c.name] = *c.atStart;
+    ASSERT_TRUE(Start());
+    if (c.run) c.run(*document);
+    if (c.meanwhile) profile.sections["Settings"][c.name] = *c.meanwhile;
+    Exit();
+    EXPECT_EQ(Settings().at(c.name), c.atEnd) << c.what;
+  }
+}
+
 TEST_F(Lifecycle, AModeFileWithABadLineIsReportedAndKeptAsFarAsItWent) {
   const std::string path = dir.Write("bad.mode", "n half\r\nr a b\r\nR c d\r\nr e f\r\n");
   profile.WriteString("Settings", "modeFilePath", path);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,19 +48,68 @@ TEST(RecentFileListRead, AnEmptyOrNonStringSectionGivesNoEntries) {
   EXPECT_TRUE(list.Entries().empty());
 }
 
-TEST(RecentFileListWrite, ReplacesTheSectionMostRecentAsFile1) {
-  CMemorySettingsStore profile;
-  profile.sections[kSection] = {{"File1", "/stale1"}, {"File4", "/stale4"}, {"Other", 3}};
-  profile.sections["Settings"] = {{"frequency", 2}};
+CMemorySettingsStore::Section SectionOf(const Entries& entries) {
+  CMemorySettingsStore::Section section;
+  for (std::size_t i = 0; i < entries.size(); ++i) section["File" + std::to_string(i + 1)] = entries[i];
+  return section;
+}
 
-  ListOf({"/a/old.txt", "/a/new.txt"}).Write(profile);
+// The list of one run, written back after another viewer has written the
+// profile's list meanwhile.
+TEST(RecentFileListWrite, PutsThisRunsFilesBeforeWhatTheProfileHoldsByThen) {
+  struct Case {
+    const char* what;
+    Entries atStart;
+    std::function<void(CRecentFileList&)> run;
+    Entries byThen;
+    Entries written;
+  };
+  const auto add = [](std::vector<std::string> paths) {
+    return [paths](CRecentFileList& list) {
+      for (const std::string& path : paths) list.Add(path);
+    };
+  };
+  const Case cases[] = {
+      {"nothing done", {"/a", "/b"}, nullptr, {"/c", "/a", "/b"}, {"/c", "/a", "/b"}},
+      {"this run's first, latest first", {"/a"}, add({"/x", "/y"}), {"/c", "/a"}, {"/y", "/x", "/c", "/a"}},
+      {"no duplicates", {"/a", "/b"}, add({"/b"}), {"/c", "/b", "/a"}, {"/b", "/c", "/a"}},
+      {"four at most", {}, add({"/w", "/x", "/y"}), {"/a", "/b", "/c"}, {"/y", "/x", "/w", "/a"}},
+      {"five of this run", {}, add({"/v", "/w", "/x", "/y", "/z"}), {"/a"}, {"/z", "/y", "/x", "/w"}},
+      {"removed stays removed", {"/a", "/b", "/c"}, [](CRecentFileList& list) { list.Remove(1); },
+       {"/b", "/a", "/c"}, {"/a", "/c"}},
+      {"removed, then opened again", {"/a", "/b"},
+       [](CRecentFileList& list) {
+         list.Remove(0);
+         list.Add("/a");
+       },
+       {"/b", "/a"}, {"/a", "/b"}},
+      {"opened, then removed", {},
+       [](CRecentFileList& list) {
+         list.Add("/x");
+         list.Remove(0);
+       },
+       {"/x", "/a"}, {"/a"}},
+      {"nothing left", {"/a"}, [](CRecentFileList& list) { list.Remove(0); }, {"/a"}, {}},
+  };
+  for (const Case& c : cases) {
+    CMemorySettingsStore profile;
+    profile.sections[kSection] = SectionOf(c.atStart);
+    profile.sections["Settings"] = {{"frequency", 2}};
+    CRecentFileList list;
+    list.Read(profile);
+    if (c.run) c.run(list);
+    profile.sections[kSection] = SectionOf(c.byThen);
+    profile.sections[kSection]["Other"] = 3;
 
-  const CMemorySettingsStore::Section expected = {{"File1", "/a/new.txt"}, {"File2", "/a/old.txt"}};
-  EXPECT_EQ(profile.sections[kSection], expected);
-  EXPECT_EQ(profile.GetInt("Settings", "frequency", 0), 2);
+    list.Write(profile);
 
-  CRecentFileList().Write(profile);
-  EXPECT_EQ(profile.sections.count(kSection), 0u);
+    if (c.written.empty()) {
+      EXPECT_EQ(profile.sections.count(kSection), 0u) << c.what;
+    } else {
+      EXPECT_EQ(profile.sections[kSection], SectionOf(c.written)) << c.what;
+    }
+    EXPECT_EQ(profile.GetInt("Settings", "frequency", 0), 2) << c.what;
+  }
 }
 
 TEST(RecentFileListWrite, ReadsBackWhatWasWritten) {

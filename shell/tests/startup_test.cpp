@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
@@ -130,6 +131,42 @@ class StartUpTest : public QObject {
                                  "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘのｴﾝﾄﾘは削除されています、また INI ﾌｧｲﾙも削除されました。"});
     app.ExitInstance();
     QVERIFY(!QFile::exists(file));
+  }
+
+  // Another viewer on the profile may write it while this one runs: what
+  // this run did not change stays as the other wrote it, and the recent
+  // files of both are kept, this run's first.
+  void theEndOfARunKeepsWhatAnotherViewerWroteMeanwhile() {
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("mine.txt"));
+    WriteFile(text, "x");
+    {
+      QSettings settings;
+      settings.setValue("Settings/frequency", 2);
+      settings.setValue("Settings/PreviewPages", 2);
+      settings.setValue("Recent File List/File1", QStringLiteral("/old.txt"));
+    }
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    QVERIFY(app.InitInstance({QFile::encodeName(text).toStdString()}));
+    // Another process's QSettings: one of this process on another path to
+    // the same file, through a link to its folder.
+    const QString link = dir.filePath(QStringLiteral("link"));
+    QVERIFY(QFile::link(QFileInfo(QSettings().fileName()).absolutePath(), link));
+    QSettings other(link + QStringLiteral("/Quipster.conf"), QSettings::IniFormat);
+    other.setValue("Settings/frequency", 4);
+    other.setValue("Settings/PreviewPages", 1);
+    other.setValue("Recent File List/File1", QStringLiteral("/theirs.txt"));
+    other.setValue("Recent File List/File2", QStringLiteral("/old.txt"));
+    other.sync();
+    app.ExitInstance();
+    other.sync();
+    QCOMPARE(other.value("Settings/frequency").toInt(), 4);
+    QCOMPARE(other.value("Settings/PreviewPages").toInt(), 1);
+    const QStringList recent = {other.value("Recent File List/File1").toString(),
+                                other.value("Recent File List/File2").toString(),
+                                other.value("Recent File List/File3").toString()};
+    QCOMPARE(recent, QStringList({QDir::cleanPath(text), QStringLiteral("/theirs.txt"), QStringLiteral("/old.txt")}));
   }
 
   void aDroppedFileOpensAsOpenDoes() {

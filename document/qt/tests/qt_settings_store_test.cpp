@@ -12,6 +12,9 @@
 #include <string>
 #include <utility>
 
+#include "document/recent_file_list.h"
+#include "document/single_doc_manager.h"
+#include "testing/document_fakes.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -73,7 +76,7 @@ TEST_F(QtSettingsStoreTest, DefaultStoreKeepsSectionsAsGroupsOfTheConfFile) {
   CQtSettingsStore store;
   store.WriteInt("Settings", "frequency", 2);
   store.WriteString("Settings", "mode", "/modes/a.txt");
-  store.Flush();
+  store.Sync();
 
   const std::string text = CTempDir::Read(DefaultFile());
   EXPECT_NE(text.find("[Settings]\n"), std::string::npos) << text;
@@ -91,7 +94,7 @@ TEST_F(QtSettingsStoreTest, StringsReadBackAsWritten) {
   for (std::size_t i = 0; i < std::size(values); ++i) {
     store.WriteString("Recent File List", "File" + std::to_string(i), values[i]);
   }
-  store.Flush();
+  store.Sync();
 
   CQtSettingsStore reread = Reread(DefaultFile());
   for (std::size_t i = 0; i < std::size(values); ++i) {
@@ -107,7 +110,7 @@ TEST_F(QtSettingsStoreTest, IntsReadBackAsWritten) {
   for (std::size_t i = 0; i < std::size(values); ++i) {
     store.WriteInt("Settings", "value" + std::to_string(i), values[i]);
   }
-  store.Flush();
+  store.Sync();
 
   CQtSettingsStore reread = Reread(DefaultFile());
   for (std::size_t i = 0; i < std::size(values); ++i) {
@@ -194,7 +197,7 @@ TEST_F(QtSettingsStoreTest, PathsReadBackByteForByteWhateverTheirEncoding) {
     CQtSettingsStore store;
     store.WriteString("Recent File List", "File1", c.path);
     store.WriteString("Settings", "modeFilePath", c.path);
-    store.Flush();
+    store.Sync();
 
     CQtSettingsStore reread = Reread(DefaultFile());
     EXPECT_EQ(reread.GetString("Recent File List", "File1", "fallback"), c.path);
@@ -232,10 +235,10 @@ TEST_F(QtSettingsStoreTest, RemoveSectionRemovesEveryValueInItAndNothingElse) {
   store.WriteString("Recent File List", "File2", "/b.txt");
   store.WriteInt("Settings", "frequency", 2);
   store.WriteString("Settings", "File1", "/kept.txt");
-  store.Flush();
+  store.Sync();
 
   store.RemoveSection("Recent File List");
-  store.Flush();
+  store.Sync();
 
   CQtSettingsStore reread = Reread(DefaultFile());
   for (CQtSettingsStore* s : {&store, &reread}) {
@@ -247,11 +250,80 @@ TEST_F(QtSettingsStoreTest, RemoveSectionRemovesEveryValueInItAndNothingElse) {
   EXPECT_EQ(CTempDir::Read(DefaultFile()).find("Recent"), std::string::npos);
 }
 
+// One viewer's run, as the program has it, on the profile in `file`.
+struct CViewerRun {
+  explicit CViewerRun(const fs::path& file) : profile(QString::fromStdString(file.string())) {
+    recentFiles.Read(profile);
+    document = std::make_unique<CQuipsterDoc>(profile, messages);
+    view.document = document.get();
+    manager = std::make_unique<CSingleDocManager>(*document, view, window, recentFiles);
+  }
+  // The end of the run: the document writes its settings, then the list is
+  // written, and what was written reaches the file.
+  void EndDocument() {
+    manager.reset();
+    document.reset();
+  }
+  void EndList() {
+    recentFiles.Write(profile);
+    profile.Sync();
+  }
+  void Exit() {
+    EndDocument();
+    EndList();
+  }
+
+  CQtSettingsStore profile;
+  CEventLog log;
+  CLoggedMessages messages{log};
+  CFakeView view{log};
+  CFakeWindow window{log};
+  CRecentFileList recentFiles;
+  std::unique_ptr<CQuipsterDoc> document;
+  std::unique_ptr<CSingleDocManager> manager;
+};
+
+TEST_F(QtSettingsStoreTest, TwoViewersOnOneFileKeepWhatEachChanged) {
+  // The QSettings of one process share what they hold of a file; those of
+  // two processes do not. A path through a link to the folder is another
+  // file to QSettings, as it would be in another process.
+  const fs::path folder = m_files.Path() / "profile";
+  fs::create_directory(folder);
+  fs::create_directory_symlink(folder, m_files.Path() / "link");
+  const fs::path file = folder / "Quipster.conf";
+  const std::string textA = m_files.Write("a.txt", "a");
+  const std::string textB = m_files.Write("b.txt", "b");
+  // A starts, B starts, each changes something, B ends and then A: whole
+  // or while A is between its settings and its list.
+  for (const bool bEndsWhileAEnds : {false, true}) {
+    m_files.Write("profile/Quipster.conf", "[Settings]\nfrequency=2\n\n[Recent%20File%20List]\nFile1=/old.txt\n");
+    CViewerRun a(file);
+    ASSERT_TRUE(a.manager->StartUp(textA));
+    CViewerRun b(m_files.Path() / "link" / "Quipster.conf");
+    ASSERT_TRUE(b.manager->StartUp(textB));
+    a.document->SetHtmlCut(true);
+    b.document->SetFrequency(4);
+    b.document->SetCppCut(true);  // absent from the profile when A started
+    if (bEndsWhileAEnds) a.EndDocument();
+    b.Exit();
+    a.Exit();
+
+    CQtSettingsStore result = Reread(file);
+    EXPECT_EQ(result.GetInt("Settings", "frequency", -1), 4) << bEndsWhileAEnds;
+    EXPECT_EQ(result.GetInt("Settings", "HTMLCut", -1), 1) << bEndsWhileAEnds;
+    EXPECT_EQ(result.GetInt("Settings", "CPPCut", -1), 1) << bEndsWhileAEnds;
+    EXPECT_EQ(result.GetString("Settings", "modeFilePath", ""), "????") << bEndsWhileAEnds;
+    CRecentFileList recent;
+    recent.Read(result);
+    EXPECT_EQ(recent.Entries(), (std::vector<std::string>{textA, textB, "/old.txt"})) << bEndsWhileAEnds;
+  }
+}
+
 TEST_F(QtSettingsStoreTest, RemoveAllRemovesTheFileAndTheFolder) {
   {
     CQtSettingsStore store;
     store.WriteInt("Settings", "frequency", 2);
-    store.Flush();
+    store.Sync();
   }
   ASSERT_TRUE(fs::exists(DefaultFile()));
 
@@ -269,7 +341,7 @@ TEST_F(QtSettingsStoreTest, RemoveAllKeepsAFolderWithOtherFilesInIt) {
   {
     CQtSettingsStore store;
     store.WriteInt("Settings", "frequency", 2);
-    store.Flush();
+    store.Sync();
   }
   const fs::path other = OrganizationFolder() / "Other.conf";
   std::ofstream(other) << "[Other]\nkept=1\n";
