@@ -154,10 +154,15 @@ CLineBreaker::CMetrics* CLineBreaker::Table(int engine) {
 }
 
 CLineBreaker::CMetrics CLineBreaker::Measure(int engine, QChar context, QChar c, bool strong) const {
+  // The overhang is the larger of how far the glyph's box reaches past its
+  // advance and how far QTextLayout takes a line's width past it (from the
+  // font's right bearing). They differ where a glyph hinted to whole pixels
+  // has an advance with a fraction.
   if (strong) {
     const QFontMetricsF metrics(m_font, m_pDevice);
-    return {static_cast<float>(metrics.horizontalAdvance(c)),
-            static_cast<float>(std::max<qreal>(0, -metrics.rightBearing(c)))};
+    const qreal advance = metrics.horizontalAdvance(c);
+    const qreal overhang = std::max({qreal{0}, metrics.boundingRect(c).right() - advance, -metrics.rightBearing(c)});
+    return {static_cast<float>(advance), static_cast<float>(overhang)};
   }
   // In a layout, after a character of the run's script when there is one.
   QString text;
@@ -169,15 +174,23 @@ CLineBreaker::CMetrics CLineBreaker::Measure(int engine, QChar context, QChar c,
   const QTextLine line = layout.createLine();
   layout.endLayout();
   const int at = static_cast<int>(text.size()) - 1;
-  CMetrics metrics{static_cast<float>(line.cursorToX(at + 1) - line.cursorToX(at)), 0};
+  // From where its glyph stands to the end: no cursor stands before a
+  // character that extends the one before it (ﾞ after ｶ).
+  const qreal end = line.cursorToX(at + 1);
+  qreal start = line.cursorToX(at);
+  qreal right = line.naturalTextWidth();
   const QList<QGlyphRun> runs = layout.glyphRuns(at, 1);
-  if (!runs.isEmpty() && !runs.back().glyphIndexes().isEmpty()) {
-    const QGlyphRun& run = runs.back();
-    const quint32 glyph = run.glyphIndexes().back();
-    const qreal advance = run.rawFont().advancesForGlyphIndexes(QList<quint32>{glyph}).value(0).x();
-    metrics.overhang = static_cast<float>(std::max<qreal>(0, run.rawFont().boundingRect(glyph).right() - advance));
+  if (!runs.isEmpty() && !runs.front().glyphIndexes().isEmpty()) {
+    const QGlyphRun& run = runs.front();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    start = positions.front().x();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      const QRectF box = run.rawFont().boundingRect(glyphs[i]);
+      if (!box.isEmpty()) right = std::max(right, positions[i].x() + box.right());
+    }
   }
-  return metrics;
+  return {static_cast<float>(end - start), static_cast<float>(std::max<qreal>(0, right - end))};
 }
 
 qsizetype CLineBreaker::FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script, QChar context,

@@ -119,8 +119,9 @@ class CLineBreaker {
   // The end of the line starting at `start` of the paragraph ending at
   // `end`, its leading characters of no script in the run of `script`.
   qsizetype FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script, QChar context, qreal width);
-  // How far a character moves the pen, and how far its ink reaches past
-  // that; the advance is negative until measured.
+  // How far a character moves the pen, and how far its ink, or the width
+  // QTextLayout gives a line ending with it, reaches past that; the advance
+  // is negative until measured.
   struct CMetrics {
     float advance = -1;
     float overhang = 0;

@@ -5,8 +5,12 @@
 #include "shell/text_layout.h"
 
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QStringList>
 #include <QTest>
+#include <QTextLayout>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -25,6 +29,21 @@ bool IsLineEnd(const QString& between) {
   return between.isEmpty() || between == u"\r" || between == u"\n" || between == u"\r\n";
 }
 
+// How far right the ink of a line goes as QTextLayout draws it: the boxes
+// of its glyphs, each at its place on the line.
+qreal InkRight(const QTextLayout& layout) {
+  qreal right = 0;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      const QRectF box = run.rawFont().boundingRect(glyphs[i]);
+      if (!box.isEmpty()) right = std::max(right, positions[i].x() + box.right());
+    }
+  }
+  return right;
+}
+
 }  // namespace
 
 class TextLayoutTest : public QObject {
@@ -35,6 +54,7 @@ class TextLayoutTest : public QObject {
   void wrapsParagraphsAtTheWidth_data();
   void wrapsParagraphsAtTheWidth();
   void aTextWrappedAPieceAtATimeHasTheLinesOfTheWhole();
+  void noLineHasInkPastTheWidth();
 };
 
 void TextLayoutTest::initTestCase() {
@@ -146,6 +166,60 @@ void TextLayoutTest::aTextWrappedAPieceAtATimeHasTheLinesOfTheWhole() {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     QCOMPARE(lines[i].start, expected[i].start);
     QCOMPARE(lines[i].end, expected[i].end);
+  }
+}
+
+// Whichever font draws a character (kana and kanji come from a fallback font
+// when the font has none), however its glyphs are hinted, at whatever width,
+// the ink of every line stays within the width it was wrapped at.
+void TextLayoutTest::noLineHasInkPastTheWidth() {
+  const QString paragraphs = QString::fromUtf8(
+      "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所で"
+      "「ニャーニャー」泣いていた事だけは記憶している。吾輩はここで始めて人間というものを見た。\r\n"
+      "ﾃﾞｨｽﾌﾟﾚｲの表示は｢ﾊﾞｰｼﾞｮﾝ2.0｣､ﾊﾟｿｺﾝはﾎﾟｰﾀﾌﾞﾙ｡ｶﾞｷﾞｸﾞｹﾞｺﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟの後、"
+      "カタカナのデータベースを全角（ＡＢＣ１２３）と半角(ABC123)で試す！？　そうです。\r\n"
+      "Latin words: fifty left, tax & toll; \"quoted\" text ― 1,234.5 yen.\t次の欄\tその次の欄に、"
+      "続きの文章が長く長く続きます。数字は2024年12月18日、時刻は13:45です。\r\n"
+      "Many men know when to win; each new idea, every box and tax, is a long walk: you seem to work in "
+      "the dark, not far from the star, and look at the sky with a pen in hand. We swim, we dream, we know.\r\n"
+      "……「ええ、そうです」と彼は言った。『二重鉤括弧』〈山括弧〉【隅付き】、読点、句点。ΩαЖж①②※〒♪\r\n");
+  const QString text = paragraphs.repeated(2);
+  struct CNamedFont {
+    const char* family;
+    int pixels;
+  };
+  std::vector<QFont> fonts = {QFont()};  // the toolkit's default
+  for (const CNamedFont named :
+       {CNamedFont{"IPAGothic", 13}, CNamedFont{"IPAMincho", 13}, CNamedFont{"DejaVu Sans", 13}}) {
+    QFont font(QString::fromLatin1(named.family));
+    font.setPixelSize(named.pixels);
+    if (QFontInfo(font).family() == font.family()) {
+      fonts.push_back(font);
+    } else {
+      qInfo("%s is not installed", named.family);
+    }
+  }
+  QVERIFY2(fonts.size() > 1, "none of the fonts is installed");
+
+  for (const QFont& font : fonts) {
+    CLineBreaker breaker;
+    breaker.SetFont(font, nullptr);
+    CTextModel model;
+    model.Assign(text);
+    for (int width = 392; width <= 792; ++width) {
+      const std::vector<CLine> lines = breaker.Wrap(model, width);
+      QVERIFY(lines.size() > 11);  // ten paragraphs and the empty line after them, some wrapped
+      for (const CLine& line : lines) {
+        const qreal ink = InkRight(*breaker.LayOut(text, line));
+        QVERIFY2(ink <= width,
+                 qPrintable(QStringLiteral("%1 of %2 pixels, %3 wide: %4 pixels of ink in \"%5\"")
+                                .arg(QFontInfo(font).family())
+                                .arg(QFontInfo(font).pixelSize())
+                                .arg(width)
+                                .arg(ink)
+                                .arg(text.mid(line.start, line.end - line.start))));
+      }
+    }
   }
 }
 
