@@ -209,12 +209,9 @@ void CQuipsterDoc::SetViewText(std::string text) {
 }
 
 void CQuipsterDoc::SetViewTextRead(std::string text) {
-  if (!m_bViewReady) {
-    SetViewText(std::move(text));
-    return;
-  }
   text.resize(std::min(text.size(), text.find('\0')));
-  KeepShownBefore(m_pView->SetTextBeforePass(std::move(text), m_encoding));
+  KeepShownBefore(m_bViewReady ? m_pView->SetTextBeforePass(std::move(text), m_encoding)
+                               : m_pView->SetText(std::move(text), m_encoding));
 }
 
 void CQuipsterDoc::KeepShownBefore(std::string before) {
