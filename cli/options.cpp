@@ -129,7 +129,13 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
       case 'm': options.modePath = optarg; break;
       case 't': options.stripTags = true; break;
       case 'c': options.stripComments = true; break;
-      case 'o': options.output = optarg; break;
+      case 'o':  // "-" is standard output, as it is standard input; "./-" is the file
+        if (std::string_view(optarg) == "-") {
+          options.output.reset();
+        } else {
+          options.output = optarg;
+        }
+        break;
       case 'h': options.action = CQuipOptions::Action::kHelp; return options;
       case 'V': options.action = CQuipOptions::Action::kVersion; return options;
       case ':':
@@ -173,9 +179,10 @@ const char* QuipUsage() {
          "  -c, --strip-comments   書き換えた後で C/C++ のコメントを取り除く (タグの後)\n"
          "  -s, --seed N           乱数の種 (0～4294967295)。同じ種なら同じ結果になる。\n"
          "                         既定は現在時刻 (秒)\n"
-         "  -o, --output FILE      標準出力の代わりに FILE に書き出す。FILE は書き終えて\n"
-         "                         から置き換えるので、途中で失敗しても元のまま残る\n"
-         "                         (ほかにハードリンクがあるときなどはその場で書き直す)\n"
+         "  -o, --output FILE      標準出力の代わりに FILE に書き出す (\"-\" は標準出力)。\n"
+         "                         FILE は書き終えてから置き換えるので、途中で失敗しても\n"
+         "                         元のまま残る (ほかにハードリンクがあるときなどは\n"
+         "                         その場で書き直す)\n"
          "  -h, --help             この説明を表示して終了する\n"
          "  -V, --version          版を表示して終了する\n"
          "\n"

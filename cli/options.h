@@ -18,7 +18,7 @@ struct CQuipOptions {
   bool stripComments = false;
   std::optional<std::uint32_t> seed;   // none: the current time
   std::optional<CTextEncoding> encoding;  // none: detected from the text
-  std::optional<std::string> output;   // none: standard output
+  std::optional<std::string> output;   // none: standard output (also "-o -")
   std::optional<std::string> input;    // none: standard input
 };
 

@@ -118,6 +118,24 @@ std::string InputName(const CQuipOptions& options) { return options.input ? "'" 
 
 std::string OutputName(const CQuipOptions& options) { return options.output ? "'" + *options.output + "'" : "標準出力"; }
 
+// The input was cut short while it was read; whether part of what was made
+// of it went to standard output.
+int FailShortened(const CQuipOptions& options, bool partWritten) {
+  return Fail(kExitFailure, InputName(options) + " が読み込み中に短くなりました。" +
+                                (partWritten ? "書き出した結果は正しくありません。" : "何も書き込んでいません。"));
+}
+
+// A file written in place that the failure left partly rewritten is told
+// so: it no longer holds its old text.
+int FailWriting(const CQuipOptions& options, const std::error_code& error) {
+  if (error.category() == DamagedFileCategory()) {
+    return Fail(kExitFailure, OutputName(options) + " に書き込めません: " +
+                                  ReasonText(std::error_code(error.value(), std::generic_category())) + "。" +
+                                  OutputName(options) + " は途中まで書き換えられ、壊れています。");
+  }
+  return Fail(kExitFailure, OutputName(options) + " に書き込めません: " + ReasonText(error));
+}
+
 // Standard output, or the file of -o, piece by piece.
 class CStandardOutputSink final : public CTextSink {
  public:
@@ -192,6 +210,7 @@ int Transform(const CQuipOptions& options) {
   const bool strips = options.stripTags || options.stripComments;
   CInput input;
   if (const std::error_code error = ReadInput(options.input, !strips, input)) {
+    if (error == CFileAccessError::kShortened) return FailShortened(options, false);
     return Fail(kExitFailure, InputName(options) + " を読み込めません: " + ReasonText(error));
   }
   // The mode follows the text: written in the text's encoding, without the
@@ -205,12 +224,15 @@ int Transform(const CQuipOptions& options) {
                            options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr))};
   const CPassOutcome outcome = strips ? CPassOutcome{TransformWhole(input.text, pass, options.output)}
                                       : TransformStreaming(input, pass, options.output);
-  if (outcome.inputShortened) {
-    return Fail(kExitFailure, InputName(options) + " が読み込み中に短くなりました。" +
-                                  (options.output ? "何も書き込んでいません。" : "書き出した結果は正しくありません。"));
-  }
-  if (outcome.writeError) {
-    return Fail(kExitFailure, OutputName(options) + " に書き込めません: " + ReasonText(outcome.writeError));
+  if (outcome.inputShortened) return FailShortened(options, !options.output);
+  if (outcome.writeError) return FailWriting(options, outcome.writeError);
+  return 0;
+}
+
+// Standard output's text, for --help and --version.
+int Show(const std::string& text) {
+  if (const std::error_code error = WriteToStandardOutput(text)) {
+    return Fail(kExitFailure, "標準出力 に書き込めません: " + ReasonText(error));
   }
   return 0;
 }
@@ -226,12 +248,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   switch (options->action) {
-    case CQuipOptions::Action::kHelp:
-      std::cout << Charset().ForTerminal(QuipUsage()) << std::flush;
-      return std::cout ? 0 : kExitFailure;
-    case CQuipOptions::Action::kVersion:
-      std::cout << "quip " QUIPSTER_VERSION "\n" << std::flush;
-      return std::cout ? 0 : kExitFailure;
+    case CQuipOptions::Action::kHelp: return Show(Charset().ForTerminal(QuipUsage()));
+    case CQuipOptions::Action::kVersion: return Show("quip " QUIPSTER_VERSION "\n");
     case CQuipOptions::Action::kTransform:
       break;
   }

@@ -4,12 +4,14 @@
 #include <linux/falloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "document/temporary_file.h"
 #include "engine/file_descriptor.h"
@@ -18,6 +20,24 @@ namespace {
 
 std::error_code LastError() { return LastSystemError(); }
 
+class CDamagedFileCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "damaged file"; }
+  std::string message(int value) const override { return std::generic_category().message(value); }
+  std::error_condition default_error_condition(int value) const noexcept override {
+    return std::generic_category().default_error_condition(value);
+  }
+};
+
+class CFileAccessCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "file access"; }
+  std::string message(int value) const override {
+    return value == static_cast<int>(CFileAccessError::kShortened) ? "cut short while it was read" : "unknown";
+  }
+};
+
+std::error_code Damaged(const std::error_code& cause) { return {cause.value(), DamagedFileCategory()}; }
 
 // Backs a large buffer with huge pages where the kernel does so on request:
 // filling 64 MiB otherwise takes 16,384 page faults, which cost more than
@@ -32,7 +52,8 @@ void OfferHugePages(std::string& bytes, std::size_t count) {
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-std::error_code WriteAllTo(int fd, std::string_view bytes) {
+// Writes all of `bytes` to `fd`, adding to `written` what went.
+std::error_code WriteAllTo(int fd, std::string_view bytes, std::size_t& written) {
   while (!bytes.empty()) {
     const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
     if (wrote < 0) {
@@ -40,8 +61,14 @@ std::error_code WriteAllTo(int fd, std::string_view bytes) {
       return LastError();
     }
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    written += static_cast<std::size_t>(wrote);
   }
   return {};
+}
+
+std::error_code WriteAllTo(int fd, std::string_view bytes) {
+  std::size_t written = 0;
+  return WriteAllTo(fd, bytes, written);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -94,11 +121,18 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// Claims the room for `length` bytes where the file system allows, so that
+// a full disk refuses before the old text is touched.
+std::error_code ClaimRoom(int fd, std::size_t length) {
+  if (length == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) return {};
+  return errno == EOPNOTSUPP || errno == ENOSYS ? std::error_code() : LastError();
+}
+
 // Writes over the file itself, which keeps its links, owner and mode (a new
-// file is created). The room for the text is claimed first where the file
-// system allows, so that a full disk refuses before the old text is touched;
-// after that only the write itself can fail. Not atomic: a failing write
-// leaves the file partly rewritten (a file created here is removed).
+// file is created). After the room is claimed only the write itself can
+// fail. Not atomic: a failure from the first byte written (or the old text
+// cut) on leaves the file partly rewritten, and is told as damage (a file
+// created here is removed instead).
 std::error_code WriteInPlace(const std::string& target, std::string_view bytes) {
   int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
   const bool created = fd < 0 && errno == ENOENT &&
@@ -106,36 +140,109 @@ std::error_code WriteInPlace(const std::string& target, std::string_view bytes) 
   if (fd < 0) return LastError();
   CDescriptor file(fd);
 
-  std::error_code error;
-  if (!bytes.empty() && ::fallocate(file.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
-      errno != EOPNOTSUPP && errno != ENOSYS) {
-    error = LastError();
+  std::size_t written = 0;
+  bool cut = false;
+  std::error_code error = ClaimRoom(file.Get(), bytes.size());
+  if (!error) error = WriteAllTo(file.Get(), bytes, written);
+  if (!error) {
+    cut = ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0;
+    if (!cut) error = LastError();
   }
-  if (!error) error = WriteAllTo(file.Get(), bytes);
-  if (!error && ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) != 0) error = LastError();
   if (!error && ::fsync(file.Get()) != 0) error = LastError();
   if (const std::error_code closed = file.Close(); !error) error = closed;
-  if (error && created) ::unlink(target.c_str());
-  return error;
+  if (error && created) {
+    ::unlink(target.c_str());
+    return error;
+  }
+  return error && (written > 0 || cut) ? Damaged(error) : error;
 }
 
-// Gives the new file the old one's owner, group and mode. The owner first:
-// changing it clears the set-user-ID and set-group-ID bits. Those bits are
-// kept only where the owner (or group) is the old one: whoever could not
-// give the file away must not get a set-user-ID file of their own.
-std::error_code CopyOwnerAndMode(int fd, const struct stat& old) {
+// Gives the new file the old one's owner and group, where the user may:
+// only the superuser may give a file away, and a group is given only to
+// its members; otherwise the new file stays ours.
+void GiveOwner(int fd, const struct stat& old) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0 || (now.st_uid == old.st_uid && now.st_gid == old.st_gid)) return;
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // The new file stays ours.
+  }
+}
+
+// Gives the new file the old one's mode, after its owner (changing that
+// clears the set-user-ID and set-group-ID bits) and its text (writing clears
+// them too). Those bits are kept only where the owner (or group) is the old
+// one: whoever could not give the file away must not get a set-user-ID file
+// of their own.
+std::error_code GiveMode(int fd, const struct stat& old) {
   struct stat now {};
   if (::fstat(fd, &now) != 0) return LastError();
-  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-      // Only the superuser may give a file away; the new file stays ours.
-    }
-    if (::fstat(fd, &now) != 0) return LastError();
-  }
   mode_t mode = old.st_mode & 07777;
   if (now.st_uid != old.st_uid) mode &= static_cast<mode_t>(~S_ISUID);
   if (now.st_gid != old.st_gid) mode &= static_cast<mode_t>(~S_ISGID);
   return ::fchmod(fd, mode) == 0 ? std::error_code() : LastError();
+}
+
+// The access control list beyond the mode. Where a file has one, the mode's
+// group bits are its mask, which bounds what its named users and groups
+// get: copied without the list, they would go to the owning group instead.
+constexpr const char* kAccessListAttribute = "system.posix_acl_access";
+// The labels that security modules decide access by. A file that cannot be
+// given one keeps the label of a new file in its folder.
+constexpr const char* kSecurityLabelAttributes[] = {"security.selinux", "security.SMACK64"};
+
+bool IsNoAttribute(int error) { return error == ENODATA || error == ENOTSUP; }
+
+// The extended attribute `name` of the file at `path` into `value`: nothing
+// where the file has none or its file system keeps none; an error where
+// that cannot be told.
+std::error_code ReadAttribute(const std::string& path, const char* name, std::optional<std::string>& value) {
+  value.reset();
+  for (;;) {
+    const ssize_t size = ::getxattr(path.c_str(), name, nullptr, 0);
+    if (size < 0) return IsNoAttribute(errno) ? std::error_code() : LastError();
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::getxattr(path.c_str(), name, bytes.data(), bytes.size());
+    if (got >= 0) {
+      bytes.resize(static_cast<std::size_t>(got));
+      value = std::move(bytes);
+      return {};
+    }
+    if (errno != ERANGE) return IsNoAttribute(errno) ? std::error_code() : LastError();  // else it grew meanwhile
+  }
+}
+
+// Gives the file open as `fd` the access control list of the file at
+// `path`, or none where that has none (a folder's default list gives a new
+// file one). False where that cannot be done or the old list not be read.
+bool CopyAccessList(const std::string& path, int fd) {
+  std::optional<std::string> list;
+  if (ReadAttribute(path, kAccessListAttribute, list)) return false;
+  if (list) return ::fsetxattr(fd, kAccessListAttribute, list->data(), list->size(), 0) == 0;
+  return ::fremovexattr(fd, kAccessListAttribute) == 0 || IsNoAttribute(errno);
+}
+
+// Best effort: the system may keep the user from setting a label.
+void CopySecurityLabels(const std::string& path, int fd) {
+  for (const char* name : kSecurityLabelAttributes) {
+    std::optional<std::string> label;
+    if (ReadAttribute(path, name, label) || !label) continue;
+    if (::fsetxattr(fd, name, label->data(), label->size(), 0) != 0) {
+      // The folder's label stays.
+    }
+  }
+}
+
+// Whether the regular file open as `fd`, `length` bytes long when it was
+// opened, was cut short while `got` bytes were read from `start` on, by its
+// length asked again: shorter than it was, or changed and then shorter than
+// what was read, or changed after a read that came to its end early. A
+// length that stays the same is the file system's own (/sys reads end
+// before it, /proc files are of length 0 and read on past it).
+bool CutShortWhileRead(int fd, std::uint64_t length, std::uint64_t start, std::uint64_t got, bool endedEarly) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return true;
+  const auto lengthNow = static_cast<std::uint64_t>(now.st_size);
+  return lengthNow < length || (lengthNow != length && (endedEarly || lengthNow < start + got));
 }
 
 // A named pipe is opened as `cat` opens it: waiting for its writer, whose
@@ -213,13 +320,18 @@ std::error_code CReadableFile::Read(std::string& bytes, std::size_t count) {
 
 std::error_code CReadableFile::ReadAll(std::string& bytes) {
   bytes.clear();
-  if (m_bRegular) {
-    // Straight into the text, without a copy through a buffer; then on from
-    // its end, should the file have grown.
-    if (const std::error_code error = Read(bytes, static_cast<std::size_t>(m_nLength))) return error;
-    if (bytes.size() < m_nLength) return {};
-  }
-  return ReadToEnd(m_fd, bytes);
+  if (!m_bRegular) return ReadToEnd(m_fd, bytes);
+  // From where the file stands: standard input may have been read from.
+  const off_t offset = ::lseek(m_fd, 0, SEEK_CUR);
+  const std::uint64_t start = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
+  const std::uint64_t expected = m_nLength > start ? m_nLength - start : 0;
+  // Straight into the text, without a copy through a buffer; then on from
+  // its end, should the file have grown.
+  if (const std::error_code error = Read(bytes, static_cast<std::size_t>(expected))) return error;
+  const bool endedEarly = bytes.size() < expected;
+  if (const std::error_code error = ReadToEnd(m_fd, bytes)) return error;
+  if (CutShortWhileRead(m_fd, m_nLength, start, bytes.size(), endedEarly)) return CFileAccessError::kShortened;
+  return {};
 }
 
 CSafeFileWriter::~CSafeFileWriter() {
@@ -253,16 +365,33 @@ std::error_code CSafeFileWriter::Open(const std::string& path) {
 }
 
 // A folder that cannot take the temporary file (one the user may not
-// write, a name too long for it) gets the target written in place instead;
-// a full disk does not, as that would only spoil the old file.
+// write) gets the target written in place instead; a full disk does not, as
+// that would only spoil the old file. So does a file whose access the new
+// one cannot be given: a replacement must give no one more than they had.
 std::error_code CSafeFileWriter::CreateTemporary() {
   if (std::error_code error = m_temporary.Create(m_strTarget)) {
     if (error.value() == ENOSPC || error.value() == EDQUOT) return error;
     m_kind = Kind::kInPlace;
     return {};
   }
+  if (!m_bNew && !GiveOldAccess()) {
+    m_temporary.Remove();
+    m_kind = Kind::kInPlace;
+    return {};
+  }
   m_kind = Kind::kReplace;
   return {};
+}
+
+// The old file's owner, label and access control list, for the temporary
+// file before it takes the text. Its mode stays the user's alone until
+// Commit: with a list, the mode's group bits are the list's mask, which
+// holds the named users and groups off meanwhile.
+bool CSafeFileWriter::GiveOldAccess() {
+  const int fd = m_temporary.Descriptor();
+  GiveOwner(fd, m_old);
+  CopySecurityLabels(m_strTarget, fd);
+  return CopyAccessList(m_strTarget, fd) && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
 }
 
 std::error_code CSafeFileWriter::Write(std::string_view bytes) {
@@ -283,7 +412,7 @@ std::error_code CSafeFileWriter::Commit() {
   }
   if (m_kind != Kind::kReplace) return std::make_error_code(std::errc::bad_file_descriptor);
   const int fd = m_temporary.Descriptor();
-  std::error_code error = !m_bNew ? CopyOwnerAndMode(fd, m_old)
+  std::error_code error = !m_bNew ? GiveMode(fd, m_old)
                                   : (::fchmod(fd, NewFileMode()) == 0 ? std::error_code() : LastError());
   if (!error && ::fsync(fd) != 0) error = LastError();
   if (const std::error_code closed = m_temporary.Close(); !error) error = closed;
@@ -302,6 +431,18 @@ std::error_code WriteFileSafely(const std::string& path, std::string_view bytes)
   if (const std::error_code error = writer.Write(bytes)) return error;
   return writer.Commit();
 }
+
+const std::error_category& DamagedFileCategory() {
+  static const CDamagedFileCategory category;
+  return category;
+}
+
+const std::error_category& FileAccessCategory() {
+  static const CFileAccessCategory category;
+  return category;
+}
+
+std::error_code make_error_code(CFileAccessError error) { return {static_cast<int>(error), FileAccessCategory()}; }
 
 std::error_code WriteToStandardOutput(std::string_view bytes) { return WriteAllTo(STDOUT_FILENO, bytes); }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "document/mapped_file.h"
 #include "document/temporary_file.h"
@@ -36,7 +37,13 @@ class CReadableFile {
   // Reads up to `count` bytes into `bytes` (replacing what it held), fewer
   // only where the file ends.
   std::error_code Read(std::string& bytes, std::size_t count);
-  // Reads everything up to the end of the file into `bytes`.
+  // Reads everything up to the end of the file into `bytes`. A regular file
+  // that another program cuts short meanwhile gives
+  // CFileAccessError::kShortened: the read came to its end before the
+  // length the file had when opened, or the file is shorter than that
+  // afterwards. (A file whose length stays, though its reads end sooner, as
+  // in /sys, or that has no length of its own, as in /proc, is no such
+  // file.)
   std::error_code ReadAll(std::string& bytes);
   // Maps a regular file instead of reading it (see CMappedFile). False where
   // it is none or cannot be mapped; reading it then tells why.
@@ -51,17 +58,36 @@ class CReadableFile {
 // Writes `bytes` to the file at `path`, following symbolic links as a
 // shell's ">" does (a dangling link's target is created; a link that cannot
 // be followed is an error). A regular file (or a new one) is replaced
-// atomically: a temporary file beside it gets the whole text, flushed to
-// disk, and the old file's owner and permissions, then is renamed over it,
-// so a failure leaves the old file as it was. A file the user may not write
-// to is refused. Where a rename would lose something (the file has other
-// hard links) or the folder cannot take the temporary file (the user may not
-// write there, or its name would be too long), the file is written in place:
-// the room is claimed first where the file system allows, but a write that
-// fails part way leaves it partly rewritten. Something that exists and is
-// not a regular file (a device, a pipe) is written to directly. SIGINT,
-// SIGTERM and SIGHUP remove a temporary file before the program ends.
+// atomically: a temporary file beside it (see CTemporaryFile) gets the whole
+// text, flushed to disk, and the old file's owner, permissions, access
+// control list and security label, then is renamed over it, so a failure
+// leaves the old file as it was. A file the user may not write to is
+// refused.
+//
+// Where a rename would lose something (the file has other hard links, or an
+// access control list that the new file cannot be given) or the folder
+// cannot take the temporary file (the user may not write there), the file
+// is written in place: the room is claimed first where the file system
+// allows, but a write that fails after it has begun to change the file
+// leaves it partly rewritten, and the error is then of
+// DamagedFileCategory(). Something that exists and is not a regular file (a
+// device, a pipe) is written to directly. SIGINT, SIGTERM and SIGHUP remove
+// a temporary file before the program ends.
 std::error_code WriteFileSafely(const std::string& path, std::string_view bytes);
+
+// The errors of a write in place that failed after it had begun to change
+// the file, which is then neither the old text nor the new. Their values
+// are the system's (errno) reasons, and they compare equal to the
+// std::errc conditions of those.
+const std::error_category& DamagedFileCategory();
+
+// What reading a file can go wrong with besides the system's reasons: codes
+// of FileAccessCategory().
+enum class CFileAccessError {
+  kShortened = 1,  // cut short while it was read: the bytes are not the file's
+};
+const std::error_category& FileAccessCategory();
+std::error_code make_error_code(CFileAccessError error);
 
 // A text written to a file piece by piece, with the care of WriteFileSafely
 // (which is built on it): opened where that would write, taking the pieces,
@@ -74,7 +100,10 @@ class CSafeFileWriter {
   CSafeFileWriter(const CSafeFileWriter&) = delete;
   CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
 
-  // Finds where the text goes, follows links and makes the temporary file.
+  // Finds where the text goes, follows links and makes the temporary file,
+  // which gets the old file's owner, access control list and security label
+  // now (and its mode at Commit, the write no longer able to clear its
+  // set-user-ID bit).
   std::error_code Open(const std::string& path);
   // The file must be written in place, which takes the whole text at once
   // (so that its room is claimed before the old text is touched): it takes
@@ -90,6 +119,7 @@ class CSafeFileWriter {
   enum class Kind { kNone, kReplace, kDirect, kInPlace };
 
   std::error_code CreateTemporary();
+  bool GiveOldAccess();
 
   Kind m_kind = Kind::kNone;
   std::string m_strTarget;  // the file the path leads to
@@ -105,5 +135,10 @@ bool IsSameFile(const std::string& first, const std::string& second);
 
 // Writes all of `bytes` to the process's standard output.
 std::error_code WriteToStandardOutput(std::string_view bytes);
+
+namespace std {
+template <>
+struct is_error_code_enum<CFileAccessError> : true_type {};
+}  // namespace std
 
 #endif  // QUIPSTER_DOCUMENT_FILE_ACCESS_H_

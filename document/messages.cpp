@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "document/file_access.h"
 #include "engine/mode_file_source.h"
 
 namespace {
@@ -47,6 +48,14 @@ std::string WithPath(std::string text, const std::string& path) {
   return text;
 }
 
+// A file written in place that the failure left partly rewritten.
+std::string DamagedFileMessage(const std::error_code& error, const std::string& path) {
+  if (CauseOf(error, path) == Cause::kDiskFull) {
+    return WithPath("ﾃﾞｨｽｸに空きがないため %1 を保存できませんでした。ﾌｧｲﾙは途中まで書き換えられ、壊れています。", path);
+  }
+  return WithPath("%1 の保存中にｴﾗｰが発生しました。ﾌｧｲﾙは途中まで書き換えられ、壊れています。", path);
+}
+
 }  // namespace
 
 std::string OpenErrorMessage(const std::error_code& error, const std::string& path) {
@@ -67,6 +76,7 @@ std::string OpenErrorMessage(const std::error_code& error, const std::string& pa
 }
 
 std::string SaveErrorMessage(const std::error_code& error, const std::string& path) {
+  if (error.category() == DamagedFileCategory()) return DamagedFileMessage(error, path);
   const char* text = "%1 の保存中に予期しないｴﾗｰが発生しました。元のﾌｧｲﾙはそのままです。";
   switch (CauseOf(error, path)) {
     case Cause::kDiskFull: text = "ﾃﾞｨｽｸに空きがないため %1 を保存できませんでした。元のﾌｧｲﾙはそのままです。"; break;

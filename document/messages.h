@@ -28,7 +28,8 @@ inline constexpr const char* kOutOfMemoryMessage = "メモリが足りません�
 // Why `path` could not be opened or read, by the operating system's reason.
 std::string OpenErrorMessage(const std::error_code& error, const std::string& path);
 
-// Why `path` could not be saved.
+// Why `path` could not be saved, and whether the file is as it was (or,
+// for an error of DamagedFileCategory(), partly rewritten).
 std::string SaveErrorMessage(const std::error_code& error, const std::string& path);
 
 #endif  // QUIPSTER_DOCUMENT_MESSAGES_H_

@@ -1,11 +1,21 @@
 #include "document/temporary_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
+
+#include "engine/file_descriptor.h"
 
 namespace {
 
@@ -43,24 +53,75 @@ class CSignalsHeld {
   sigset_t m_previous;
 };
 
+constexpr std::string_view kNameEnding = ".quip-tmp-XXXXXX";
+constexpr std::size_t kRandomLetters = 6;  // the X's, as mkstemp fills them
+// A writer that has not touched its file for this long is taken for dead,
+// unless it still holds the file locked.
+constexpr std::time_t kLeftOverAfterSeconds = 60;
+
+long NameLimit(const std::filesystem::path& folder) {
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? limit : NAME_MAX;
+}
+
+bool IsAsciiLetterOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Whether `name` is `pattern` with its X's filled in as mkstemp fills them.
+bool FillsPattern(std::string_view name, std::string_view pattern) {
+  const std::size_t fixed = pattern.size() - kRandomLetters;
+  return name.size() == pattern.size() && name.substr(0, fixed) == pattern.substr(0, fixed) &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(fixed), name.end(), IsAsciiLetterOrDigit);
+}
+
+// Removes the file `name` in `folder` if it is a temporary file that a
+// writer left behind: the user's own, with no other link, unchanged for a
+// while and locked by no one. Checked on the open file, so that what is
+// removed is what was looked at.
+void RemoveIfLeftOver(int folder, const char* name) {
+  CDescriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) return;
+  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1) return;
+  if (std::time(nullptr) - info.st_mtime < kLeftOverAfterSeconds) return;
+  if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) return;
+  struct stat named {};
+  if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == info.st_dev &&
+      named.st_ino == info.st_ino) {
+    ::unlinkat(folder, name, 0);
+  }
+}
+
+// Best effort: a folder that cannot be listed keeps what it holds.
+void RemoveLeftOvers(const std::filesystem::path& folder, const std::string& pattern) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (FillsPattern(entry->d_name, pattern)) RemoveIfLeftOver(::dirfd(listing), entry->d_name);
+  }
+  ::closedir(listing);
+}
+
 }  // namespace
 
-CTemporaryFile::~CTemporaryFile() {
-  if (m_fd >= 0) ::close(m_fd);
-  {
-    CSignalsHeld held;
-    if (!m_strPath.empty()) ::unlink(m_strPath.c_str());
-    g_pPendingRemoval.store(nullptr);
+CTemporaryFile::~CTemporaryFile() { Remove(); }
+
+std::string CTemporaryFile::NameFor(const std::string& targetName, long limit) {
+  const std::size_t fixed = 1 + kNameEnding.size();
+  const std::size_t room = limit > 0 && static_cast<std::size_t>(limit) > fixed ? static_cast<std::size_t>(limit) - fixed : 0;
+  std::size_t kept = std::min(targetName.size(), room);
+  // Cut before a whole character: back over the continuation bytes (10xxxxxx)
+  // of the one that would be cut, to its first byte.
+  if (kept < targetName.size()) {
+    while (kept > 0 && (static_cast<unsigned char>(targetName[kept]) & 0xC0) == 0x80) --kept;
   }
-  RestoreSignals();
+  return "." + targetName.substr(0, kept) + std::string(kNameEnding);
 }
 
 std::error_code CTemporaryFile::Create(const std::string& target) {
   const std::filesystem::path file(target);
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  std::string name = ".";
-  name += file.filename().string();
-  name += ".quip-XXXXXX";
+  const std::string name = NameFor(file.filename().string(), NameLimit(folder));
+  RemoveLeftOvers(folder, name);
   std::string path = (folder / name).string();
   RemoveOnSignals();
   CSignalsHeld held;
@@ -68,6 +129,10 @@ std::error_code CTemporaryFile::Create(const std::string& target) {
   if (m_fd < 0) return std::error_code(errno, std::generic_category());
   m_strPath = std::move(path);
   g_pPendingRemoval.store(m_strPath.c_str());
+  // Without a lock (a file system that has none) the file is told from a
+  // leftover by its age alone.
+  m_lockFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+  if (m_lockFd >= 0) ::flock(m_lockFd, LOCK_EX | LOCK_NB);
   return {};
 }
 
@@ -78,11 +143,28 @@ std::error_code CTemporaryFile::Close() {
 }
 
 std::error_code CTemporaryFile::Replace(const std::string& target) {
-  CSignalsHeld held;
-  if (::rename(m_strPath.c_str(), target.c_str()) != 0) return std::error_code(errno, std::generic_category());
-  g_pPendingRemoval.store(nullptr);
-  m_strPath.clear();
+  {
+    CSignalsHeld held;
+    if (::rename(m_strPath.c_str(), target.c_str()) != 0) return std::error_code(errno, std::generic_category());
+    g_pPendingRemoval.store(nullptr);
+    m_strPath.clear();
+  }
+  Remove();
   return {};
+}
+
+void CTemporaryFile::Remove() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  {
+    CSignalsHeld held;
+    if (!m_strPath.empty()) ::unlink(m_strPath.c_str());
+    m_strPath.clear();
+    g_pPendingRemoval.store(nullptr);
+  }
+  if (m_lockFd >= 0) ::close(m_lockFd);
+  m_lockFd = -1;
+  RestoreSignals();
 }
 
 void CTemporaryFile::RemoveOnSignals() {

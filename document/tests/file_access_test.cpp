@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -64,6 +68,51 @@ TEST(ReadableFile, ANamedPipeOpenedBeforeItsWriterIsReadToTheWritersEnd) {
   EXPECT_FALSE(error);
   EXPECT_FALSE(file.HasLength());
   EXPECT_EQ(read, "hello\n");
+}
+
+TEST(ReadableFile, AFileCutShortWhileItIsReadIsTold) {
+  CTempDir dir;
+  const std::string text(100000, 'x');
+  const struct {
+    const char* what;
+    std::size_t lengthAfterOpen;  // what the file is cut or grown to after Open
+    std::size_t readFirst;        // bytes read with Read before ReadAll
+    bool shortened;
+    std::size_t got;              // what ReadAll then gives, where it is not cut short
+  } cases[] = {
+      {"as it was", text.size(), 0, false, text.size()},
+      {"cut short", 40000, 0, true, 0},
+      {"emptied", 0, 0, true, 0},
+      {"grown", text.size() + 5000, 0, false, text.size() + 5000},
+      {"partly read before", text.size(), 30000, false, text.size() - 30000},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.Write("f", text);
+    CReadableFile file;
+    ASSERT_FALSE(file.Open(path));
+    fs::resize_file(path, c.lengthAfterOpen);
+    std::string bytes;
+    ASSERT_FALSE(file.Read(bytes, c.readFirst));
+    const std::error_code error = file.ReadAll(bytes);
+    if (c.shortened) {
+      EXPECT_EQ(error, CFileAccessError::kShortened) << c.what;
+    } else {
+      EXPECT_FALSE(error) << c.what << ": " << error.message();
+      EXPECT_EQ(bytes.size(), c.got) << c.what;
+    }
+  }
+}
+
+TEST(ReadableFile, FilesWhoseReadsEndBeforeOrAfterTheirLengthAreReadWhole) {
+  // /proc gives its files a length of 0, /sys of a page, whatever they hold.
+  for (const char* path : {"/proc/self/status", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    CReadableFile file;
+    if (file.Open(path)) continue;  // a system without it
+    std::string bytes;
+    EXPECT_FALSE(file.ReadAll(bytes)) << path;
+    EXPECT_FALSE(bytes.empty()) << path;
+    EXPECT_NE(bytes.size(), file.Length()) << path << ": a file of the kind meant";
+  }
 }
 
 TEST(ReadableFile, OpenFailuresCarryTheirCause) {
@@ -126,6 +175,20 @@ TEST(FileMessages, OpenFailuresAreToldByCause) {
   }
 }
 
+TEST(FileMessages, ASaveThatLeftTheFileRewrittenPartlySaysSo) {
+  const struct {
+    std::error_code error;
+    std::string message;
+  } cases[] = {
+      {{EIO, std::generic_category()}, "p の保存中に予期しないｴﾗｰが発生しました。元のﾌｧｲﾙはそのままです。"},
+      {{EIO, DamagedFileCategory()}, "p の保存中にｴﾗｰが発生しました。ﾌｧｲﾙは途中まで書き換えられ、壊れています。"},
+      {{ENOSPC, DamagedFileCategory()},
+       "ﾃﾞｨｽｸに空きがないため p を保存できませんでした。ﾌｧｲﾙは途中まで書き換えられ、壊れています。"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SaveErrorMessage(c.error, "p"), c.message) << c.error.message();
+  EXPECT_EQ(std::error_code(ENOSPC, DamagedFileCategory()), std::errc::no_space_on_device);
+}
+
 TEST(WriteFileSafely, ReplacesWholeFilesKeepingTheirPermissions) {
   CTempDir dir;
   const std::string path = dir.Write("out", "old");
@@ -185,9 +248,7 @@ TEST(WriteFileSafely, WritesInPlaceWhereARenameWouldLoseSomething) {
   // A second name for the file: a rename would leave it with the old text.
   const std::string linked = dir.Write("linked.txt", "old and longer");
   fs::create_hard_link(linked, dir.Path() / "other-name.txt");
-  // A name that leaves no room in the folder for the temporary file's longer one.
-  const std::string longName = dir.Write(std::string(250, 'n'), "old and longer");
-  std::vector<std::string> cases = {linked, longName};
+  std::vector<std::string> cases = {linked};
   // A folder the user may not write in; the superuser may write anywhere.
   fs::create_directory(dir.Path() / "closed");
   const std::string closed = dir.Write("closed/file.txt", "old and longer");
@@ -202,7 +263,71 @@ TEST(WriteFileSafely, WritesInPlaceWhereARenameWouldLoseSomething) {
   }
   ASSERT_EQ(::chmod((dir.Path() / "closed").c_str(), 0755), 0);
   EXPECT_EQ(CTempDir::Read(dir.Path() / "other-name.txt"), "new");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 4) << "no temporary file left";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3) << "no temporary file left";
+}
+
+TEST(WriteFileSafely, ReplacesFilesOfTheLongestNamesInOneRename) {
+  std::string utf8;  // 255 bytes of three-byte characters
+  while (utf8.size() < 255) utf8 += "あ";
+  for (const std::string& name : {std::string(242, 'n'), std::string(245, 'n'), std::string(255, 'n'), utf8}) {
+    CTempDir dir;
+    const std::string path = dir.Write(name, "old and longer");
+    const ino_t before = InodeOf(path);
+    EXPECT_FALSE(WriteFileSafely(path, "new")) << name.size();
+    EXPECT_EQ(CTempDir::Read(path), "new") << name.size();
+    EXPECT_NE(InodeOf(path), before) << name.size() << ": replaced, not written in place";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1) << name.size();
+  }
+}
+
+// The file's access control list beyond its mode, as the system keeps it;
+// nothing where it has none.
+std::optional<std::string> AccessList(const std::string& path) {
+  char list[1024];
+  const ssize_t size = ::getxattr(path.c_str(), "system.posix_acl_access", list, sizeof list);
+  if (size < 0) return std::nullopt;
+  return std::string(list, static_cast<std::size_t>(size));
+}
+
+// Runs setfacl with `arguments`: false where the file system refuses
+// access control lists. A missing setfacl is a failure of its own.
+bool SetAccessList(const std::string& arguments) {
+  const int status = std::system(("setfacl " + arguments + " 2>/dev/null").c_str());
+  EXPECT_NE(WEXITSTATUS(status), 127) << "setfacl is missing (Debian's acl package)";
+  return status == 0;
+}
+
+TEST(WriteFileSafely, GivesTheNewFileTheOldOnesAccessControlListAndNoOther) {
+  CTempDir dir;
+  // A file of the user's own, shared with one other user (65534, nobody);
+  // its mode's group bits are the list's mask.
+  const std::string shared = dir.Write("shared.txt", "old");
+  ASSERT_EQ(::chmod(shared.c_str(), 0600), 0);
+  if (!SetAccessList("-m u:65534:rw '" + shared + "'")) GTEST_SKIP() << "the file system keeps no access control lists";
+  const std::optional<std::string> list = AccessList(shared);
+  ASSERT_TRUE(list);
+  // A file without a list in a folder whose default list would give a new
+  // file one.
+  fs::create_directory(dir.Path() / "sub");
+  const std::string plain = dir.Write("sub/plain.txt", "old");
+  ASSERT_EQ(::chmod(plain.c_str(), 0640), 0);
+  ASSERT_TRUE(SetAccessList("-d -m u:65534:rwx '" + (dir.Path() / "sub").string() + "'"));
+
+  const struct {
+    std::string path;
+    std::optional<std::string> list;
+    mode_t mode;
+  } cases[] = {{shared, list, 0660}, {plain, std::nullopt, 0640}};
+  for (const auto& c : cases) {
+    const ino_t before = InodeOf(c.path);
+    ASSERT_FALSE(WriteFileSafely(c.path, "new")) << c.path;
+    struct stat info {};
+    ASSERT_EQ(::stat(c.path.c_str(), &info), 0);
+    EXPECT_NE(info.st_ino, before) << c.path << ": replaced, not written in place";
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << c.path;
+    EXPECT_EQ(AccessList(c.path), c.list) << c.path;
+    EXPECT_EQ(CTempDir::Read(c.path), "new");
+  }
 }
 
 TEST(WriteFileSafely, KeepsSetUserAndGroupIdWhereTheOwnerStays) {
