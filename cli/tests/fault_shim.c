@@ -4,7 +4,8 @@
 //
 //   QUIP_FAULT         the call that fails: write, fsync, close, rename or
 //                      fsetxattr
-//   QUIP_FAULT_AT      ... at its Nth call, counted from 1 (default 1)
+//   QUIP_FAULT_AT      ... at its Nth call, counted from 1 (default 1); 0
+//                      for every call
 //   QUIP_FAULT_BYTE    write only, instead of QUIP_FAULT_AT: the writes go
 //                      as far as byte N of everything written, and the next
 //                      one fails
@@ -45,7 +46,8 @@ static int IsFaulting(const char* call) {
 // Counts a call of `call`; whether it is the one to fail.
 static int FailsNow(const char* call, long* count) {
   if (!IsFaulting(call)) return 0;
-  return ++*count == Setting("QUIP_FAULT_AT", 1);
+  const long at = Setting("QUIP_FAULT_AT", 1);
+  return ++*count == at || at == 0;
 }
 
 static int Fail(void) {
@@ -76,7 +78,7 @@ static ssize_t WriteAllowance(size_t size) {
   if (most > 0 && size > (size_t)most) size = (size_t)most;
   if (!IsFaulting("write")) return (ssize_t)size;
   const long byte = Setting("QUIP_FAULT_BYTE", -1);
-  if (byte < 0) return ++g_writes == Setting("QUIP_FAULT_AT", 1) ? -1 : (ssize_t)size;
+  if (byte < 0) return FailsNow("write", &g_writes) ? -1 : (ssize_t)size;
   if (g_written >= (size_t)byte) return -1;
   const size_t left = (size_t)byte - g_written;
   return (ssize_t)(size < left ? size : left);

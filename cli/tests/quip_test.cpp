@@ -7,6 +7,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "document/quipster_doc.h"
@@ -288,6 +290,8 @@ TEST_F(QuipCli, InputAndOutputErrorsExitWith1) {
       {"-o nowhere/out.txt", "quip: 'nowhere/out.txt' に書き込めません: そのようなファイルやディレクトリはありません\n"},
       {"> /dev/full", "quip: 標準出力 に書き込めません: ディスクに空きがありません\n"},
       {">&-", "quip: 標準出力 に書き込めません: ファイル記述子が無効です\n"},
+      {"--help > /dev/full", "quip: 標準出力 に書き込めません: ディスクに空きがありません\n"},
+      {"--version >&-", "quip: 標準出力 に書き込めません: ファイル記述子が無効です\n"},
   };
   for (const auto& c : cases) {
     const Outcome run = RunQuip(c.args, "text");
@@ -315,6 +319,156 @@ TEST_F(QuipCli, OutputReplacesAFileOnlyWhenTheResultIsWhole) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(CTempDir::Read(out), text);
   EXPECT_EQ(fs::status(out).permissions(), static_cast<fs::perms>(0640));
+}
+
+TEST_F(QuipCli, ADashForTheOutputIsStandardOutputAndADotSlashDashAFile) {
+  const std::string sample = Sample();
+  dir.Write("in.txt", sample);
+  const std::string expected = Expected(sample, 5);
+  const Outcome dash = RunQuip("-s 5 -o - in.txt");
+  EXPECT_EQ(dash.status, 0);
+  EXPECT_EQ(dash.out, expected);
+  EXPECT_FALSE(fs::exists(dir.Path() / "-"));
+
+  const Outcome file = RunQuip("-s 5 -o ./- in.txt");
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.out, "");
+  EXPECT_EQ(CTempDir::Read(dir.Path() / "-"), expected);
+}
+
+#ifdef QUIP_FAULT_SHIM
+// The prelude that runs quip with the fault shim set by `settings` (see
+// fault_shim.c).
+std::string WithFaults(const std::string& settings) { return "LD_PRELOAD='" QUIP_FAULT_SHIM "' " + settings; }
+#define REQUIRE_FAULT_SHIM()
+#else
+std::string WithFaults(const std::string&) { return ""; }
+#define REQUIRE_FAULT_SHIM() GTEST_SKIP() << "built without the fault shim (the sanitizers' runtime must come first)"
+#endif
+
+ino_t InodeOf(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(QuipCli, AFailingCallWhileWritingTheOutputLeavesTheOldFileOrSaysItIsDamaged) {
+  REQUIRE_FAULT_SHIM();
+  std::string input;
+  while (input.size() < 300000) input += Sample();
+  dir.Write("in.txt", input);
+  const std::string expected = Expected(input, 1);
+  const std::string old = "the old text, kept whole";
+  const std::string eio = "入出力エラーが発生しました";
+  const std::string enospc = "ディスクに空きがありません";
+  enum class After { kOld, kNew, kDamaged };
+  const struct {
+    const char* what;
+    std::string name;
+    bool linked;  // the file has a second name, so it is written in place
+    std::string faults;
+    After after;
+    std::string reason;
+  } cases[] = {
+      {"the first write", "out.txt", false, "QUIP_FAULT=write", After::kOld, eio},
+      {"a write part way", "out.txt", false, "QUIP_FAULT=write QUIP_FAULT_BYTE=100000 QUIP_FAULT_ERRNO=28", After::kOld,
+       enospc},
+      {"the flush", "out.txt", false, "QUIP_FAULT=fsync", After::kOld, eio},
+      {"the close", "out.txt", false, "QUIP_FAULT=close", After::kOld, eio},
+      {"the rename", "out.txt", false, "QUIP_FAULT=rename", After::kOld, eio},
+      {"a write part way, the longest name", std::string(255, 'n'), false, "QUIP_FAULT=write QUIP_FAULT_BYTE=100000",
+       After::kOld, eio},
+      {"short and interrupted writes", "out.txt", false, "QUIP_SHORT_WRITES=4093 QUIP_EINTR_WRITES=1", After::kNew, ""},
+      {"in place, the first write", "out.txt", true, "QUIP_FAULT=write", After::kOld, eio},
+      {"in place, a write part way", "out.txt", true, "QUIP_FAULT=write QUIP_FAULT_BYTE=100000", After::kDamaged, eio},
+      {"in place, the flush", "out.txt", true, "QUIP_FAULT=fsync", After::kDamaged, eio},
+      {"in place, short and interrupted writes", "out.txt", true, "QUIP_SHORT_WRITES=4093 QUIP_EINTR_WRITES=1",
+       After::kNew, ""},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = dir.Path() / "out";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const fs::path target = folder / c.name;
+    dir.Write("out/" + c.name, old);
+    if (c.linked) fs::create_hard_link(target, folder / "twin");
+    const ino_t before = InodeOf(target);
+
+    const Outcome run = RunQuip("-s 1 -o 'out/" + c.name + "' in.txt", "", WithFaults(c.faults));
+    const std::string named = "quip: 'out/" + c.name + "' に書き込めません: " + c.reason;
+    const std::string bytes = CTempDir::Read(target);
+    switch (c.after) {
+      case After::kOld:
+        EXPECT_EQ(run.err, named + "\n") << c.what;
+        EXPECT_TRUE(bytes == old) << c.what << ": the old file byte for byte";
+        EXPECT_EQ(InodeOf(target), before) << c.what;
+        break;
+      case After::kNew:
+        EXPECT_EQ(run.err, "") << c.what;
+        EXPECT_TRUE(bytes == expected) << c.what;
+        EXPECT_EQ(InodeOf(target) == before, c.linked) << c.what << ": replaced unless linked";
+        break;
+      case After::kDamaged:
+        EXPECT_EQ(run.err, named + "。'out/" + c.name + "' は途中まで書き換えられ、壊れています。\n") << c.what;
+        EXPECT_TRUE(bytes.starts_with(expected.substr(0, 100000))) << c.what << ": rewritten in place";
+        break;
+    }
+    EXPECT_EQ(run.status, c.after == After::kNew ? 0 : 1) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), c.linked ? 2 : 1)
+        << c.what << ": no temporary file is left";
+  }
+}
+
+// The file's access control list beyond its mode; nothing where it has none.
+std::optional<std::string> AccessList(const fs::path& path) {
+  char list[1024];
+  const ssize_t size = ::getxattr(path.c_str(), "system.posix_acl_access", list, sizeof list);
+  if (size < 0) return std::nullopt;
+  return std::string(list, static_cast<std::size_t>(size));
+}
+
+TEST_F(QuipCli, AFileWhoseAccessListTheNewOneCannotGetIsRewrittenInPlace) {
+  REQUIRE_FAULT_SHIM();
+  const std::string out = dir.Write("out.txt", "old");
+  ASSERT_EQ(::chmod(out.c_str(), 0600), 0);
+  const int status = std::system(("setfacl -m u:65534:rw '" + out + "' 2>/dev/null").c_str());
+  ASSERT_NE(WEXITSTATUS(status), 127) << "setfacl is missing (Debian's acl package)";
+  if (status != 0) GTEST_SKIP() << "the file system keeps no access control lists";
+  const std::optional<std::string> list = AccessList(out);
+  ASSERT_TRUE(list);
+  const ino_t before = InodeOf(out);
+
+  const std::string sample = Sample();
+  const Outcome run = RunQuip("-s 3 -o out.txt", sample,
+                              WithFaults("QUIP_FAULT=fsetxattr QUIP_FAULT_AT=0 QUIP_FAULT_ERRNO=" + std::to_string(EPERM)));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(CTempDir::Read(out), Expected(sample, 3));
+  EXPECT_EQ(InodeOf(out), before) << "written in place";
+  EXPECT_EQ(AccessList(out), list);
+  EXPECT_EQ(fs::status(out).permissions(), static_cast<fs::perms>(0660));
+}
+
+TEST_F(QuipCli, AnInputCutShortWhileItIsReadWritesNothing) {
+  REQUIRE_FAULT_SHIM();
+  const struct {
+    std::string args;
+    std::string input;
+  } cases[] = {
+      {"-s 1 -o out.txt in.txt", "'in.txt'"},
+      {"-s 1 -t -o out.txt in.txt", "'in.txt'"},
+      {"-s 1 in.txt", "'in.txt'"},
+      {"-s 1 -o out.txt < in.txt", "標準入力"},
+  };
+  for (const auto& c : cases) {
+    // Under a megabyte, so read rather than mapped; cut after the first read.
+    dir.Write("in.txt", Sample());
+    const std::string out = dir.Write("out.txt", "old");
+    const Outcome run = RunQuip(c.args, "", WithFaults("QUIP_TRUNCATE=in.txt QUIP_TRUNCATE_TO=10"));
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, "quip: " + c.input + " が読み込み中に短くなりました。何も書き込んでいません。\n") << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
+    EXPECT_EQ(CTempDir::Read(out), "old") << c.args;
+  }
 }
 
 // Starts quip in `folder` with `input` as its standard input; its output
@@ -359,6 +513,40 @@ TEST_F(QuipCli, ASignalWhileWritingTheOutputRemovesTheTemporaryFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << signal;
     EXPECT_EQ(CTempDir::Read(out), "old") << signal;
   }
+}
+
+TEST_F(QuipCli, TheNextOutputToAFileRemovesTheTemporaryFileThatAKilledRunLeft) {
+  const std::string input = (dir.Path() / ".big").string();
+  std::ofstream(input, std::ios::binary) << std::string(64 << 20, 'x');
+  const fs::path folder = dir.Path() / "out";
+  fs::create_directory(folder);
+  dir.Write("out/out.txt", "old");
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+  const pid_t quip = StartQuip(folder, input, {"-l", "0", "-s", "1", "-o", "out.txt"});
+  ASSERT_GT(quip, 0);
+  alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+  pollfd ready{watch, POLLIN, 0};
+  const bool created = ::poll(&ready, 1, 30000) == 1 && ::read(watch, event, sizeof event) > 0;
+  ::kill(quip, SIGKILL);
+  ASSERT_EQ(::waitpid(quip, nullptr, 0), quip);
+  ::close(watch);
+  ASSERT_TRUE(created);
+
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename() != "out.txt") left.push_back(entry.path());
+  }
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].filename().string().starts_with(".out.txt.quip-tmp-")) << left[0];
+  // Kept while it may still be a writer's; gone once it is a minute old.
+  EXPECT_EQ(RunQuip("-o out/out.txt", "new").status, 0);
+  EXPECT_TRUE(fs::exists(left[0]));
+  fs::last_write_time(left[0], fs::file_time_type::clock::now() - std::chrono::minutes(2));
+  EXPECT_EQ(RunQuip("-o out/out.txt", "newer").status, 0);
+  EXPECT_FALSE(fs::exists(left[0]));
+  EXPECT_EQ(CTempDir::Read(folder / "out.txt"), "newer");
 }
 
 TEST_F(QuipCli, OutputThroughLinksDevicesAndOverTheInput) {
