@@ -84,7 +84,7 @@ TEST(ReadableFile, AFileCutShortWhileItIsReadIsTold) {
       {"cut short", 40000, 0, true, 0},
       {"emptied", 0, 0, true, 0},
       {"grown", text.size() + 5000, 0, false, text.size() + 5000},
-      {"partly read before", text.size(), 30000, false, text.size() - 30000},
+      {"grown, and partly read before", text.size() + 5000, 30000, false, text.size() + 5000 - 30000},
   };
   for (const auto& c : cases) {
     const std::string path = dir.Write("f", text);

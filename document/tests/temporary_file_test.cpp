@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <vector>
 
+#include "engine/file_descriptor.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -47,6 +49,25 @@ TEST(TemporaryFile, IsMadeBesideATargetOfTheLongestName) {
   EXPECT_EQ(names[0].size(), 255u);
   temporary.Remove();
   EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+// Whether someone holds the file at `path` locked.
+bool IsLocked(const fs::path& path) {
+  CDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  return file.Get() >= 0 && ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+TEST(TemporaryFile, HoldsItsFileLockedWhileItHasIt) {
+  CTempDir dir;
+  const std::string target = (dir.Path() / "out.txt").string();
+  CTemporaryFile temporary;
+  ASSERT_FALSE(temporary.Create(target));
+  const fs::path path = fs::directory_iterator(dir.Path())->path();
+  EXPECT_TRUE(IsLocked(path));
+  ASSERT_FALSE(temporary.Close());
+  EXPECT_TRUE(IsLocked(path)) << "closed, but not yet in place";
+  ASSERT_FALSE(temporary.Replace(target));
+  EXPECT_FALSE(IsLocked(target));
 }
 
 TEST(TemporaryFile, CreateRemovesOnlyWhatAKilledWriterOfTheSameTargetLeft) {
