@@ -157,15 +157,15 @@ std::error_code WriteInPlace(const std::string& target, std::string_view bytes) 
   return error && (written > 0 || cut) ? Damaged(error) : error;
 }
 
-// Gives the new file the old one's owner and group, where the user may:
-// only the superuser may give a file away, and a group is given only to
-// its members; otherwise the new file stays ours.
-void GiveOwner(int fd, const struct stat& old) {
+// Gives the new file the old one's owner and group. Only the superuser may
+// give a file away, and a group is given only to its members: false where
+// the new file would stay ours, as the old mode's bits would then go to
+// our own group and take the old owner's away.
+bool GiveOwner(int fd, const struct stat& old) {
   struct stat now {};
-  if (::fstat(fd, &now) != 0 || (now.st_uid == old.st_uid && now.st_gid == old.st_gid)) return;
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    // The new file stays ours.
-  }
+  if (::fstat(fd, &now) != 0) return false;
+  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
+  return ::fchown(fd, old.st_uid, old.st_gid) == 0;
 }
 
 // Gives the new file the old one's mode, after its owner (changing that
@@ -389,7 +389,7 @@ std::error_code CSafeFileWriter::CreateTemporary() {
 // holds the named users and groups off meanwhile.
 bool CSafeFileWriter::GiveOldAccess() {
   const int fd = m_temporary.Descriptor();
-  GiveOwner(fd, m_old);
+  if (!GiveOwner(fd, m_old)) return false;
   CopySecurityLabels(m_strTarget, fd);
   return CopyAccessList(m_strTarget, fd) && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
 }

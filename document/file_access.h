@@ -64,8 +64,9 @@ class CReadableFile {
 // leaves the old file as it was. A file the user may not write to is
 // refused.
 //
-// Where a rename would lose something (the file has other hard links, or an
-// access control list that the new file cannot be given) or the folder
+// Where a rename would lose something (the file has other hard links, an
+// owner or group that the user cannot give the new file, or an access
+// control list that the new file cannot be given) or the folder
 // cannot take the temporary file (the user may not write there), the file
 // is written in place: the room is claimed first where the file system
 // allows, but a write that fails after it has begun to change the file

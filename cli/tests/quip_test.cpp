@@ -448,6 +448,30 @@ TEST_F(QuipCli, AFileWhoseAccessListTheNewOneCannotGetIsRewrittenInPlace) {
   EXPECT_EQ(fs::status(out).permissions(), static_cast<fs::perms>(0660));
 }
 
+// Another user's file that we may write: a new file would be ours, and the
+// old mode's group bits would go to our group.
+TEST_F(QuipCli, AFileWhoseOwnerTheNewOneCannotGetIsRewrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to run quip as another user";
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  const std::string out = dir.Write("out.txt", "old");
+  ASSERT_EQ(::chmod(out.c_str(), 0666), 0);
+  ASSERT_EQ(::chown(out.c_str(), 0, 0), 0);
+  const ino_t before = InodeOf(out);
+
+  const std::string sample = Sample();
+  dir.Write("in.txt", sample);
+  ASSERT_EQ(::chmod((dir.Path() / "in.txt").c_str(), 0644), 0);
+  const Outcome run = RunQuip("-s 3 -o out.txt in.txt", "", "setpriv --reuid=65534 --regid=65534 --clear-groups");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(CTempDir::Read(out), Expected(sample, 3));
+  EXPECT_EQ(InodeOf(out), before) << "written in place";
+  struct stat info {};
+  ASSERT_EQ(::stat(out.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_gid, 0u);
+  EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
 TEST_F(QuipCli, AnInputCutShortWhileItIsReadWritesNothing) {
   REQUIRE_FAULT_SHIM();
   const struct {
