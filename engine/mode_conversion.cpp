@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -26,16 +28,19 @@ std::optional<CModeRule> ConvertRule(const CModeRule& rule, CTextEncoding from, 
 
 CModeForEncoding ConvertMode(const CMode& mode, CTextEncoding target) {
   const CTextEncoding from = mode.GetEncoding();
-  CModeForEncoding result{mode, {}};
-  if (from == target && !EncodingInfo(target).wholeCharactersOnly) return result;
+  if (from == target && !EncodingInfo(target).wholeCharactersOnly) return {mode, {}};
 
+  // A fresh mode rather than a copy: the rules are written anew.
+  CModeForEncoding result;
   CMode& converted = result.mode;
   converted.ClearRules();
+  converted.SetPath(mode.GetPath());
+  converted.SetName(from == target ? mode.GetName()
+                                   : ConvertText(mode.GetName(), from, target).value_or(std::string()));
   converted.SetEncoding(target);
-  if (from != target) converted.SetName(ConvertText(mode.GetName(), from, target).value_or(std::string()));
   for (const CModeRule& rule : mode.GetRules()) {
     if (std::optional<CModeRule> written = ConvertRule(rule, from, target)) {
-      converted.AppendRule(*written);
+      converted.AppendRule(std::move(*written));
     } else {
       result.leftOutLines.insert(result.leftOutLines.end(), rule.GetLines().begin(), rule.GetLines().end());
     }

@@ -1,6 +1,7 @@
 // The mode file loader: CMode::LoadFile, CMode::ParseLine and the line error.
 
 #include <string>
+#include <utility>
 
 #include "engine/mode.h"
 #include "engine/mode_file_source.h"
@@ -108,7 +109,7 @@ bool CMode::ParseLine(std::string_view line, int lineNumber) {
   CModeRule rule;
   rule.SetPattern(pattern);
   rule.AddAlternative(action, text, lineNumber);
-  AppendRule(rule);
+  AppendRule(std::move(rule));
   return true;
 }
 

@@ -24,7 +24,8 @@ class CModeRule {
   const std::string& GetPattern() const { return m_strPattern; }
 
   // Appends an alternative. The action is clamped into 0..3 first, so only
-  // the four codes above are ever stored.
+  // the four codes above are ever stored. Adding n alternatives takes time
+  // linear in n. When it throws (out of memory), the rule is unchanged.
   void AddAlternative(int action, const std::string& text, int line = 0);
 
   const std::vector<std::int32_t>& GetActions() const { return m_actions; }
