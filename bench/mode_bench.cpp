@@ -51,7 +51,8 @@ std::string ModeFileOfWords(std::size_t count) {
 std::string ModeFileOfAlternatives(std::size_t count) {
   std::string file = "n endings\r\n";
   for (std::size_t i = 0; i < count; ++i) {
-    file += "r \x82\xC5\x82\xB7\x81\x42 \x82\xC5\x82\xCD\x82\xC8\x82\xA2" + std::to_string(i) + "\x81\x42\r\n";  // ではない<i>。
+    // r です。 ではない<i>。
+    file += "r \x82\xC5\x82\xB7\x81\x42 \x82\xC5\x82\xCD\x82\xC8\x82\xA2" + std::to_string(i) + "\x81\x42\r\n";
   }
   return file;
 }

@@ -14,12 +14,13 @@ std::optional<CModeRule> ConvertRule(const CModeRule& rule, CTextEncoding from, 
   CModeRule converted;
   converted.SetPattern(*pattern);
   const std::vector<std::string>& texts = rule.GetTexts();
+  converted.ReserveAlternatives(texts.size());
   for (std::size_t k = 0; k < texts.size(); ++k) {
     const int action = rule.GetActions()[k];
     std::optional<std::string> text = ConvertText(texts[k], from, target);
     if (!text && action == CModeRule::actionDelete) text.emplace();
     if (!text) return std::nullopt;
-    converted.AddAlternative(action, *text, rule.GetLines()[k]);
+    converted.AddAlternative(action, std::move(*text), rule.GetLines()[k]);
   }
   return converted;
 }

@@ -1,6 +1,7 @@
 #include "engine/mode_rule.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -14,14 +15,19 @@ void MakeRoomForOneMore(std::vector<T>& entries) {
 
 }  // namespace
 
-void CModeRule::AddAlternative(int action, const std::string& text, int line) {
+void CModeRule::AddAlternative(int action, std::string text, int line) {
   // Room first, so that nothing below can fail part way and leave the
-  // arrays of different lengths: only copying the text can still throw,
-  // and then nothing has been added.
+  // arrays of different lengths.
   MakeRoomForOneMore(m_texts);
   MakeRoomForOneMore(m_actions);
   MakeRoomForOneMore(m_lines);
-  m_texts.push_back(text);
+  m_texts.push_back(std::move(text));
   m_actions.push_back(std::clamp<std::int32_t>(action, actionReplace, actionDelete));
   m_lines.push_back(line);
+}
+
+void CModeRule::ReserveAlternatives(std::size_t count) {
+  m_texts.reserve(count);
+  m_actions.reserve(count);
+  m_lines.reserve(count);
 }
