@@ -1,5 +1,7 @@
 // Modes of many rules: loading a mode file of 100,000 rules and setting up
-// a pass with it (the pass over an empty text, which is all set-up), the
+// a pass with it (the pass over an empty text, which is all set-up),
+// loading one rule of 10,000 and 40,000 alternatives and writing it in
+// UTF-8 for a document, the
 // pass with 10,000 rules over 16 MiB of the prose, and the pass over 1 MiB
 // with the built-in rules and as many more as make 12, 13, 32 and 64
 // distinct prefixes. The added rules are two-kanji words the prose never
@@ -17,6 +19,7 @@
 #include "document/progress_sink.h"
 #include "document/quipster_doc.h"
 #include "engine/mode.h"
+#include "engine/mode_conversion.h"
 
 namespace {
 
@@ -39,6 +42,17 @@ std::string ModeFileOfWords(std::size_t count) {
     // Two kanji from 23 * 188 each give more than enough distinct words; a
     // repeat just adds an alternative.
     file += "b " + word + " \x81\x69\x8F\xCE\x81\x6A\r\n";
+  }
+  return file;
+}
+
+// One pattern, です。, with `count` alternatives of different texts, as a
+// long list of endings that someone has collected.
+std::string ModeFileOfAlternatives(std::size_t count) {
+  std::string file = "n endings\r\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    // r です。 ではない<i>。
+    file += "r \x82\xC5\x82\xB7\x81\x42 \x82\xC5\x82\xCD\x82\xC8\x82\xA2" + std::to_string(i) + "\x81\x42\r\n";
   }
   return file;
 }
@@ -70,6 +84,32 @@ void BM_LoadAndSetUpRules(benchmark::State& state) {
   state.counters["rules"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_LoadAndSetUpRules)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadManyAlternatives(benchmark::State& state) {
+  const std::string file = ModeFileOfAlternatives(static_cast<std::size_t>(state.range(0)));
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "quipster_bench_alternatives.mode";
+  std::ofstream(path, std::ios::binary) << file;
+  CNoMessages messages;
+  for (auto _ : state) {
+    CMode mode;
+    mode.LoadFile(path.string(), messages);
+    benchmark::DoNotOptimize(mode.GetRules().data());
+  }
+  std::filesystem::remove(path);
+  state.counters["alternatives"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_LoadManyAlternatives)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The CP932 mode written in UTF-8, as for a UTF-8 document.
+void BM_ConvertManyAlternatives(benchmark::State& state) {
+  const CMode mode = ModeOf(ModeFileOfAlternatives(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) {
+    const CModeForEncoding converted = ConvertMode(mode, CTextEncoding::kUtf8);
+    benchmark::DoNotOptimize(converted.mode.GetRules().data());
+  }
+  state.counters["alternatives"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_ConvertManyAlternatives)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_TransformManyRules16MiB(benchmark::State& state) {
   const CMode mode = ModeOf(ModeFileOfWords(static_cast<std::size_t>(state.range(0))));

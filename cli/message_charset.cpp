@@ -18,6 +18,23 @@ bool NeedsNoConversion(const char* charset) {
 
 iconv_t Codec(void* codec) { return static_cast<iconv_t>(codec); }
 
+bool IsControlByte(char byte) { return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F; }
+
+// C1 controls are characters too: a UTF-8 terminal acts on them, and some
+// charsets (EUC-JP) write them as the single bytes an 8-bit terminal acts on.
+bool IsC1Control(char32_t character) { return character >= 0x80 && character <= 0x9F; }
+
+// Each byte of `bytes` as a backslash and three octal digits.
+void AppendQuoted(std::string_view bytes, std::string& out) {
+  for (const char byte : bytes) {
+    const unsigned value = static_cast<unsigned char>(byte);
+    out += '\\';
+    out += static_cast<char>('0' + (value >> 6));
+    out += static_cast<char>('0' + ((value >> 3) & 7));
+    out += static_cast<char>('0' + (value & 7));
+  }
+}
+
 }  // namespace
 
 CMessageCharset CMessageCharset::FromEnvironment() {
@@ -34,31 +51,50 @@ CMessageCharset::~CMessageCharset() {
 
 CMessageCharset::CMessageCharset(CMessageCharset&& other) noexcept : m_codec(other.m_codec) { other.m_codec = nullptr; }
 
-std::string CMessageCharset::ForTerminal(std::string_view text) const {
-  if (m_codec == nullptr) return std::string(text);
+std::string CMessageCharset::ForTerminal(std::string_view text) const { return Write(text, true); }
+
+std::string CMessageCharset::ForTerminalLine(std::string_view text) const { return Write(text, false); }
+
+std::string CMessageCharset::Write(std::string_view text, bool keepLineEnds) const {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    char32_t ignored;
-    const std::size_t length = DecodeUtf8(text.substr(at), ignored);
+    const char byte = text[at];
+    if (IsControlByte(byte) && !(keepLineEnds && byte == '\n')) {
+      AppendQuoted(text.substr(at, 1), out);
+      ++at;
+      continue;
+    }
+    char32_t character;
+    const std::size_t length = DecodeUtf8(text.substr(at), character);
     if (length <= 1) {
       out += text[at++];  // ASCII, or a byte of no UTF-8 character: as it is
       continue;
     }
-    char in[4];
-    std::memcpy(in, text.data() + at, length);
-    char converted[16];
-    char* inPtr = in;
-    std::size_t inLeft = length;
-    char* outPtr = converted;
-    std::size_t outLeft = sizeof converted;
-    iconv(Codec(m_codec), nullptr, nullptr, nullptr, nullptr);
-    if (iconv(Codec(m_codec), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-      out += '?';
+    if (IsC1Control(character)) {
+      AppendQuoted(text.substr(at, length), out);
+    } else if (m_codec == nullptr) {
+      out.append(text, at, length);
     } else {
-      out.append(converted, sizeof converted - outLeft);
+      AppendConverted(text.substr(at, length), out);
     }
     at += length;
   }
   return out;
+}
+
+void CMessageCharset::AppendConverted(std::string_view character, std::string& out) const {
+  char in[4];
+  std::memcpy(in, character.data(), character.size());
+  char converted[16];
+  char* inPtr = in;
+  std::size_t inLeft = character.size();
+  char* outPtr = converted;
+  std::size_t outLeft = sizeof converted;
+  iconv(Codec(m_codec), nullptr, nullptr, nullptr, nullptr);
+  if (iconv(Codec(m_codec), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+    out += '?';
+  } else {
+    out.append(converted, sizeof converted - outLeft);
+  }
 }

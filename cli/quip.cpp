@@ -33,7 +33,7 @@ const CMessageCharset& Charset() {
 }
 
 // Writes a message line to standard error, prefixed with the program's name.
-void Say(const std::string& message) { std::cerr << Charset().ForTerminal("quip: " + message) << '\n'; }
+void Say(const std::string& message) { std::cerr << Charset().ForTerminalLine("quip: " + message) << '\n'; }
 
 int Fail(int status, const std::string& message) {
   Say(message);

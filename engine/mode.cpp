@@ -62,9 +62,11 @@ int CMode::FindRule(std::string_view pattern) const {
   return found == m_firstRuleOf.end() ? -1 : static_cast<int>(found->second);
 }
 
-void CMode::AppendRule(const CModeRule& rule) {
-  m_rules.push_back(rule);
-  m_firstRuleOf.try_emplace(rule.GetPattern(), static_cast<std::uint32_t>(m_rules.size() - 1));
+void CMode::AppendRule(const CModeRule& rule) { AppendRule(CModeRule(rule)); }
+
+void CMode::AppendRule(CModeRule&& rule) {
+  m_rules.push_back(std::move(rule));
+  m_firstRuleOf.try_emplace(m_rules.back().GetPattern(), static_cast<std::uint32_t>(m_rules.size() - 1));
   Touch();
 }
 

@@ -133,6 +133,7 @@ class CMode {
   // or -1. One hash look-up.
   int FindRule(std::string_view pattern) const;
   void AppendRule(const CModeRule& rule);
+  void AppendRule(CModeRule&& rule);
   void ClearRules();
 
   // Replaces the whole mode by the built-in mode: six rules, path "????",

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -12,12 +14,13 @@ std::optional<CModeRule> ConvertRule(const CModeRule& rule, CTextEncoding from, 
   CModeRule converted;
   converted.SetPattern(*pattern);
   const std::vector<std::string>& texts = rule.GetTexts();
+  converted.ReserveAlternatives(texts.size());
   for (std::size_t k = 0; k < texts.size(); ++k) {
     const int action = rule.GetActions()[k];
     std::optional<std::string> text = ConvertText(texts[k], from, target);
     if (!text && action == CModeRule::actionDelete) text.emplace();
     if (!text) return std::nullopt;
-    converted.AddAlternative(action, *text, rule.GetLines()[k]);
+    converted.AddAlternative(action, std::move(*text), rule.GetLines()[k]);
   }
   return converted;
 }
@@ -26,16 +29,19 @@ std::optional<CModeRule> ConvertRule(const CModeRule& rule, CTextEncoding from, 
 
 CModeForEncoding ConvertMode(const CMode& mode, CTextEncoding target) {
   const CTextEncoding from = mode.GetEncoding();
-  CModeForEncoding result{mode, {}};
-  if (from == target && !EncodingInfo(target).wholeCharactersOnly) return result;
+  if (from == target && !EncodingInfo(target).wholeCharactersOnly) return {mode, {}};
 
+  // A fresh mode rather than a copy: the rules are written anew.
+  CModeForEncoding result;
   CMode& converted = result.mode;
   converted.ClearRules();
+  converted.SetPath(mode.GetPath());
+  converted.SetName(from == target ? mode.GetName()
+                                   : ConvertText(mode.GetName(), from, target).value_or(std::string()));
   converted.SetEncoding(target);
-  if (from != target) converted.SetName(ConvertText(mode.GetName(), from, target).value_or(std::string()));
   for (const CModeRule& rule : mode.GetRules()) {
     if (std::optional<CModeRule> written = ConvertRule(rule, from, target)) {
-      converted.AppendRule(*written);
+      converted.AppendRule(std::move(*written));
     } else {
       result.leftOutLines.insert(result.leftOutLines.end(), rule.GetLines().begin(), rule.GetLines().end());
     }

@@ -1,6 +1,7 @@
 // The mode file loader: CMode::LoadFile, CMode::ParseLine and the line error.
 
 #include <string>
+#include <utility>
 
 #include "engine/mode.h"
 #include "engine/mode_file_source.h"
@@ -97,18 +98,18 @@ bool CMode::ParseLine(std::string_view line, int lineNumber) {
   // second byte is the separator.
   if (space == 0) space = 1;
   const std::string pattern(content.substr(0, space));
-  const std::string text(content.size() > space + 1 ? content.substr(space + 1) : std::string_view());
+  std::string text(content.size() > space + 1 ? content.substr(space + 1) : std::string_view());
 
   const int found = FindRule(pattern);
   if (found >= 0) {
-    m_rules[static_cast<std::size_t>(found)].AddAlternative(action, text, lineNumber);
+    m_rules[static_cast<std::size_t>(found)].AddAlternative(action, std::move(text), lineNumber);
     Touch();
     return true;
   }
   CModeRule rule;
   rule.SetPattern(pattern);
-  rule.AddAlternative(action, text, lineNumber);
-  AppendRule(rule);
+  rule.AddAlternative(action, std::move(text), lineNumber);
+  AppendRule(std::move(rule));
   return true;
 }
 

@@ -1,6 +1,7 @@
 #ifndef QUIPSTER_ENGINE_MODE_RULE_H_
 #define QUIPSTER_ENGINE_MODE_RULE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,8 +25,13 @@ class CModeRule {
   const std::string& GetPattern() const { return m_strPattern; }
 
   // Appends an alternative. The action is clamped into 0..3 first, so only
-  // the four codes above are ever stored.
-  void AddAlternative(int action, const std::string& text, int line = 0);
+  // the four codes above are ever stored. Adding n alternatives takes time
+  // linear in n. When it throws (out of memory), the rule is unchanged.
+  void AddAlternative(int action, std::string text, int line = 0);
+
+  // Makes room for `count` alternatives in all, so that adding up to that
+  // many moves nothing; for a producer that knows how many will come.
+  void ReserveAlternatives(std::size_t count);
 
   const std::vector<std::int32_t>& GetActions() const { return m_actions; }
   // Its size is the number of alternatives.

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "engine/mode.h"
+#include "engine/mode_conversion.h"
 #include "engine/mode_file_source.h"
 #include "engine/mode_messages.h"
 #include "testing/cp932.h"
@@ -334,6 +339,72 @@ TEST_F(LoadFile, FourQuestionMarksLoadTheBuiltInModeWithoutAFile) {
   EXPECT_EQ(mode.GetPath(), "????");
   EXPECT_EQ(mode.GetRules().size(), 6u);
   EXPECT_TRUE(messages.texts.empty());
+}
+
+// The processor time `run` takes on this thread: time the machine gives to
+// others does not count.
+std::chrono::nanoseconds ProcessorTimeOf(const std::function<void()>& run) {
+  const auto now = [] {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+  };
+  const auto start = now();
+  run();
+  return now() - start;
+}
+
+TEST_F(LoadFile, OnePatternWithManyAlternativesLoadsAndConvertsInLinearTime) {
+  // Freed memory stays with the process. Otherwise the larger run keeps
+  // getting fresh pages from the system, which on some machines cost more
+  // than the loading itself, and the smaller one reuses its own.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+
+  // です。 with a different text on every line, as a collected list of
+  // endings is.
+  const auto fileOf = [this](int lines) {
+    std::string file;
+    for (int i = 0; i < lines; ++i) file += Sjis("r です。 ではない") + std::to_string(i) + Sjis("。") + "\n";
+    return dir.Write("endings" + std::to_string(lines) + ".mode", file);
+  };
+  struct Size {
+    int lines;
+    std::string path;
+    std::chrono::nanoseconds load = std::chrono::nanoseconds::max();
+    std::chrono::nanoseconds convert = std::chrono::nanoseconds::max();
+  };
+  Size small{5000, fileOf(5000)};
+  Size large{20000, fileOf(20000)};
+  const auto run = [this](Size& size) {
+    CMode loaded;
+    size.load = std::min(size.load, ProcessorTimeOf([&] { ASSERT_TRUE(loaded.LoadFile(size.path, messages)); }));
+    ASSERT_EQ(loaded.GetRules().size(), 1u);
+    ASSERT_EQ(loaded.GetRules()[0].GetTexts().size(), static_cast<std::size_t>(size.lines));
+    CModeForEncoding converted;
+    const auto convert = [&] { converted = ConvertMode(loaded, CTextEncoding::kUtf8); };
+    size.convert = std::min(size.convert, ProcessorTimeOf(convert));
+    ASSERT_EQ(converted.mode.GetRules()[0].GetTexts().size(), static_cast<std::size_t>(size.lines));
+  };
+  // Four times the lines, at most five times the time (sixteen when it
+  // grows with the square). Each is the fastest of three runs, the sizes
+  // taking turns so that a busy spell slows neither alone; a machine busy
+  // enough to spoil that still gets two more tries.
+  bool linear = false;
+  std::string figures;
+  for (int attempt = 0; attempt < 3 && !linear; ++attempt) {
+    small.load = small.convert = large.load = large.convert = std::chrono::nanoseconds::max();
+    for (int round = 0; round < 3; ++round) {
+      run(small);
+      run(large);
+      if (HasFatalFailure()) return;
+    }
+    linear = large.load <= 5 * small.load && large.convert <= 5 * small.convert;
+    figures += "\nloading " + std::to_string(small.load.count()) + " ns, then " + std::to_string(large.load.count()) +
+               " ns; converting " + std::to_string(small.convert.count()) + " ns, then " +
+               std::to_string(large.convert.count()) + " ns";
+  }
+  EXPECT_TRUE(linear) << "5,000 lines, then 20,000:" << figures;
 }
 
 }  // namespace
