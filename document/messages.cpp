@@ -51,9 +51,7 @@ std::string WithPath(std::string text, const std::string& path) {
 
 std::string OpenErrorMessage(const std::error_code& error, const std::string& path) {
   if (error == CModeSourceRefusal::kDevice) return WithPath("%1 はﾌｧｲﾙではなく装置のため読み込めません。", path);
-  if (error == CModeSourceRefusal::kFifoWithoutWriter) {
-    return WithPath("%1 に書き込んでいるﾌﾟﾛｸﾞﾗﾑがないため読み込めません。", path);
-  }
+  if (error == CModeSourceRefusal::kFifoWithoutWriter) return PipeWithoutWriterMessage(path);
   const char* text = "%1 へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。";
   switch (CauseOf(error, path)) {
     case Cause::kNotFound: text = "%1 が見つかりません。"; break;
@@ -78,4 +76,16 @@ std::string SaveErrorMessage(const std::error_code& error, const std::string& pa
     default: break;
   }
   return WithPath(text, path);
+}
+
+std::string PipeWithoutWriterMessage(const std::string& path) {
+  return WithPath("%1 に書き込んでいるﾌﾟﾛｸﾞﾗﾑがないため読み込めません。", path);
+}
+
+std::string BuiltInModeStandsInNote(const std::string& modePath) {
+  return WithPath("モードファイル %1 を読み込めないため、組み込みモードで代用しています。", modePath);
+}
+
+std::string ProfileUnwritableNote(const std::string& place) {
+  return WithPath("%1 に書き込めないため、設定は保存されません。", place);
 }
