@@ -52,11 +52,14 @@ std::optional<unsigned long long> SignalMask(pid_t pid, const std::string& set) 
 
 bool InMask(unsigned long long mask, int signal) { return (mask >> (signal - 1)) & 1; }
 
-// Waits until the process catches SIGTERM: its handlers are in place.
-bool WaitForHandlers(pid_t pid) {
+// Waits until the process catches SIGTERM and SIGINT, and SIGHUP unless
+// `ignoringHangUp`: its handlers are in place.
+bool WaitForHandlers(pid_t pid, bool ignoringHangUp = false) {
   for (int tries = 0; tries < 1000; ++tries) {
     const std::optional<unsigned long long> caught = SignalMask(pid, "SigCgt");
-    if (caught && InMask(*caught, SIGTERM)) return true;
+    if (caught && InMask(*caught, SIGTERM) && InMask(*caught, SIGINT) && (ignoringHangUp || InMask(*caught, SIGHUP))) {
+      return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -96,7 +99,7 @@ TEST(QuitSignals, AHangUpIgnoredAtTheStartStaysIgnored) {
   CTempDir home;
   const pid_t pid = StartQuipster(home, home.Write("diary.txt", "text\n"), true);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitForHandlers(pid));
+  ASSERT_TRUE(WaitForHandlers(pid, true));
   const std::optional<unsigned long long> ignored = SignalMask(pid, "SigIgn");
   ::kill(pid, SIGTERM);
   ASSERT_TRUE(WaitForEnd(pid));
