@@ -83,9 +83,9 @@ std::string PipeWithoutWriterMessage(const std::string& path) {
 }
 
 std::string BuiltInModeStandsInNote(const std::string& modePath) {
-  return WithPath("モードファイル %1 を読み込めないため、組み込みモードで代用しています。", modePath);
+  return WithPath("組み込みモードで代用しています（モードファイル %1 を読み込めません）。", modePath);
 }
 
 std::string ProfileUnwritableNote(const std::string& place) {
-  return WithPath("%1 に書き込めないため、設定は保存されません。", place);
+  return WithPath("設定は保存されません（%1 に書き込めません）。", place);
 }

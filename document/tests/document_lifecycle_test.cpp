@@ -734,7 +734,7 @@ TEST_F(Lifecycle, AModeFileTooLargeForMemoryIsToldAndChangesNothing) {
 TEST_F(Lifecycle, AModeFileMissingAtStartUpIsKeptUntilTheUserChoosesAMode) {
   const std::string gone = (dir.Path() / "unmounted" / "mine.mode").string();
   const std::string other = dir.Write("other.mode", "n other\n");
-  const std::string note = "モードファイル " + gone + " を読み込めないため、組み込みモードで代用しています。";
+  const std::string note = "組み込みモードで代用しています（モードファイル " + gone + " を読み込めません）。";
   const struct {
     const char* what;
     std::optional<CScriptedSettingsDialog> dialog;
@@ -769,14 +769,14 @@ TEST_F(Lifecycle, AProfileThatCannotBeWrittenIsToldInTheStatusBar) {
   const std::string gone = (dir.Path() / "gone.mode").string();
   profile.unwritable = "/home/me/.config/Papaya/Quipster.conf";
   ASSERT_TRUE(Start());
-  const std::string unwritable = "/home/me/.config/Papaya/Quipster.conf に書き込めないため、設定は保存されません。";
+  const std::string unwritable = "設定は保存されません（/home/me/.config/Papaya/Quipster.conf に書き込めません）。";
   EXPECT_EQ(window.statusNote, unwritable);
   Exit();
   // Beside the note on the mode, after it.
   profile.WriteString("Settings", "modeFilePath", gone);
   ASSERT_TRUE(Start());
   EXPECT_EQ(window.statusNote,
-            "モードファイル " + gone + " を読み込めないため、組み込みモードで代用しています。　" + unwritable);
+            "組み込みモードで代用しています（モードファイル " + gone + " を読み込めません）。　" + unwritable);
   for (const std::string& event : Take()) EXPECT_FALSE(event.starts_with("message")) << event;
 }
 

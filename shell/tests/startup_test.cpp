@@ -289,7 +289,7 @@ class StartUpTest : public QObject {
     app.ExitInstance();
     QFile::remove(folder);
     QVERIFY(started);
-    QCOMPARE(note, QSettings().fileName() + Utf8(" に書き込めないため、設定は保存されません。"));
+    QCOMPARE(note, Utf8("設定は保存されません（") + QSettings().fileName() + Utf8(" に書き込めません）。"));
     QVERIFY(messages.texts.empty());
   }
 
