@@ -41,7 +41,8 @@ class CReadableFile {
   bool HasLength() const { return m_bRegular; }
   std::uint64_t Length() const { return m_nLength; }
   // A named pipe or a pipe that Open, told so, left non-blocking: Read and
-  // ReadAll end where no text has come yet; its reader waits itself.
+  // ReadAll fail (EAGAIN) where no text has come yet, so its reader waits
+  // for text itself (ReadPipeWithoutBlocking).
   bool IsNonBlockingPipe() const { return m_bNonBlockingPipe; }
   int Descriptor() const { return m_fd; }
 

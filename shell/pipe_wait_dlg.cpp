@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 #include "document/qt/dialog_units.h"
 #include "document/qt/progress_dlg.h"
