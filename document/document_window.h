@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "document/pipe_reading.h"
 #include "document/progress_sink.h"
 #include "engine/text_encoding.h"
 
@@ -50,6 +51,10 @@ class CDocumentWindow {
   // A progress bar shown over the main window at once; it goes away when the
   // returned sink is destroyed.
   virtual std::unique_ptr<CProgressSink> ShowProgress() = 0;
+  // While the text of the pipe at `path` is awaited: keeps the program's
+  // windows working, shows after a moment what is awaited, and lets the
+  // user give it up. Ends when the returned wait is destroyed.
+  virtual std::unique_ptr<CPipeWait> ShowWaiting(const std::string& path) = 0;
   // Waits `milliseconds` without reacting to input or repainting.
   virtual void Pause(int milliseconds) = 0;
   // The document's title changed: the caption follows it.

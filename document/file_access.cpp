@@ -247,13 +247,13 @@ bool CutShortWhileRead(int fd, std::uint64_t length, std::uint64_t start, std::u
 
 // A named pipe is opened as `cat` opens it: waiting for its writer, whose
 // text is then read to its end (opened without waiting, it would read as
-// empty). A device is opened without waiting, as its open may wait for
-// something that never comes; its reads wait as usual.
-int OpenForReading(const std::string& path) {
+// empty), unless `withoutWaiting`. A device is opened without waiting, as its
+// open may wait for something that never comes; its reads wait as usual.
+int OpenForReading(const std::string& path, bool withoutWaiting) {
   struct stat info {};
   const bool device = ::stat(path.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode));
   for (;;) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (device ? O_NONBLOCK : 0));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (device || withoutWaiting ? O_NONBLOCK : 0));
     if (fd >= 0 || errno != EINTR) return fd;
   }
 }
@@ -264,9 +264,10 @@ CReadableFile::~CReadableFile() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-std::error_code CReadableFile::Open(const std::string& path) {
+std::error_code CReadableFile::Open(const std::string& path, PipeOpening pipes) {
   if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
-  const int fd = OpenForReading(path);
+  const bool withoutWaiting = pipes == PipeOpening::kWithoutWaiting;
+  const int fd = OpenForReading(path, withoutWaiting);
   if (fd < 0) return LastError();
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -278,9 +279,11 @@ std::error_code CReadableFile::Open(const std::string& path) {
     ::close(fd);
     return std::make_error_code(std::errc::is_a_directory);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const bool nonBlockingPipe = withoutWaiting && S_ISFIFO(info.st_mode);
+  if (!nonBlockingPipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (m_fd >= 0) ::close(m_fd);
   m_fd = fd;
+  m_bNonBlockingPipe = nonBlockingPipe;
   m_bRegular = S_ISREG(info.st_mode);
   m_nLength = m_bRegular ? static_cast<std::uint64_t>(info.st_size) : 0;
   return {};
@@ -293,6 +296,7 @@ std::error_code CReadableFile::OpenStandardInput() {
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (m_fd >= 0) ::close(m_fd);
   m_fd = fd;
+  m_bNonBlockingPipe = false;
   m_bRegular = regular;
   m_nLength = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
   return {};

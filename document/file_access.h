@@ -21,11 +21,19 @@ class CReadableFile {
   CReadableFile(const CReadableFile&) = delete;
   CReadableFile& operator=(const CReadableFile&) = delete;
 
+  // How Open takes a named pipe or a pipe.
+  enum class PipeOpening {
+    kWaitingForWriter,  // as `cat` does: the open waits for a writer, reads for text
+    kWithoutWaiting,    // at once, and left non-blocking (IsNonBlockingPipe), for
+                        // a caller that waits for its text its own way
+  };
+
   // Opens the file at `path` (a platform file name). A directory cannot be
   // opened (EISDIR); nor can anything when the reason is known
   // (std::generic_category error codes). A named pipe is read as `cat`
-  // reads it: the open waits for a writer, and reading goes on to its end.
-  std::error_code Open(const std::string& path);
+  // reads it: the open waits for a writer, and reading goes on to its end;
+  // unless `pipes` says otherwise.
+  std::error_code Open(const std::string& path, PipeOpening pipes = PipeOpening::kWaitingForWriter);
   // Reads the process's standard input instead.
   std::error_code OpenStandardInput();
 
@@ -33,6 +41,11 @@ class CReadableFile {
   // which are read until they end.
   bool HasLength() const { return m_bRegular; }
   std::uint64_t Length() const { return m_nLength; }
+  // A named pipe or a pipe that Open, told so, left non-blocking: Read and
+  // ReadAll fail (EAGAIN) where no text has come yet, so its reader waits
+  // for text itself (ReadPipeWithoutBlocking).
+  bool IsNonBlockingPipe() const { return m_bNonBlockingPipe; }
+  int Descriptor() const { return m_fd; }
 
   // Reads up to `count` bytes into `bytes` (replacing what it held), fewer
   // only where the file ends.
@@ -52,6 +65,7 @@ class CReadableFile {
  private:
   int m_fd = -1;
   bool m_bRegular = false;
+  bool m_bNonBlockingPipe = false;
   std::uint64_t m_nLength = 0;
 };
 

@@ -60,9 +60,7 @@ std::string DamagedFileMessage(const std::error_code& error, const std::string& 
 
 std::string OpenErrorMessage(const std::error_code& error, const std::string& path) {
   if (error == CModeSourceRefusal::kDevice) return WithPath("%1 はﾌｧｲﾙではなく装置のため読み込めません。", path);
-  if (error == CModeSourceRefusal::kFifoWithoutWriter) {
-    return WithPath("%1 に書き込んでいるﾌﾟﾛｸﾞﾗﾑがないため読み込めません。", path);
-  }
+  if (error == CModeSourceRefusal::kFifoWithoutWriter) return PipeWithoutWriterMessage(path);
   const char* text = "%1 へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。";
   switch (CauseOf(error, path)) {
     case Cause::kNotFound: text = "%1 が見つかりません。"; break;
@@ -88,4 +86,16 @@ std::string SaveErrorMessage(const std::error_code& error, const std::string& pa
     default: break;
   }
   return WithPath(text, path);
+}
+
+std::string PipeWithoutWriterMessage(const std::string& path) {
+  return WithPath("%1 に書き込んでいるﾌﾟﾛｸﾞﾗﾑがないため読み込めません。", path);
+}
+
+std::string BuiltInModeStandsInNote(const std::string& modePath) {
+  return WithPath("組み込みモードで代用しています（モードファイル %1 を読み込めません）。", modePath);
+}
+
+std::string ProfileUnwritableNote(const std::string& place) {
+  return WithPath("設定は保存されません（%1 に書き込めません）。", place);
 }

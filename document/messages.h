@@ -32,4 +32,13 @@ std::string OpenErrorMessage(const std::error_code& error, const std::string& pa
 // for an error of DamagedFileCategory(), partly rewritten).
 std::string SaveErrorMessage(const std::error_code& error, const std::string& path);
 
+// A named pipe that nobody writes to, which would be waited on for ever.
+std::string PipeWithoutWriterMessage(const std::string& path);
+
+// Notes for the status bar. The mode file the profile names could not be
+// read at start-up, and the built-in mode stands in for it.
+std::string BuiltInModeStandsInNote(const std::string& modePath);
+// What the run changes cannot be stored: `place` cannot be written.
+std::string ProfileUnwritableNote(const std::string& place);
+
 #endif  // QUIPSTER_DOCUMENT_MESSAGES_H_

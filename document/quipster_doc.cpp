@@ -7,6 +7,7 @@
 
 #include "document/messages.h"
 #include "document/mode_file_load.h"
+#include "document/pipe_reading.h"
 #include "engine/mode_messages.h"
 
 namespace {
@@ -37,13 +38,16 @@ CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
   m_htmlCutAtStart.stored = profile.FindInt(kSettings, profile_keys::kHtmlCut);
   m_cppCutAtStart.stored = profile.FindInt(kSettings, profile_keys::kCppCut);
   // A file that cannot be opened, or too large for memory, leaves the
-  // built-in mode; one with a bad line has shown its message and, like one
-  // whose reading fails part way, stays as far as it got.
-  LoadModeFile(m_mode, m_modePathAtStart.stored.value_or(std::string(CMode::kBuiltInPath)), messages);
+  // built-in mode, standing in for it; one with a bad line has shown its
+  // message and, like one whose reading fails part way, stays as far as it
+  // got. An empty path names no file to stand in for.
+  const std::string modePath = m_modePathAtStart.stored.value_or(std::string(CMode::kBuiltInPath));
+  LoadModeFile(m_mode, modePath, messages);
+  if (!modePath.empty() && m_mode.GetPath() != modePath) m_strModeStandingIn = modePath;
   m_nFrequency = m_frequencyAtStart.stored.value_or(2);
   m_bHtmlCut = m_htmlCutAtStart.stored.value_or(0) != 0;
   m_bCppCut = m_cppCutAtStart.stored.value_or(0) != 0;
-  m_modePathAtStart.taken = m_mode.GetPath();
+  m_modePathAtStart.taken = ModePathToStore();
   m_frequencyAtStart.taken = m_nFrequency;
   m_htmlCutAtStart.taken = m_bHtmlCut ? 1 : 0;
   m_cppCutAtStart.taken = m_bCppCut ? 1 : 0;
@@ -52,13 +56,14 @@ CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
     std::error_code ignored;
     std::filesystem::current_path(directory, ignored);
   }
+  if (const std::optional<std::string> place = profile.UnwritablePlace()) m_strProfileNote = ProfileUnwritableNote(*place);
   m_bViewReady = false;
 }
 
 CQuipsterDoc::~CQuipsterDoc() {
   // Another viewer may have written its settings since this one started.
   m_profile.Sync();
-  const std::string& modePath = m_mode.GetPath();
+  const std::string& modePath = ModePathToStore();
   if (NeedsWriteBack(m_modePathAtStart, modePath, m_profile.FindString(kSettings, profile_keys::kModeFilePath))) {
     m_profile.WriteString(kSettings, profile_keys::kModeFilePath, modePath);
   }
@@ -76,6 +81,24 @@ void CQuipsterDoc::WriteBackInt(const char* name, const CAtStart<int>& atStart, 
 void CQuipsterDoc::Attach(CTextView& view, CDocumentWindow& window) {
   m_pView = &view;
   m_pWindow = &window;
+  ShowStatusNotes();
+}
+
+const std::string& CQuipsterDoc::ModePathToStore() const {
+  return m_strModeStandingIn.empty() ? m_mode.GetPath() : m_strModeStandingIn;
+}
+
+void CQuipsterDoc::ShowStatusNotes() {
+  if (m_pWindow == nullptr) return;
+  const std::string standIn = m_strModeStandingIn.empty() ? std::string() : BuiltInModeStandsInNote(m_strModeStandingIn);
+  const std::string* const parts[] = {&standIn, &m_strLeftOutNote, &m_strProfileNote};
+  std::string notes;
+  for (const std::string* note : parts) {
+    if (note->empty()) continue;
+    if (!notes.empty()) notes += "　";
+    notes += *note;
+  }
+  m_pWindow->ShowStatusNote(notes);
 }
 
 void CQuipsterDoc::SetPathName(const std::string& path) {
@@ -101,6 +124,7 @@ bool CQuipsterDoc::OnNewDocument() {
 
 bool CQuipsterDoc::OnOpenDocument(const std::string& path) {
   m_bFailedWhileReading = false;
+  m_bOpenCancelled = false;
   return KeepingTheViewOnLowMemory([&] {
     if (!ReadIntoView(path)) return false;
     m_bFailedWhileReading = false;
@@ -147,7 +171,7 @@ void CQuipsterDoc::RestoreViewText(const std::string& text) noexcept {
 
 bool CQuipsterDoc::ReadIntoView(const std::string& path) {
   CReadableFile file;
-  if (const std::error_code error = file.Open(path)) {
+  if (const std::error_code error = file.Open(path, CReadableFile::PipeOpening::kWithoutWaiting)) {
     m_messages.ShowMessage(OpenErrorMessage(error, path));
     return false;
   }
@@ -176,7 +200,9 @@ bool CQuipsterDoc::Serialize(CDocumentArchive& archive) {
     return false;
   }
   std::string bytes;
-  if (const std::error_code error = file.Read(bytes, static_cast<std::size_t>(length))) {
+  if (file.IsNonBlockingPipe()) {
+    if (!ReadPipe(file, archive.Path(), bytes)) return false;
+  } else if (const std::error_code error = file.Read(bytes, static_cast<std::size_t>(length))) {
     m_messages.ShowMessage(OpenErrorMessage(error, archive.Path()));
     return false;
   }
@@ -193,6 +219,28 @@ bool CQuipsterDoc::Serialize(CDocumentArchive& archive) {
   m_encoding = m_encodingChoice.value_or(DetectEncoding(bytes));
   SetViewTextRead(std::move(bytes));
   return true;
+}
+
+bool CQuipsterDoc::ReadPipe(const CReadableFile& file, const std::string& path, std::string& bytes) {
+  const CPipeRead read = ReadPipeWithoutBlocking(file.Descriptor(), bytes, kMaxTextLength + 1, [this, &path] {
+    return m_pWindow != nullptr ? m_pWindow->ShowWaiting(path) : nullptr;
+  });
+  switch (read.outcome) {
+    case CPipeRead::Outcome::kEnded:
+      return true;
+    case CPipeRead::Outcome::kNoWriter:  // as a file that cannot be opened: nothing changes
+      m_bFailedWhileReading = false;
+      m_messages.ShowMessage(PipeWithoutWriterMessage(path));
+      return false;
+    case CPipeRead::Outcome::kCancelled:
+      m_bFailedWhileReading = false;
+      m_bOpenCancelled = true;
+      return false;
+    case CPipeRead::Outcome::kFailed:
+      break;
+  }
+  m_messages.ShowMessage(OpenErrorMessage(read.error, path));
+  return false;
 }
 
 void CQuipsterDoc::TransformView() {
@@ -231,7 +279,8 @@ const CMode& CQuipsterDoc::ModeFor(CTextEncoding encoding) {
   if (madeNow) found = m_modeFor.emplace(encoding, ConvertMode(m_mode, encoding)).first;
   const std::vector<int>& leftOut = found->second.leftOutLines;
   const std::string note = leftOut.empty() ? std::string() : m_mode.GetPath() + " の" + LeftOutRulesMessage(leftOut, encoding);
-  m_pWindow->ShowStatusNote(note);
+  m_strLeftOutNote = note;
+  ShowStatusNotes();
   if (madeNow && !note.empty() && !m_bFirstDisplay) m_messages.ShowMessage(note);
   return found->second.mode;
 }
@@ -293,6 +342,10 @@ void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
     m_nFrequency = values.frequency;
     m_bHtmlCut = values.htmlCut != 0;
     m_bCppCut = values.cppCut != 0;
+    if (m_mode.GetRevision() != before.GetRevision()) {
+      m_strModeStandingIn.clear();
+      ShowStatusNotes();
+    }
     Reprocess();
     return;
   }

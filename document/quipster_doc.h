@@ -61,8 +61,11 @@ class CQuipsterDoc {
 
   // Reads the settings from the profile section "Settings" and loads the
   // mode they name; a mode file with a bad line shows the loader's message
-  // through `messages` and stays partly loaded. Changes the working
-  // directory when "CurrentDirectory" names one.
+  // through `messages` and stays partly loaded. A mode file that cannot be
+  // read (on a drive not mounted, say) stays the user's choice: the built-in
+  // mode stands in for it, as the status bar says, until the user chooses a
+  // mode, and the profile keeps its path. Changes the working directory when
+  // "CurrentDirectory" names one.
   CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages);
   // Writes back the settings the run changed, leaving those that another
   // viewer on the same profile may have changed since (see NeedsWriteBack).
@@ -71,7 +74,9 @@ class CQuipsterDoc {
   CQuipsterDoc& operator=(const CQuipsterDoc&) = delete;
 
   // The view and the main window, once they exist. Nothing is transformed
-  // before, since the view is not ready.
+  // before, since the view is not ready. The status bar tells from now on
+  // of a mode that stands in for another and of a profile that cannot be
+  // written.
   void Attach(CTextView& view, CDocumentWindow& window);
 
   // The path of the open file (absolute), empty while none is open.
@@ -89,14 +94,20 @@ class CQuipsterDoc {
   bool OnNewDocument();
   // Reads the file at `path` into the view, in the encoding chosen for the
   // run or the one it is detected in; once the view is ready, rewrites the
-  // text there with the pass, showing progress. On failure the user is told
-  // why and the view keeps its text. True when the file was read (and
+  // text there with the pass, showing progress. A named pipe or a pipe is
+  // read without blocking: while its writer is slow the window waits for
+  // its text (CDocumentWindow::ShowWaiting), and one that nobody writes to
+  // is refused. On failure the user is told why (unless the user gave the
+  // wait up) and the view keeps its text. True when the file was read (and
   // rewritten).
   bool OnOpenDocument(const std::string& path);
   // After an open that failed: whether the file had been opened and then
   // could not be read whole (too large, a short read), as opposed to failing
   // before anything changed (the file could not be opened, memory ran out).
   bool OpenFailedWhileReading() const { return m_bFailedWhileReading; }
+  // After an open that failed: whether the user gave up waiting for a
+  // pipe's text. Nothing changed, and nothing was told.
+  bool OpenWasCancelled() const { return m_bOpenCancelled; }
   // Opens the document's own file again, if it has one, whatever the result;
   // path and title stay, and so does the reader's place in the view (the line
   // at the top of the window).
@@ -118,7 +129,8 @@ class CQuipsterDoc {
 
   // The settings command: runs the dialog on the document's mode and values.
   // OK takes the values over and transforms the open file afresh (also when
-  // nothing changed); Cancel reads the mode that was in use again from its
+  // nothing changed); a mode chosen in the dialog (the built-in one too)
+  // ends a stand-in. Cancel reads the mode that was in use again from its
   // path, falling back to the built-in mode with a message when that fails.
   void OnSettings(CSettingsDialogRunner& dialog);
 
@@ -183,6 +195,9 @@ class CQuipsterDoc {
   // Reads the file into the view as it stands; false (the user told) when
   // it cannot be.
   bool ReadIntoView(const std::string& path);
+  // Reads a pipe opened without blocking into `bytes`, waiting in the
+  // window; false (the user told, unless cancelled) when it cannot be.
+  bool ReadPipe(const CReadableFile& file, const std::string& path, std::string& bytes);
   void TransformView();
   // The view holds a zero-terminated text: what follows a zero byte is gone.
   // Once the view is ready, a file as read is only held there until the
@@ -196,6 +211,11 @@ class CQuipsterDoc {
   // text rewritten with it is shown, and the first time in a message too,
   // except while the view first shows a text (at start-up).
   const CMode& ModeFor(CTextEncoding encoding);
+  // The notes on the mode and the profile, in the status bar at once.
+  void ShowStatusNotes();
+  // The path the profile is to hold for the mode: the mode's, or the one
+  // the built-in mode stands in for.
+  const std::string& ModePathToStore() const;
   // Runs `operation`; when it runs out of memory, the view gets back the
   // text it showed before and the user is told. Its result, or false.
   bool KeepingTheViewOnLowMemory(const std::function<bool()>& operation);
@@ -237,6 +257,12 @@ class CQuipsterDoc {
   bool m_bHtmlCut = false;
   bool m_bCppCut = false;
   int m_nFrequency = 2;
+  // The profile's mode file, while the built-in mode stands in for it.
+  std::string m_strModeStandingIn;
+  // The status bar's notes: which rules the mode shown leaves out, and why
+  // the profile will not be written.
+  std::string m_strLeftOutNote;
+  std::string m_strProfileNote;
 
   CSettingsStore& m_profile;
   CMessageSink& m_messages;
@@ -248,6 +274,7 @@ class CQuipsterDoc {
   CTextEncoding m_encoding = CTextEncoding::kCp932;
   std::optional<CTextEncoding> m_encodingChoice;
   bool m_bFailedWhileReading = false;
+  bool m_bOpenCancelled = false;
   // While KeepingTheViewOnLowMemory runs: the text the view showed before,
   // once the operation has replaced it.
   std::optional<std::string> m_shownBefore;

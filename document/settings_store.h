@@ -21,7 +21,7 @@ inline constexpr const char* kRecentFileList = "Recent File List";
 // outlive the program. Strings are bytes as the program holds them: the
 // platform's own file names for paths. A value is absent to a read (nullopt,
 // or `fallback`) when it is not there or is not of the type asked for; a
-// write that fails is not reported (the program cannot do anything about it).
+// write that fails shows only in what Sync returns.
 //
 // Several viewers may share one profile. A store may keep what it has read
 // and written to itself until Sync; what others wrote meanwhile is seen
@@ -38,8 +38,12 @@ class CSettingsStore {
   virtual void RemoveSection(const std::string& section) = 0;
   // Stores what this store has written and takes in what others have
   // written since it last read, so that the reads that follow see the
-  // profile as it now is.
-  virtual void Sync() = 0;
+  // profile as it now is. False when what was written could not be stored.
+  virtual bool Sync() = 0;
+  // Where the profile cannot be written, as far as can be told before
+  // anything is (a file where its folder should be, say); nothing when it
+  // can.
+  virtual std::optional<std::string> UnwritablePlace() { return std::nullopt; }
 
   std::string GetString(const std::string& section, const std::string& name, const std::string& fallback) {
     return FindString(section, name).value_or(fallback);

@@ -65,7 +65,8 @@ bool CSingleDocManager::OpenRecentFile(int index) {
   if (index < 0 || index >= static_cast<int>(entries.size())) return false;
   const std::string path = entries[static_cast<std::size_t>(index)];
   if (FileOpen(path)) return true;
-  m_recentFiles.Remove(index);
+  // A wait the user gave up says nothing against the file.
+  if (!m_document.OpenWasCancelled()) m_recentFiles.Remove(index);
   return false;
 }
 

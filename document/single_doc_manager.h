@@ -36,7 +36,7 @@ class CSingleDocManager {
   bool FileOpen(const std::string& path);
 
   // Opens entry `index` of the recent-file list as FileOpen does, removing
-  // the entry when that fails.
+  // the entry when that fails (not when the user gave up waiting for it).
   bool OpenRecentFile(int index);
 
   // Writes the view's text to `path`; on success the document takes that

@@ -11,6 +11,7 @@
 #include "resources/ui_texts.h"
 #include "shell/information_switches.h"
 #include "shell/quipster_app.h"
+#include "shell/quit_signals.h"
 #include "shell/toolkit_start.h"
 
 int main(int argc, char** argv) {
@@ -42,11 +43,17 @@ int main(int argc, char** argv) {
   // QApplication has taken its own options out of argv.
   const std::vector<std::string> parameters(argv + 1, argv + argc);
   CQuipsterApp quipster;
+  // Logging out, a closed terminal and Ctrl+C end the run as Exit does,
+  // and then the program as the signal would have.
+  CQuitSignals quitSignals;
+  QObject::connect(&quitSignals, &CQuitSignals::Arrived, [&quipster] { quipster.Quit(); });
   if (!quipster.InitInstance(parameters)) {
     quipster.ExitInstance();
+    quitSignals.EndAsTheSignalWould();
     return quipster.StartUpStatus();
   }
   const int status = QApplication::exec();
   quipster.ExitInstance();
+  quitSignals.EndAsTheSignalWould();
   return status;
 }

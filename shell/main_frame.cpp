@@ -15,12 +15,14 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <utility>
 
 #include "document/qt/progress_dlg.h"
 #include "document/recent_file_list.h"
 #include "resources/ui_texts.h"
 #include "shell/dropped_files.h"
 #include "shell/keyboard_locks.h"
+#include "shell/pipe_wait_dlg.h"
 #include "shell/quipster_view.h"
 
 namespace {
@@ -281,9 +283,19 @@ CProgressDlg* CMainFrame::ShownProgress() const {
   return findChild<CProgressDlg*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-bool CMainFrame::IsBusy() const { return ShownProgress() != nullptr; }
+bool CMainFrame::IsBusy() const { return ShownProgress() != nullptr || m_pWaiting != nullptr; }
+
+void CMainFrame::CancelWaiting() {
+  if (m_pWaiting != nullptr) m_pWaiting->Cancel();
+}
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (m_pWaiting != nullptr) {
+    // The reading that waits goes on to its end (or its ｷｬﾝｾﾙ) first.
+    event->ignore();
+    m_bCloseAfterWaiting = true;
+    return;
+  }
   if (CProgressDlg* progress = ShownProgress()) {
     // The window system asked while a text is being transformed: it waits,
     // as the user's input does, until the pass is over.
@@ -328,6 +340,15 @@ std::unique_ptr<CProgressSink> CMainFrame::ShowProgress() {
   auto dialog = std::make_unique<CProgressDlg>(this);
   dialog->ShowOver(frameGeometry());
   return dialog;
+}
+
+std::unique_ptr<CPipeWait> CMainFrame::ShowWaiting(const std::string& path) {
+  auto waiting = std::make_unique<CPipeWaiting>(this, path, [this] {
+    m_pWaiting = nullptr;
+    if (std::exchange(m_bCloseAfterWaiting, false)) QTimer::singleShot(0, this, &QWidget::close);
+  });
+  m_pWaiting = waiting.get();
+  return waiting;
 }
 
 void CMainFrame::Pause(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }

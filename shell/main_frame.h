@@ -10,6 +10,7 @@
 #include "engine/text_encoding.h"
 #include "resources/ui_texts.h"
 
+class CPipeWaiting;
 class CProgressDlg;
 class CQuipsterView;
 class CRecentFileList;
@@ -50,11 +51,16 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
 
   // What dropping files on the window does with the first of them.
   void SetFileDropHandler(std::function<void(const std::string&)> open) { m_openDropped = std::move(open); }
-  // While a text is transformed (its progress shown) nothing is dropped, and
-  // closing waits for the end.
+  // While a text is transformed (its progress shown) or a pipe's text is
+  // awaited, nothing is dropped, and closing waits for the end.
   bool IsBusy() const;
+  // Gives up the wait for a pipe's text, if one goes on.
+  void CancelWaiting();
+  // The wait for a pipe's text going on now, if one does.
+  CPipeWaiting* Waiting() const { return m_pWaiting; }
 
   std::unique_ptr<CProgressSink> ShowProgress() override;
+  std::unique_ptr<CPipeWait> ShowWaiting(const std::string& path) override;
   void Pause(int milliseconds) override;
   void ShowTitle(const std::string& title) override;
   // In the message pane, clipped to its width; whole in its tooltip.
@@ -95,6 +101,8 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   const CRecentFileList* m_recentFiles = nullptr;
   std::function<void(int)> m_openRecent;
   std::function<void(const std::string&)> m_openDropped;
+  CPipeWaiting* m_pWaiting = nullptr;
+  bool m_bCloseAfterWaiting = false;  // closing was asked for during the wait
 };
 
 #endif  // QUIPSTER_SHELL_MAIN_FRAME_H_

@@ -1,6 +1,7 @@
 #include "shell/quipster_app.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -80,7 +81,10 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
   m_nPreviewPages = m_profile->GetInt(profile_keys::kSettings, profile_keys::kPreviewPages, 0);
   m_nPreviewPagesAtStart = m_nPreviewPages;
 
-  const CCommandLineInfo info = CCommandLineInfo::Parse(parameters);
+  CCommandLineInfo info = CCommandLineInfo::Parse(parameters);
+  // The file is named from the folder the program was started in, which
+  // the profile's "CurrentDirectory" is about to change.
+  if (info.file && *info.file != "-") info.file = CSingleDocManager::MakeAbsolute(*info.file);
   switch (info.command) {
     case CCommandLineInfo::Command::kUnregister:
       m_profile.reset();  // nothing of this run may go back
@@ -103,6 +107,7 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
     m_nStartUpStatus = 1;
     return false;
   }
+  if (m_bQuitting) return false;
   if (printing) {
     // The window stays hidden; the program ends once the file is printed.
     m_print->PrintDirect(info.command == CCommandLineInfo::Command::kFilePrintTo ? info.printerName : std::string());
@@ -185,6 +190,18 @@ void CQuipsterApp::ExitInstance() {
     }
     m_profile->Sync();
   }
+}
+
+void CQuipsterApp::Quit() {
+  m_bQuitting = true;
+  if (!m_frame) return;
+  m_frame->CancelWaiting();
+  // Dialogs end as if cancelled, each once (one may refuse).
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && widget->isModal()) widget->close();
+  }
+  // Once their event loops are left.
+  QMetaObject::invokeMethod(m_frame.get(), &QWidget::close, Qt::QueuedConnection);
 }
 
 void CQuipsterApp::OnAppAbout() {

@@ -27,10 +27,16 @@ class CQuipsterApp {
   explicit CQuipsterApp(CMessageSink* messages = nullptr);
   ~CQuipsterApp();
 
-  // Carries out the command line. True when a main window is shown and the
-  // event loop should run; false when the program ends here (unregistering,
-  // "dde", or a file that could not be opened).
+  // Carries out the command line. A relative file is named from the folder
+  // the program was started in, not from the profile's "CurrentDirectory".
+  // True when a main window is shown and the event loop should run; false
+  // when the program ends here (unregistering, "dde", a file that could not
+  // be opened, or Quit meanwhile).
   bool InitInstance(const std::vector<std::string>& parameters);
+  // Ends the run as Exit does, asked from outside (a signal): what waits for
+  // the user (a dialog, a pipe's text) is given up, a pass ends first, then
+  // the main window closes. During start-up, start-up ends instead.
+  void Quit();
   // The end of the run: the document writes back the settings the run
   // changed, the recent-file list is merged into the profile's (not after
   // unregistering), as another viewer may have written them meanwhile.
@@ -69,6 +75,7 @@ class CQuipsterApp {
   std::unique_ptr<CWindowSlot> m_windowSlot;  // the main window's place among the viewer's windows
   std::string m_strLastFolder;  // where the last file dialog of the run chose a file
   bool m_bWriteRecentFiles = true;
+  bool m_bQuitting = false;
   int m_nStartUpStatus = 0;
 };
 

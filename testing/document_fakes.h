@@ -5,6 +5,7 @@
 // what happens to them into one log, so that tests see the order of events.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,14 @@ class CFakeWindow final : public CDocumentWindow {
     m_log.Add("progress shown");
     return std::make_unique<CLoggedProgress>(m_log);
   }
+  // Logs nothing, as how often a pipe is waited on depends on its writer:
+  // the waits are counted instead. The wait is given up after
+  // `cancelAfterSlices` slices, when that is set.
+  std::unique_ptr<CPipeWait> ShowWaiting(const std::string& path) override {
+    ++waits;
+    waitedFor = path;
+    return std::make_unique<CCountedWait>(*this);
+  }
   void Pause(int milliseconds) override { m_log.Add("pause " + std::to_string(milliseconds)); }
   void ShowTitle(const std::string& newTitle) override {
     m_log.Add("title " + newTitle);
@@ -82,8 +91,24 @@ class CFakeWindow final : public CDocumentWindow {
 
   std::string title;
   std::string statusNote;
+  int waits = 0;
+  int waitSlices = 0;
+  std::string waitedFor;
+  std::optional<int> cancelAfterSlices;
 
  private:
+  class CCountedWait final : public CPipeWait {
+   public:
+    explicit CCountedWait(CFakeWindow& window) : m_window(window) {}
+    bool KeepWaiting() override {
+      ++m_window.waitSlices;
+      return !m_window.cancelAfterSlices || m_window.waitSlices < *m_window.cancelAfterSlices;
+    }
+
+   private:
+    CFakeWindow& m_window;
+  };
+
   class CLoggedProgress final : public CProgressSink {
    public:
     explicit CLoggedProgress(CEventLog& log) : m_log(log) {}

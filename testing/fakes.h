@@ -56,9 +56,13 @@ class CMemorySettingsStore final : public CSettingsStore {
   }
   void RemoveSection(const std::string& section) override { sections.erase(section); }
   // Nothing kept apart: every write is seen at once.
-  void Sync() override {}
+  bool Sync() override { return !unwritable; }
+  std::optional<std::string> UnwritablePlace() override { return unwritable; }
 
   std::map<std::string, Section> sections;
+  // Where the profile cannot be written, when it is to look so (its writes
+  // are kept all the same).
+  std::optional<std::string> unwritable;
 
  private:
   const Value* Find(const std::string& section, const std::string& name) const {

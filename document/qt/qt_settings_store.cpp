@@ -91,7 +91,15 @@ void CQtSettingsStore::RemoveSection(const std::string& section) {
   m_settings->remove(QString::fromStdString(section));
 }
 
-void CQtSettingsStore::Sync() { m_settings->sync(); }
+bool CQtSettingsStore::Sync() {
+  m_settings->sync();
+  return m_settings->status() == QSettings::NoError;
+}
+
+std::optional<std::string> CQtSettingsStore::UnwritablePlace() {
+  if (m_settings->status() == QSettings::NoError && m_settings->isWritable()) return std::nullopt;
+  return QFile::encodeName(m_settings->fileName()).toStdString();
+}
 
 bool CQtSettingsStore::RemoveAll() {
   QString fileName;

@@ -30,8 +30,13 @@ class CQtSettingsStore final : public CSettingsStore {
   void WriteInt(const std::string& section, const std::string& name, int value) override;
   void RemoveSection(const std::string& section) override;
   // QSettings::sync: what was written here goes to the file, merged with
-  // what another process wrote there meanwhile, which is read in.
-  void Sync() override;
+  // what another process wrote there meanwhile, which is read in. False
+  // when the file could not be written (or read).
+  bool Sync() override;
+  // The settings file, when it cannot be read or written, or cannot be made
+  // (its folder cannot be: "Papaya" is a file, say). Finding out makes the
+  // folders that are missing on the way, as a write would.
+  std::optional<std::string> UnwritablePlace() override;
 
   // Removes everything the program keeps there: the settings file, and the
   // "Papaya" folder when nothing else is left in it (the registry key

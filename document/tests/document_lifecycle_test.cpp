@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "document/messages.h"
 #include "document/single_doc_manager.h"
@@ -104,10 +106,11 @@ TEST_F(Lifecycle, StoredValuesAreNormalisedOrKeptAsTheyCame) {
     std::string modePath;
     int writtenHtml;
     int writtenCpp;
+    std::string writtenModePath;
   } cases[] = {
-      {9, 7, -3, "", 1, 1},             // an empty path: the built-in mode
-      {-1, 0, 1, "missing.mode", 0, 1},  // a mode file that is not there: likewise
-      {3, 1, 0, "????", 1, 0},
+      {9, 7, -3, "", 1, 1, "????"},                        // an empty path: the built-in mode
+      {-1, 0, 1, "missing.mode", 0, 1, "missing.mode"},  // a mode file not there: it stands in
+      {3, 1, 0, "????", 1, 0, "????"},
   };
   for (const auto& c : cases) {
     profile.sections.clear();
@@ -123,7 +126,7 @@ TEST_F(Lifecycle, StoredValuesAreNormalisedOrKeptAsTheyCame) {
     EXPECT_EQ(Settings().at("frequency"), CMemorySettingsStore::Value(c.frequency));
     EXPECT_EQ(Settings().at("HTMLCut"), CMemorySettingsStore::Value(c.writtenHtml));
     EXPECT_EQ(Settings().at("CPPCut"), CMemorySettingsStore::Value(c.writtenCpp));
-    EXPECT_EQ(Settings().at("modeFilePath"), CMemorySettingsStore::Value(std::string("????")));
+    EXPECT_EQ(Settings().at("modeFilePath"), CMemorySettingsStore::Value(c.writtenModePath));
   }
   for (const std::string& event : Take()) EXPECT_FALSE(event.starts_with("message")) << event;
 }
@@ -152,7 +155,7 @@ TEST_F(Lifecycle, TheEndOfARunWritesWhatItChangedAndKeepsWhatOthersWrote) {
       {"not as written", "HTMLCut", 7, nullptr, std::nullopt, 1},
       {"not as written, then written by another", "HTMLCut", 7, nullptr, 0, 0},
       {"absent strip", "CPPCut", std::nullopt, nullptr, std::nullopt, 0},
-      {"mode file gone", "modeFilePath", gone, nullptr, std::nullopt, std::string("????")},
+      {"mode file gone", "modeFilePath", gone, nullptr, std::nullopt, gone},
       {"mode file gone, another chose one", "modeFilePath", gone, nullptr, other, other},
   };
   for (const auto& c : cases) {
@@ -258,6 +261,134 @@ TEST_F(Lifecycle, StartUpWithANamedPipeReadsItOnceAndTransformsThat) {
   EXPECT_TRUE(readOnce) << "the pipe was opened a second time";
   EXPECT_EQ(Take(), (Events{"text " + Sjis("晴れ。"), "title pipe", "initial update", "progress shown",
                             "text " + Sjis("晴れ（笑）。"), "progress closed after 20 steps"}));
+}
+
+// Runs `operation`; should it outlast `deadline`, calls `rescue` until it
+// ends (a writer that comes to the pipe it waits on, say), so that a test of
+// something that must not block fails on the time instead of hanging. How
+// long the operation took.
+std::chrono::milliseconds TimedWithRescue(std::chrono::milliseconds deadline, const std::function<void()>& operation,
+                                          const std::function<void()>& rescue) {
+  std::atomic<bool> done{false};
+  std::thread rescuer([&] {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (!done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!done) {
+      rescue();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  operation();
+  const auto took = std::chrono::steady_clock::now() - start;
+  done = true;
+  rescuer.join();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(took);
+}
+
+// Comes to the named pipe at `path` as a writer and leaves at once: a reader
+// waiting for a writer goes on, and finds the pipe at its end.
+void VisitAsWriter(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
+}
+
+void MakePipeOf(const std::string& path) {
+  fs::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+
+constexpr std::chrono::milliseconds kPipeDeadline(2000);
+
+TEST_F(Lifecycle, ANamedPipeNobodyWritesToIsRefusedInsteadOfWaitedFor) {
+  UseDeterministicMode();
+  const std::string path = dir.Write("doc.txt", Sjis("あ。"));
+  const std::string other = (dir.Path() / "other.txt").string();
+  ASSERT_TRUE(Start(path));
+  MakePipeOf(path);
+  MakePipeOf(other);
+  const struct {
+    const char* what;
+    std::string pipe;
+    std::function<void()> open;
+  } cases[] = {
+      {"Reload", path, [&] { document->OnReload(); }},
+      {"Open", other, [&] { EXPECT_FALSE(manager->FileOpen(other)); }},
+  };
+  for (const auto& c : cases) {
+    Take();
+    const auto took = TimedWithRescue(kPipeDeadline, c.open, [&] { VisitAsWriter(c.pipe); });
+    EXPECT_LT(took, kPipeDeadline) << c.what;
+    EXPECT_EQ(Take(), Events{"message " + c.pipe + " に書き込んでいるﾌﾟﾛｸﾞﾗﾑがないため読み込めません。"}) << c.what;
+    EXPECT_EQ(view.text, Sjis("あ（笑）。")) << c.what;
+    EXPECT_EQ(document->GetPathName(), path) << c.what;
+    EXPECT_EQ(window.title, "doc.txt") << c.what;
+  }
+}
+
+TEST_F(Lifecycle, APipeWhoseWriterIsSlowIsWaitedForWhileTheWindowGoesOn) {
+  UseDeterministicMode();
+  const std::string path = dir.Write("doc.txt", Sjis("あ。"));
+  ASSERT_TRUE(Start(path));
+  MakePipeOf(path);
+  // Open for reading too, so that the writer need not wait for a reader.
+  const int writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string text = Sjis("晴れ。");
+    EXPECT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(writer);
+  });
+  document->OnReload();
+  late.join();
+  EXPECT_EQ(view.text, Sjis("晴れ（笑）。"));
+  EXPECT_EQ(window.waits, 1);
+  EXPECT_EQ(window.waitedFor, path);
+  EXPECT_GE(window.waitSlices, 2) << "waited in slices, the window going on between them";
+}
+
+TEST_F(Lifecycle, GivingUpTheWaitForAPipeChangesNothing) {
+  UseDeterministicMode();
+  const std::string path = dir.Write("doc.txt", Sjis("あ。"));
+  const std::string other = dir.Write("other.txt", Sjis("い。"));
+  ASSERT_TRUE(Start(path));
+  ASSERT_TRUE(manager->FileOpen(other));
+  MakePipeOf(path);
+  int writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK);  // there, and never writing
+  ASSERT_GE(writer, 0);
+  window.cancelAfterSlices = 3;
+  Take();
+  bool opened = true;
+  const auto took = TimedWithRescue(
+      kPipeDeadline, [&] { opened = manager->OpenRecentFile(1); },
+      [&] { ::close(std::exchange(writer, -1)); });
+  if (writer >= 0) ::close(writer);
+  EXPECT_LT(took, kPipeDeadline);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(window.waitSlices, 3);
+  EXPECT_TRUE(Take().empty()) << "nothing told, nothing read";
+  EXPECT_EQ(view.text, Sjis("い（笑）。"));
+  EXPECT_EQ(document->GetPathName(), other);
+  EXPECT_EQ(recentFiles.Entries(), (std::vector<std::string>{other, path})) << "the entry stays";
+}
+
+// As `quipster <(command)` gives it: a pipe whose writer may well be gone by
+// the time it is read, which then holds all there is.
+TEST_F(Lifecycle, StartUpFromAShellsPipeReadsWhatItHolds) {
+  UseDeterministicMode();
+  for (const std::string& text : {Sjis("晴れ。"), std::string()}) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(ends[1]);
+    EXPECT_TRUE(Start("/dev/fd/" + std::to_string(ends[0])));
+    ::close(ends[0]);
+    EXPECT_EQ(view.text, text.empty() ? "" : Sjis("晴れ（笑）。"));
+    for (const std::string& event : Take()) EXPECT_FALSE(event.starts_with("message")) << event;
+    EXPECT_EQ(window.waits, 0);
+    Exit();
+  }
 }
 
 TEST_F(Lifecycle, StartUpWithAFileThatCannotBeOpenedFails) {
@@ -595,6 +726,58 @@ TEST_F(Lifecycle, AModeFileTooLargeForMemoryIsToldAndChangesNothing) {
   EXPECT_EQ(Take(), Events{"message メモリが足りません。"});
   EXPECT_EQ(document->GetMode().GetName(), "mine");
   EXPECT_EQ(document->GetMode().GetPath(), modePath);
+}
+
+// A mode file that cannot be read at start-up (on a drive not mounted, say)
+// stays the user's choice: the built-in mode stands in for it, as the status
+// bar says, and the profile keeps its path until the user chooses a mode.
+TEST_F(Lifecycle, AModeFileMissingAtStartUpIsKeptUntilTheUserChoosesAMode) {
+  const std::string gone = (dir.Path() / "unmounted" / "mine.mode").string();
+  const std::string other = dir.Write("other.mode", "n other\n");
+  const std::string note = "組み込みモードで代用しています（モードファイル " + gone + " を読み込めません）。";
+  const struct {
+    const char* what;
+    std::optional<CScriptedSettingsDialog> dialog;
+    std::string stored;
+  } cases[] = {
+      {"no dialog", std::nullopt, gone},
+      {"cancelled", CScriptedSettingsDialog(false, [](CMode& mode, CSettingsValues&) { mode.LoadBuiltIn(); }), gone},
+      {"OK, the mode untouched", CScriptedSettingsDialog(true, [](CMode&, CSettingsValues& v) { v.frequency = 3; }),
+       gone},
+      {"OK, the built-in mode chosen", CScriptedSettingsDialog(true, [](CMode& mode, CSettingsValues&) { mode.LoadBuiltIn(); }),
+       "????"},
+      {"OK, another mode chosen",
+       CScriptedSettingsDialog(true, [&](CMode& mode, CSettingsValues&) { ASSERT_TRUE(mode.LoadFile(other, messages)); }),
+       other},
+  };
+  for (auto c : cases) {
+    profile.sections.clear();
+    profile.WriteString("Settings", "modeFilePath", gone);
+    window.statusNote.clear();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(document->GetMode().GetPath(), "????") << c.what;
+    EXPECT_EQ(window.statusNote, note) << c.what;
+    if (c.dialog) document->OnSettings(*c.dialog);
+    EXPECT_EQ(window.statusNote, c.stored == gone ? note : "") << c.what;
+    Exit();
+    EXPECT_EQ(Settings().at("modeFilePath"), CMemorySettingsStore::Value(c.stored)) << c.what;
+  }
+  for (const std::string& event : Take()) EXPECT_FALSE(event.starts_with("message")) << event;
+}
+
+TEST_F(Lifecycle, AProfileThatCannotBeWrittenIsToldInTheStatusBar) {
+  const std::string gone = (dir.Path() / "gone.mode").string();
+  profile.unwritable = "/home/me/.config/Papaya/Quipster.conf";
+  ASSERT_TRUE(Start());
+  const std::string unwritable = "設定は保存されません（/home/me/.config/Papaya/Quipster.conf に書き込めません）。";
+  EXPECT_EQ(window.statusNote, unwritable);
+  Exit();
+  // Beside the note on the mode, after it.
+  profile.WriteString("Settings", "modeFilePath", gone);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(window.statusNote,
+            "組み込みモードで代用しています（モードファイル " + gone + " を読み込めません）。　" + unwritable);
+  for (const std::string& event : Take()) EXPECT_FALSE(event.starts_with("message")) << event;
 }
 
 }  // namespace

@@ -14,9 +14,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
 #include "document/qt/progress_dlg.h"
 #include "document/quipster_doc.h"
+#include "document/single_doc_manager.h"
+#include "resources/ui_texts.h"
 #include "shell/main_frame.h"
+#include "shell/pipe_wait_dlg.h"
 #include "shell/quipster_app.h"
 #include "shell/quipster_view.h"
 #include "testing/cp932.h"
@@ -26,6 +43,42 @@
 namespace {
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// A writer of a named pipe that is there and never writes, until it lets go
+// (or a deadline passes, so that a viewer blocking on the pipe comes back
+// and the test fails rather than hangs).
+class CSilentWriter {
+ public:
+  explicit CSilentWriter(const QString& pipe)
+      : m_fd(::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK)), m_deadline([this] {
+          for (int waited = 0; waited < 5000 && !m_bDone; waited += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          LetGo();
+        }) {}
+  ~CSilentWriter() {
+    m_bDone = true;
+    m_deadline.join();
+  }
+  bool IsOpen() const { return m_fd >= 0; }
+
+ private:
+  void LetGo() {
+    const int fd = m_fd.exchange(-1);
+    if (fd >= 0) ::close(fd);
+  }
+
+  std::atomic<int> m_fd;
+  std::atomic<bool> m_bDone{false};
+  std::thread m_deadline;
+};
+
+CPipeWaitDlg* ShownPipeWait() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<CPipeWaitDlg*>(widget); dialog != nullptr && dialog->isVisible()) return dialog;
+  }
+  return nullptr;
+}
 
 // Notes whether the main window was visible when a progress dialog showed.
 class CProgressWatcher final : public QObject {
@@ -192,6 +245,135 @@ class StartUpTest : public QObject {
     app.ExitInstance();
   }
 
+  // The profile's working folder does not change what the command line's
+  // file means: a relative one is named from where the program started,
+  // byte for byte.
+  void aCommandLinePathIsNamedFromTheStartFolder() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("started")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("profile")));
+    const std::string name = "\x93\xfa\x8b\x4c.txt";  // 日記.txt in Shift_JIS: no UTF-8 name
+    const std::string started = QFile::encodeName(dir.filePath(QStringLiteral("started"))).toStdString();
+    const std::string profile = QFile::encodeName(dir.filePath(QStringLiteral("profile"))).toStdString();
+    WriteBytes(started + "/" + name, "started");
+    WriteBytes(profile + "/" + name, "profile");
+    {
+      QSettings settings;
+      settings.setValue("Settings/CurrentDirectory", QFile::decodeName(QByteArray::fromStdString(profile)));
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(started))));
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    const bool opened = app.InitInstance({name});
+    const std::string current = QFile::encodeName(QDir::currentPath()).toStdString();
+    QDir::setCurrent(before);
+    QVERIFY(opened);
+    QCOMPARE(current, profile);
+    QCOMPARE(app.MainFrame()->View().GetText(), std::string("started"));
+    QCOMPARE(app.Document()->GetPathName(), started + "/" + name);
+    QCOMPARE(app.RecentFiles().Entries(), std::vector<std::string>{started + "/" + name});
+    app.ExitInstance();
+  }
+
+  // "Papaya" a file where its folder should be: the status bar says the
+  // settings will not be kept, instead of their going without a word.
+  void aProfileThatCannotBeWrittenIsToldInTheStatusBar() {
+    const QString folder = QFileInfo(QSettings().fileName()).absolutePath();
+    QVERIFY(QDir(folder).removeRecursively());
+    WriteFile(folder, "not a folder");
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    const bool started = app.InitInstance({});
+    const QString note = app.MainFrame() != nullptr ? app.MainFrame()->StatusPanes().front()->text() : QString();
+    app.ExitInstance();
+    QFile::remove(folder);
+    QVERIFY(started);
+    QCOMPARE(note, Utf8("設定は保存されません（") + QSettings().fileName() + Utf8(" に書き込めません）。"));
+    QVERIFY(messages.texts.empty());
+  }
+
+  // Reload of a pipe whose writer is there but writes nothing: the window
+  // goes on (timers run, the wait shows in a dialog), and ｷｬﾝｾﾙ gives the
+  // wait up with nothing changed.
+  void aSlowPipeIsAwaitedInADialogThatCancels() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.txt"));
+    WriteFile(path, "text");
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    QVERIFY(app.InitInstance({QFile::encodeName(path).toStdString()}));
+    const std::string shown = app.MainFrame()->View().GetText();
+    QVERIFY(QFile::remove(path));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    CSilentWriter writer(path);
+    QVERIFY(writer.IsOpen());
+    QString label;
+    bool modal = false;
+    bool busyMeanwhile = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+      busyMeanwhile = busyMeanwhile || app.MainFrame()->IsBusy();
+      if (CPipeWaitDlg* wait = ShownPipeWait()) {
+        label = wait->Label()->toolTip();
+        modal = wait->isModal();
+        wait->CancelButton()->click();
+      }
+    });
+    watch.start(20);
+    QElapsedTimer took;
+    took.start();
+    app.MainFrame()->Action(ui::ID_FILE_RELOAD)->trigger();
+    watch.stop();
+    QVERIFY2(took.elapsed() < 4000, "given up by ｷｬﾝｾﾙ, not by the writer's going");
+    QVERIFY(busyMeanwhile);
+    QCOMPARE(label, path + Utf8(" に書き込まれるのを待っています。"));
+    QVERIFY(modal);
+    QVERIFY(ShownPipeWait() == nullptr);
+    QVERIFY(!app.MainFrame()->IsBusy());
+    QCOMPARE(app.MainFrame()->View().GetText(), shown);
+    QCOMPARE(app.MainFrame()->windowTitle(), Utf8("doc.txt - Quipster"));
+    QVERIFY(messages.texts.empty());
+    app.ExitInstance();
+  }
+
+  // As a signal asks it: whatever the window waits on ends, and then the
+  // window closes, as Exit closes it.
+  void quitEndsDialogsAndWaitsThenClosesTheWindow() {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    CSilentWriter writer(pipe);
+    const struct {
+      const char* what;
+      std::function<void(CQuipsterApp&)> wait;
+    } cases[] = {
+        {"the about box", [](CQuipsterApp& app) { app.OnAppAbout(); }},
+        // Before the wait shows its dialog.
+        {"a pipe's text", [&](CQuipsterApp& app) { app.Manager()->FileOpen(QFile::encodeName(pipe).toStdString()); }},
+    };
+    for (const auto& c : cases) {
+      CRecordedMessages messages;
+      CQuipsterApp app(&messages);
+      QVERIFY(app.InitInstance({}));
+      QObject timers;  // which end with the case
+      QTimer::singleShot(CPipeWaiting::kShowAfterMs / 2, &timers, [&app] { app.Quit(); });
+      // Should the dialog stay, the test fails on the time, and goes on.
+      QTimer::singleShot(4500, &timers, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          if (widget->isVisible() && widget->isModal()) widget->close();
+        }
+      });
+      QElapsedTimer took;
+      took.start();
+      c.wait(app);
+      QVERIFY2(took.elapsed() < 4000, c.what);
+      QTRY_VERIFY2(!app.MainFrame()->isVisible(), c.what);
+      QVERIFY2(messages.texts.empty(), c.what);
+      app.ExitInstance();
+    }
+  }
+
   void ddeEndsQuietly() {
     CRecordedMessages messages;
     CQuipsterApp app(&messages);
@@ -202,6 +384,10 @@ class StartUpTest : public QObject {
   }
 
  private:
+  // At a path that need not be text.
+  static void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
   static void WriteFile(const QString& path, const std::string& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -362,4 +362,24 @@ TEST_F(QtSettingsStoreTest, RemoveAllFailsWhenTheFileCannotBeRemoved) {
   fs::remove_all(OrganizationFolder());
 }
 
+// "Papaya" a file where its folder should be: known before anything is
+// written, and told by Sync after a write; a profile that can be written
+// tells nothing.
+TEST_F(QtSettingsStoreTest, AProfileThatCannotBeWrittenIsKnownBeforeAndAfterWriting) {
+  const std::string blocked = m_files.Write("Papaya", "a file") + "/Quipster.conf";
+  const struct {
+    std::string file;
+    bool writable;
+  } cases[] = {
+      {blocked, false},
+      {(m_files.Path() / "Folder" / "Quipster.conf").string(), true},
+  };
+  for (const auto& c : cases) {
+    CQtSettingsStore store(QString::fromStdString(c.file));
+    EXPECT_EQ(store.UnwritablePlace(), c.writable ? std::nullopt : std::optional<std::string>(c.file)) << c.file;
+    store.WriteInt("Settings", "frequency", 3);
+    EXPECT_EQ(store.Sync(), c.writable) << c.file;
+  }
+}
+
 }  // namespace
