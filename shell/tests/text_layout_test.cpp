@@ -82,6 +82,7 @@ void TextLayoutTest::wrapsParagraphsAtTheWidth_data() {
   QTest::newRow("a line end at the end leaves an empty last line")
       << text("ab\r\n") << 0 << 10.0 << lines({"ab", ""});
 
+  QTest::newRow("a text exactly as wide as the line fits on it") << text("あいう") << 0 << 3.0 << lines({"あいう"});
   QTest::newRow("white space hangs past the end, the next word wraps")
       << text("ab cd") << 0 << 1.25 << lines({"ab ", "cd"});
   QTest::newRow("a word longer than the line breaks where it no longer fits")
