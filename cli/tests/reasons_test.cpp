@@ -5,39 +5,81 @@
 #include <cerrno>
 #include <future>
 
+#include "engine/mode_file_source.h"
+
 namespace {
 
-bool HasAsciiLetter(const std::string& text) {
-  for (const char c : text) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
-  }
-  return false;
+struct CReasonCase {
+  int error;
+  const char* text;
+};
+
+// What open, read, write, fsync, close, rename, mkstemp, fchmod and fallocate
+// can report, and a few that only some file systems do.
+const CReasonCase kFileCallErrors[] = {
+    {ENOENT, "そのようなファイルやディレクトリはありません"},
+    {ENOTDIR, "パスの途中にディレクトリでないものがあります"},
+    {EACCES, "アクセスが拒否されました"},
+    {EPERM, "アクセスが拒否されました"},
+    {EISDIR, "ディレクトリです"},
+    {ENOSPC, "ディスクに空きがありません"},
+    {EDQUOT, "ディスクの使用量が上限に達しました"},
+    {EROFS, "読み取り専用のファイルシステムです"},
+    {EMFILE, "開いているファイルが多すぎます"},
+    {ENFILE, "開いているファイルが多すぎます"},
+    {ENAMETOOLONG, "ファイル名が長すぎます"},
+    {ELOOP, "シンボリックリンクが多すぎます"},
+    {EIO, "入出力エラーが発生しました"},
+    {EFBIG, "ファイルが大きすぎます"},
+    {ETXTBSY, "ファイルが使用中です"},
+    {ENOMEM, "メモリが足りません"},
+    {EPIPE, "パイプの読み手がいなくなりました"},
+    {EBADF, "ファイル記述子が無効です"},
+    {EAGAIN, "今は読み書きできません"},
+    {EINTR, "シグナルで中断されました"},
+    {EINVAL, "このファイルにはできない操作です"},
+    {EEXIST, "ファイルが既にあります"},
+    {EBUSY, "デバイスまたはリソースが使用中です"},
+    {ENXIO, "そのようなデバイスやアドレスはありません"},
+    {ENODEV, "そのようなデバイスはありません"},
+    {EOPNOTSUPP, "この操作には対応していません"},
+    {EOVERFLOW, "ファイルが大きすぎて扱えません"},
+    {EXDEV, "別のファイルシステムにまたがっています"},
+    {EMLINK, "リンクが多すぎます"},
+    {ENOTEMPTY, "ディレクトリが空ではありません"},
+    {ESPIPE, "シークできません"},
+    {EFAULT, "不正なアドレスです"},
+    {ESTALE, "ファイルの参照が古くなっています"},
+    {ENOLCK, "ロックを取れません"},
+    {ETIMEDOUT, "時間切れになりました"},
+    {ECONNRESET, "接続が切られました"},
+    {ENOMEDIUM, "媒体が入っていません"},
+    {EUCLEAN, "ファイルシステムが壊れています"},
+};
+
+std::string NumberedReason(int value) {
+  return "予期しないエラーが発生しました (エラー番号 " + std::to_string(value) + ")";
 }
 
-std::error_code Errno(int value) { return std::error_code(value, std::generic_category()); }
-
-TEST(ReasonText, EveryErrorOfTheFileCallsIsToldInJapanese) {
-  // What open, read, write, fsync, close, rename, mkstemp, fchmod and
-  // fallocate can report.
-  const int errors[] = {ENOENT, ENOTDIR, EACCES, EPERM, EISDIR, ENOSPC, EDQUOT, EROFS, EMFILE, ENFILE,
-                        ENAMETOOLONG, ELOOP, EIO, EFBIG, ETXTBSY, ENOMEM, EPIPE, EBADF, EAGAIN, EINTR,
-                        EINVAL, EEXIST, EBUSY, ENXIO, ENODEV, EOPNOTSUPP, EOVERFLOW, EXDEV, EMLINK,
-                        ENOTEMPTY, ESPIPE, EFAULT, ESTALE, ENOLCK, ETIMEDOUT, ECONNRESET};
-  for (const int error : errors) {
-    const std::string text = ReasonText(Errno(error));
-    EXPECT_FALSE(text.empty()) << error;
-    EXPECT_FALSE(HasAsciiLetter(text)) << error << ": " << text;
-    EXPECT_EQ(text.find("エラー番号"), std::string::npos) << error << " has a text of its own";
+TEST(ReasonText, EveryErrorOfTheFileCallsHasItsText) {
+  for (const CReasonCase& known : kFileCallErrors) {
+    // The standard library reports errno in the generic category, the file
+    // calls' wrappers in the system's: the same text either way.
+    EXPECT_EQ(ReasonText(std::error_code(known.error, std::generic_category())), known.text) << known.error;
+    EXPECT_EQ(ReasonText(std::error_code(known.error, std::system_category())), known.text) << known.error;
   }
-  EXPECT_EQ(ReasonText(Errno(EPIPE)), "パイプの読み手がいなくなりました");
-  EXPECT_EQ(ReasonText(Errno(EBADF)), "ファイル記述子が無効です");
+}
+
+TEST(ReasonText, AModeSourceThatIsNoFileIsToldWhatItIs) {
+  // Their numbers are errno values too (1 is EPERM): the category decides.
+  EXPECT_EQ(ReasonText(CModeSourceRefusal::kDevice), "ファイルではなく装置です");
+  EXPECT_EQ(ReasonText(CModeSourceRefusal::kFifoWithoutWriter), "書き込んでいるプログラムのない FIFO です");
 }
 
 TEST(ReasonText, OtherErrorsAreToldByTheirNumber) {
-  EXPECT_EQ(ReasonText(Errno(ECHILD)), "予期しないエラーが発生しました (エラー番号 " + std::to_string(ECHILD) + ")");
-  EXPECT_EQ(ReasonText(std::make_error_code(std::future_errc::broken_promise)),
-            "予期しないエラーが発生しました (エラー番号 " +
-                std::to_string(static_cast<int>(std::future_errc::broken_promise)) + ")");
+  EXPECT_EQ(ReasonText(std::error_code(ECHILD, std::generic_category())), NumberedReason(ECHILD));
+  // An errno value's number in a category of its own is no errno value.
+  EXPECT_EQ(ReasonText(std::error_code(EINTR, std::future_category())), NumberedReason(EINTR));
 }
 
 }  // namespace
