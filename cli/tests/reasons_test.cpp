@@ -63,8 +63,8 @@ std::string NumberedReason(int value) {
 
 TEST(ReasonText, EveryErrorOfTheFileCallsHasItsText) {
   for (const CReasonCase& known : kFileCallErrors) {
-    // The standard library reports errno in the generic category, the file
-    // calls' wrappers in the system's: the same text either way.
+    // errno comes in the generic category from the program's own calls, and
+    // may come in the system's from the standard library: the same text.
     EXPECT_EQ(ReasonText(std::error_code(known.error, std::generic_category())), known.text) << known.error;
     EXPECT_EQ(ReasonText(std::error_code(known.error, std::system_category())), known.text) << known.error;
   }
