@@ -318,18 +318,15 @@ bool CQuipsterDoc::OnSaveDocument(const std::string& path) {
 bool CQuipsterDoc::OnViewInitialUpdate() {
   if (m_bViewReady) return false;
   m_bViewReady = true;
+  if (m_strPathName.empty()) return true;
   const CFlagWhileAlive firstDisplay(m_bFirstDisplay);
-  // A pipe gives its text only once: what start-up read is transformed as
-  // it stands, instead of waiting for another writer.
-  std::error_code ignored;
-  if (!m_strPathName.empty() && !std::filesystem::is_regular_file(m_strPathName, ignored)) {
-    KeepingTheViewOnLowMemory([this] {
-      TransformView();
-      return true;
-    });
-  } else {
-    Reprocess();
-  }
+  // Start-up has just read the file into the view: the pass rewrites those
+  // bytes rather than reading the file a second time (a pipe's text comes
+  // only once).
+  KeepingTheViewOnLowMemory([this] {
+    TransformView();
+    return true;
+  });
   return true;
 }
 

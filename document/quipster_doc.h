@@ -123,8 +123,8 @@ class CQuipsterDoc {
   bool Serialize(CDocumentArchive& archive);
 
   // The view's first display: makes the document ready and transforms the
-  // open file, read again (a pipe, which cannot be, has its text as start-up
-  // read it transformed). True only the first time.
+  // text start-up read from the open file, which is not read again. True
+  // only the first time.
   bool OnViewInitialUpdate();
 
   // The settings command: runs the dialog on the document's mode and values.

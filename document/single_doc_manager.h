@@ -20,8 +20,9 @@ class CSingleDocManager {
                     CRecentFileList& recentFiles);
 
   // Start-up: a new document, or the file at `path` read into the view as
-  // it stands; then the view's first display, which transforms the file.
-  // False when the file could not be opened: start-up fails.
+  // it stands; then the view's first display, which transforms that text:
+  // the file is read once. False when the file could not be opened:
+  // start-up fails.
   bool StartUp(const std::optional<std::string>& path);
 
   // New: the title becomes "無題" and the document starts anew; the text

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,42 @@ using Events = std::vector<std::string>;
 
 const std::string kVirus = "message ただいまからウイルスを作成します。多少時間がかかりますが、よろしいですか？";
 const std::string kJoke = "message ただいまのは冗談でした。わはははは！";
+
+// Counts the reads of the file at a path, by anyone: each time it is opened
+// for reading and closed again, as the system tells. Opens are watched too,
+// as the system merges an event with the one before it when they are alike:
+// two reads in a row would count as one.
+class CReadCounter {
+ public:
+  explicit CReadCounter(const std::string& path)
+      : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+        m_bWatching(m_fd >= 0 && ::inotify_add_watch(m_fd, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) >= 0) {}
+  ~CReadCounter() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  CReadCounter(const CReadCounter&) = delete;
+  CReadCounter& operator=(const CReadCounter&) = delete;
+
+  bool Watching() const { return m_bWatching; }
+  // The reads ended since the last call.
+  int Take() {
+    int reads = 0;
+    alignas(inotify_event) char events[4096];
+    ssize_t got;
+    while ((got = ::read(m_fd, events, sizeof events)) > 0) {
+      for (const char* at = events; at < events + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->mask & IN_CLOSE_NOWRITE) ++reads;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return reads;
+  }
+
+ private:
+  int m_fd;
+  bool m_bWatching;
+};
 
 // One run of the program: the document is made from the profile and, at the
 // end of the run, destroyed so that it writes the profile back.
@@ -211,18 +248,21 @@ TEST_F(Lifecycle, StartUpWithoutAFileShowsNothingAndMakesTheViewReadOnly) {
   EXPECT_EQ(document->GetPathName(), "");
 }
 
-TEST_F(Lifecycle, StartUpWithAFileReadsItTwiceAndTransformsItOnce) {
+TEST_F(Lifecycle, StartUpWithAFileReadsItOnceAndTransformsThat) {
   UseDeterministicMode();
-  const std::string path = dir.Write("diary.txt", Sjis("晴れ。\r\n雨。"));
-  ASSERT_TRUE(Start(path));
   const std::string read = Sjis("晴れ。\r\n雨。");
-  // The second read is only held in the view until the pass rewrites it.
-  EXPECT_EQ(Take(), (Events{"text " + read, "title diary.txt", "initial update", "text before pass " + read,
-                            "progress shown",
+  const std::string path = dir.Write("diary.txt", read);
+  CReadCounter reads(path);
+  ASSERT_TRUE(reads.Watching());
+  ASSERT_TRUE(Start(path));
+  EXPECT_EQ(reads.Take(), 1);
+  EXPECT_EQ(Take(), (Events{"text " + read, "title diary.txt", "initial update", "progress shown",
                             "text " + Sjis("晴れ（笑）。\r\n雨（笑）。"), "progress closed after 20 steps"}));
   EXPECT_EQ(document->GetPathName(), path);
   EXPECT_TRUE(view.readOnly);
   EXPECT_EQ(recentFiles.Entries(), std::vector<std::string>{path});
+  document->OnReload();
+  EXPECT_EQ(reads.Take(), 1) << "Reload reads the file anew";
 }
 
 // Writes `text` to the named pipe at `path` once a reader has opened it
@@ -253,12 +293,15 @@ TEST_F(Lifecycle, StartUpWithANamedPipeReadsItOnceAndTransformsThat) {
   UseDeterministicMode();
   const std::string pipe = (dir.Path() / "pipe").string();
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  CReadCounter reads(pipe);
+  ASSERT_TRUE(reads.Watching());
   bool readOnce = false;
   std::thread writer([&] { readOnce = WriteOnceToPipe(pipe, Sjis("晴れ。")); });
   const bool started = Start(pipe);
   writer.join();
   EXPECT_TRUE(started);
   EXPECT_TRUE(readOnce) << "the pipe was opened a second time";
+  EXPECT_EQ(reads.Take(), 1);
   EXPECT_EQ(Take(), (Events{"text " + Sjis("晴れ。"), "title pipe", "initial update", "progress shown",
                             "text " + Sjis("晴れ（笑）。"), "progress closed after 20 steps"}));
 }
@@ -625,8 +668,7 @@ TEST_F(Lifecycle, ReadingTheFileAgainKeepsTheReadersPlace) {
   ASSERT_TRUE(Start(path));
   using Place = CTextView::CPlace;
   const std::vector<Place> none;
-  EXPECT_EQ(view.shownPlaces, std::vector<Place>{Place{}}) << "the first display shows it from the start";
-  view.shownPlaces.clear();
+  EXPECT_EQ(view.shownPlaces, none) << "the first display keeps no place: a text set anew shows from its start";
   view.place = {1, 3};
   document->OnReload();
   CScriptedSettingsDialog ok(true, nullptr);
