@@ -18,6 +18,7 @@
 #include "bench_support.h"
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
+#include "engine/mode_file.h"
 #include "pass/progress_sink.h"
 #include "pass/transform_text.h"
 

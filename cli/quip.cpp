@@ -18,6 +18,7 @@
 #include "document/mapped_file.h"
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
+#include "engine/mode_file.h"
 #include "engine/mode_messages.h"
 #include "pass/progress_sink.h"
 #include "pass/text_sink.h"

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/mode.h"
+#include "engine/mode_file.h"
 #include "engine/mode_messages.h"
 #include "fuzz/fuzz_support.h"
 #include "testing/cp932.h"

@@ -19,10 +19,13 @@
 #include <cstdint>
 #include <ctime>
 #include <string_view>
+#include <vector>
 
+#include "engine/compiled_mode.h"
 #include "engine/mode.h"
 #include "engine/pattern_filter.h"
 #include "engine/random_source.h"
+#include "engine/rule_application.h"
 #include "engine/rule_index.h"
 #include "pass/progress_sink.h"
 #include "pass/strip_text.h"
@@ -162,9 +165,11 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
   // Only this copy of the generator ever has its address taken, so that the
   // one the walk draws from can live in a register.
   CLcgRandom random(seed);
-  const CPatternFilter filter(mode);
-  const CRuleIndex rules(mode);
-  CCandidateScanner candidates(filter, source);
+  // Made once for the mode as it stands, and shared by every pass with it.
+  const CCompiledMode& compiled = mode.Compiled();
+  const std::vector<CModeRule>& rules = mode.GetRules();
+  const CRuleIndex& index = compiled.Index();
+  CCandidateScanner candidates(compiled.Filter(), source);
   const std::size_t n = source.size();
   std::size_t s = 0;
   std::size_t copied = 0;
@@ -205,7 +210,7 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
     }
     const std::string_view rest = source.substr(s);
     CLcgRandom forRules = random;
-    const CRuleOutcome outcome = mode.ApplyRules(rest, forRules, rules);
+    const CRuleOutcome outcome = ApplyRules(rules, index, rest, forRules);
     random = forRules;
     if (!outcome.ChangesText()) {
       ++s;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/mode_conversion.h"
+#include "engine/mode_file.h"
 #include "pass/transform_text.h"
 #include "testing/cp932.h"
 #include "testing/pass_cases.h"

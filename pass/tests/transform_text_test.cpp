@@ -100,6 +100,32 @@ TEST(TransformText, AfterADeletionTheSamePositionIsOfferedAgain) {
   EXPECT_EQ(text, Sjis("。"));
 }
 
+// The rules a pass walks with are made once for the mode as it stands and
+// kept for the passes after: each pass sees every change made before it, and
+// a copy changed on its own leaves the original's rules alone.
+TEST(TransformText, EachPassSeesTheModeAsItNowStands) {
+  const auto pass = [](const CMode& mode) {
+    std::string text = "x z";  // the space keeps the "z" from following a change
+    CNoProgress progress;
+    TransformText(text, mode, 4, false, false, progress, 1);
+    return text;
+  };
+  CMode mode = ModeWithoutRules();
+  CModeRule withoutAlternatives;  // never applies, until it has one
+  withoutAlternatives.SetPattern("z");
+  mode.AppendRule(withoutAlternatives);
+  EXPECT_EQ(pass(mode), "x z");
+  ASSERT_TRUE(mode.ParseLine("r x y"));
+  EXPECT_EQ(pass(mode), "y z");
+  mode.AddAlternative(0, CModeRule::actionReplace, "w");
+  EXPECT_EQ(pass(mode), "y w");
+
+  CMode copy = mode;
+  copy.ClearRules();
+  EXPECT_EQ(pass(copy), "x z");
+  EXPECT_EQ(pass(mode), "y w");
+}
+
 TEST(TransformText, ASeedReproducesAPassAndTheDefaultSeedIsTheTime) {
   std::string sample;
   for (int i = 0; i < 50; ++i) sample += Sjis("今日は晴れです。明日も晴れます。なので、散歩します。だから、");
