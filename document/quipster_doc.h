@@ -51,8 +51,8 @@ class CDocumentArchive {
 // encoding and rewritten with the mode written in that encoding; the bytes
 // themselves are never converted.
 //
-// The pass and the strips are not the document's: they live in pass/, and
-// the filter and the tests call them there.
+// The pass and the strips are the pass library's (pass/), which the filter
+// and the tests call directly.
 class CQuipsterDoc {
  public:
   // The longest text the view holds; a longer file is refused.
@@ -152,10 +152,8 @@ class CQuipsterDoc {
   void SetHtmlCut(bool on) { m_bHtmlCut = on; }
   void SetCppCut(bool on) { m_bCppCut = on; }
 
-  // The pass and the strips under the document's names for them, for the
-  // callers that know them by these: they forward to TransformText
-  // (pass/transform_text.h) and to StripTags and StripComments
-  // (pass/strip_text.h), which use no member of the document.
+  // The pass and the strips by the document's names for them: they forward
+  // to pass/transform_text.h and pass/strip_text.h.
   static void TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
                             bool stripComments, CProgressSink& progress);
   static void TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
