@@ -122,4 +122,6 @@ CModeLoad CMode::LoadFile(const std::string& path, CMessageSink& messages) {
   return CModeFileParser(*this).LoadFile(path, messages);
 }
 
-bool CMode::ParseLine(std::string_view line, int lineNumber) { return CModeFileParser(*this).ParseLine(line, lineNumber); }
+bool CMode::ParseLine(std::string_view line, int lineNumber) {
+  return CModeFileParser(*this).ParseLine(line, lineNumber);
+}
