@@ -104,7 +104,7 @@ std::string BuildHtmlPage() {
 
 std::string BuildCppSource() {
   std::string unit;
-  for (const char* file : {"engine/mode.cpp", "document/strip_text.cpp", "document/transform_text.cpp"}) {
+  for (const char* file : {"engine/mode.cpp", "pass/strip_text.cpp", "pass/transform_text.cpp"}) {
     const std::string text = ReadTreeFile(file);
     if (text.empty()) return {};
     unit += text;

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "bench_support.h"
-#include "document/progress_sink.h"
-#include "document/quipster_doc.h"
 #include "engine/mode_conversion.h"
 #include "engine/text_encoding.h"
+#include "pass/progress_sink.h"
+#include "pass/transform_text.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void BM_TransformUtf8BuiltInMode(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   CNoProgress progress;
   TimeOnFreshCopies(state, JapaneseProseUtf8(), [&](std::string& text) {
-    CQuipsterDoc::TransformText(text, BuiltInModeInUtf8(), level, false, false, progress, 20240501u);
+    TransformText(text, BuiltInModeInUtf8(), level, false, false, progress, 20240501u);
   });
 }
 BENCHMARK(BM_TransformUtf8BuiltInMode)
@@ -54,7 +54,7 @@ BENCHMARK(BM_DetectUtf8_64MiB)->Unit(benchmark::kMillisecond);
 void BM_TransformUtf8_64MiB(benchmark::State& state) {
   CNoProgress progress;
   TimeOnFreshCopies(state, Utf8Prose64MiB(), [&](std::string& text) {
-    CQuipsterDoc::TransformText(text, BuiltInModeInUtf8(), 2, false, false, progress, 20240501u);
+    TransformText(text, BuiltInModeInUtf8(), 2, false, false, progress, 20240501u);
   });
 }
 BENCHMARK(BM_TransformUtf8_64MiB)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -16,10 +16,11 @@
 #include <string>
 
 #include "bench_support.h"
-#include "document/progress_sink.h"
-#include "document/quipster_doc.h"
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
+#include "engine/mode_file.h"
+#include "pass/progress_sink.h"
+#include "pass/transform_text.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void BM_LoadAndSetUpRules(benchmark::State& state) {
     CMode mode;
     mode.LoadFile(path.string(), messages);
     std::string empty;
-    CQuipsterDoc::TransformText(empty, mode, 4, false, false, progress, 1u);
+    TransformText(empty, mode, 4, false, false, progress, 1u);
     benchmark::DoNotOptimize(mode.GetRules().data());
   }
   std::filesystem::remove(path);
@@ -116,7 +117,7 @@ void BM_TransformManyRules16MiB(benchmark::State& state) {
   static const std::string text = JapaneseProseOfSize(std::size_t{16} << 20);
   CNoProgress progress;
   TimeOnFreshCopies(state, text, [&](std::string& work) {
-    CQuipsterDoc::TransformText(work, mode, 2, false, false, progress, 20240501u);
+    TransformText(work, mode, 2, false, false, progress, 20240501u);
   });
 }
 BENCHMARK(BM_TransformManyRules16MiB)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -129,7 +130,7 @@ void BM_TransformPrefixes(benchmark::State& state) {
   for (const CModeRule& rule : mode.GetRules()) builtIn.AppendRule(rule);
   CNoProgress progress;
   TimeOnFreshCopies(state, JapaneseProse(), [&](std::string& work) {
-    CQuipsterDoc::TransformText(work, builtIn, 2, false, false, progress, 20240501u);
+    TransformText(work, builtIn, 2, false, false, progress, 20240501u);
   });
 }
 BENCHMARK(BM_TransformPrefixes)->ArgName("prefixes")->Arg(12)->Arg(13)->Arg(32)->Arg(64)->UseManualTime()->Unit(

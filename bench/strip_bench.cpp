@@ -12,24 +12,24 @@
 #include <string>
 
 #include "bench_support.h"
-#include "document/quipster_doc.h"
+#include "pass/strip_text.h"
 
 namespace {
 
 void BM_StripTagsHtml(benchmark::State& state) {
-  TimeOnFreshCopies(state, HtmlPage(), CQuipsterDoc::StripTags);
+  TimeOnFreshCopies(state, HtmlPage(), StripTags);
 }
 
 void BM_StripTagsCpp(benchmark::State& state) {
-  TimeOnFreshCopies(state, CppSource(), CQuipsterDoc::StripTags);
+  TimeOnFreshCopies(state, CppSource(), StripTags);
 }
 
 void BM_StripCommentsHtml(benchmark::State& state) {
-  TimeOnFreshCopies(state, HtmlPage(), CQuipsterDoc::StripComments);
+  TimeOnFreshCopies(state, HtmlPage(), StripComments);
 }
 
 void BM_StripCommentsCpp(benchmark::State& state) {
-  TimeOnFreshCopies(state, CppSource(), CQuipsterDoc::StripComments);
+  TimeOnFreshCopies(state, CppSource(), StripComments);
 }
 
 BENCHMARK(BM_StripTagsHtml)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "bench_support.h"
-#include "document/progress_sink.h"
-#include "document/quipster_doc.h"
 #include "engine/mode.h"
+#include "pass/progress_sink.h"
+#include "pass/transform_text.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void BM_TransformBuiltInMode(benchmark::State& state) {
   const CMode mode;
   CNoProgress progress;
   TimeOnFreshCopies(state, JapaneseProse(), [&](std::string& text) {
-    CQuipsterDoc::TransformText(text, mode, level, false, false, progress, 20240501u);
+    TransformText(text, mode, level, false, false, progress, 20240501u);
   });
 }
 

@@ -16,11 +16,13 @@
 #include "cli/reasons.h"
 #include "document/file_access.h"
 #include "document/mapped_file.h"
-#include "document/quipster_doc.h"
-#include "document/text_sink.h"
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
+#include "engine/mode_file.h"
 #include "engine/mode_messages.h"
+#include "pass/progress_sink.h"
+#include "pass/text_sink.h"
+#include "pass/transform_text.h"
 
 namespace {
 
@@ -172,7 +174,7 @@ struct CPassOutcome {
 // so does a file written in place.
 std::error_code TransformWhole(std::string& text, const CPassSettings& pass, const std::optional<std::string>& output) {
   CNoProgress progress;
-  CQuipsterDoc::TransformText(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed);
+  TransformText(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed);
   return output ? WriteFileSafely(*output, text) : WriteToStandardOutput(text);
 }
 
@@ -181,7 +183,7 @@ CPassOutcome TransformStreaming(CInput& input, const CPassSettings& pass, const 
   CNoProgress progress;
   if (!output) {
     CStandardOutputSink sink;
-    const std::error_code error = CQuipsterDoc::TransformTextTo(input.Bytes(), pass.mode, pass.level, progress,
+    const std::error_code error = TransformTextTo(input.Bytes(), pass.mode, pass.level, progress,
                                                                 pass.seed, sink);
     return {error, input.Shortened()};
   }
@@ -193,7 +195,7 @@ CPassOutcome TransformStreaming(CInput& input, const CPassSettings& pass, const 
     return {TransformWhole(text, pass, output)};
   }
   CFileSink sink(writer);
-  const std::error_code error = CQuipsterDoc::TransformTextTo(input.Bytes(), pass.mode, pass.level, progress,
+  const std::error_code error = TransformTextTo(input.Bytes(), pass.mode, pass.level, progress,
                                                               pass.seed, sink);
   // Without the commit the temporary file goes, and the old file stays.
   if (input.Shortened()) return {error, true};

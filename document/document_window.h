@@ -6,8 +6,8 @@
 #include <string>
 
 #include "document/pipe_reading.h"
-#include "document/progress_sink.h"
 #include "engine/text_encoding.h"
+#include "pass/progress_sink.h"
 
 // The view that holds the document's text, as the document sees it: the
 // whole text out and in, as bytes, held exactly as given, and shown as

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "document/messages.h"
+#include "engine/mode_file.h"
 
 CModeFileLoad LoadModeFile(CMode& mode, const std::string& path, CMessageSink& messages) {
   CModeFileLoad result;

@@ -9,6 +9,8 @@
 #include "document/mode_file_load.h"
 #include "document/pipe_reading.h"
 #include "engine/mode_messages.h"
+#include "pass/strip_text.h"
+#include "pass/transform_text.h"
 
 namespace {
 
@@ -250,6 +252,20 @@ void CQuipsterDoc::TransformView() {
                                      static_cast<std::uint32_t>(std::time(nullptr)));
   SetViewText(std::move(text));
 }
+
+void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
+                                 bool stripComments, CProgressSink& progress) {
+  ::TransformText(text, mode, level, stripTags, stripComments, progress);
+}
+
+void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
+                                 bool stripComments, CProgressSink& progress, std::uint32_t seed) {
+  ::TransformText(text, mode, level, stripTags, stripComments, progress, seed);
+}
+
+void CQuipsterDoc::StripTags(std::string& text) { ::StripTags(text); }
+
+void CQuipsterDoc::StripComments(std::string& text) { ::StripComments(text); }
 
 void CQuipsterDoc::SetViewText(std::string text) {
   text.resize(std::min(text.size(), text.find('\0')));

@@ -10,14 +10,13 @@
 
 #include "document/document_window.h"
 #include "document/file_access.h"
-#include "document/progress_sink.h"
 #include "document/settings_dialog_runner.h"
 #include "document/settings_store.h"
-#include "document/text_sink.h"
 #include "engine/message_sink.h"
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
 #include "engine/text_encoding.h"
+#include "pass/progress_sink.h"
 
 // A file being loaded into the document or its text being stored.
 class CDocumentArchive {
@@ -52,8 +51,8 @@ class CDocumentArchive {
 // encoding and rewritten with the mode written in that encoding; the bytes
 // themselves are never converted.
 //
-// The text operations (TransformText and the strips) use no member, so the
-// filter and the tests run them on their own.
+// The pass and the strips are the pass library's (pass/), which the filter
+// and the tests call directly.
 class CQuipsterDoc {
  public:
   // The longest text the view holds; a longer file is refused.
@@ -153,42 +152,13 @@ class CQuipsterDoc {
   void SetHtmlCut(bool on) { m_bHtmlCut = on; }
   void SetCppCut(bool on) { m_bCppCut = on; }
 
-  // The percentage of positions offered to the rules at a frequency level:
-  // 0..4 give 5, 25, 50, 75, 100; any other level runs as the default level
-  // 2 does, at 50.
-  static int PercentageOfLevel(int level);
-
-  // The transformation pass. Seeds the random source with the current time
-  // in whole seconds (or with `seed`), then walks `text` from its first byte
-  // position to the position past its end, offering each visited position to
-  // the mode's rules (CMode::ApplyAt) and moving on by the result plus one.
-  // Then strips tags and then comments, when asked. Reports progress to
-  // `progress` as CProgressSink describes. Linear in the text's length: the
-  // result is built as the walk goes, with exactly the draws and results of
-  // offering each position to CMode::ApplyAt on the text as it stands.
+  // The pass and the strips by the document's names for them: they forward
+  // to pass/transform_text.h and pass/strip_text.h.
   static void TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
                             bool stripComments, CProgressSink& progress);
   static void TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
                             bool stripComments, CProgressSink& progress, std::uint32_t seed);
-  // The same pass, strips included, on a text it leaves as it is: the
-  // result is returned instead.
-  static std::string TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags,
-                                     bool stripComments, CProgressSink& progress, std::uint32_t seed);
-  // The same pass without the strips, its result handed to `sink` in pieces
-  // as the walk makes them, never held whole: memory stays the text's and
-  // a piece's. Once the sink reports an error, nothing more goes to it, and
-  // that error is the result.
-  static std::error_code TransformTextTo(std::string_view text, const CMode& mode, int level,
-                                         CProgressSink& progress, std::uint32_t seed, CTextSink& sink);
-
-  // Removes every tag: a "<" that has a ">" after it, up to the first such
-  // ">", both included. A "<" without a ">" after it stays, with the rest.
   static void StripTags(std::string& text);
-
-  // Removes every closed block comment, "/*" up to the next "*/" (the "*" of
-  // the opener never closes it), and every line comment that has a line end
-  // after it, from "//" up to its line end, which stays whole (CR LF or LF).
-  // Whichever opener comes first wins; quotes mean nothing.
   static void StripComments(std::string& text);
 
  private:

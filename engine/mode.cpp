@@ -5,6 +5,10 @@
 #include <initializer_list>
 #include <utility>
 
+#include "engine/compiled_mode.h"
+#include "engine/random_source.h"
+#include "engine/rule_application.h"
+
 namespace {
 
 struct BuiltInAlternative {
@@ -55,6 +59,12 @@ CMode::CMode() { LoadBuiltIn(); }
 void CMode::Touch() {
   static std::atomic<std::uint64_t> revisions{0};
   m_nRevision = ++revisions;
+  m_compiled.reset();
+}
+
+const CCompiledMode& CMode::Compiled() const {
+  if (!m_compiled) m_compiled = std::make_shared<const CCompiledMode>(m_rules);
+  return *m_compiled;
 }
 
 int CMode::FindRule(std::string_view pattern) const {
@@ -67,6 +77,11 @@ void CMode::AppendRule(const CModeRule& rule) { AppendRule(CModeRule(rule)); }
 void CMode::AppendRule(CModeRule&& rule) {
   m_rules.push_back(std::move(rule));
   m_firstRuleOf.try_emplace(m_rules.back().GetPattern(), static_cast<std::uint32_t>(m_rules.size() - 1));
+  Touch();
+}
+
+void CMode::AddAlternative(std::size_t rule, int action, std::string text, int line) {
+  m_rules[rule].AddAlternative(action, std::move(text), line);
   Touch();
 }
 
@@ -100,7 +115,7 @@ int CMode::ApplyAt(std::string& text, int pos, int percentage, CRandomSource& ra
   const std::string_view rest =
       inside ? std::string_view(text).substr(static_cast<std::size_t>(pos)) : std::string_view();
   // One position: every rule in order, without building an index.
-  const CRuleOutcome outcome = ApplyRules(rest, random, CRuleIndex::AllRulesOf(*this));
+  const CRuleOutcome outcome = ApplyRules(m_rules, CRuleIndex::AllRulesOf(m_rules), rest, random);
   if (!outcome.ChangesText()) return 0;
 
   // Build the new text whole before it replaces the old one, so that running

@@ -1,9 +1,8 @@
-// The mode file loader: CMode::LoadFile, CMode::ParseLine and the line error.
+#include "engine/mode_file.h"
 
 #include <string>
 #include <utility>
 
-#include "engine/mode.h"
 #include "engine/mode_file_source.h"
 #include "engine/mode_messages.h"
 #include "engine/text_lines.h"
@@ -49,9 +48,9 @@ CModeLoad::Outcome OutcomeOf(CModeFileRead::Outcome read) {
 
 }  // namespace
 
-CModeLoad CMode::LoadFile(const std::string& path, CMessageSink& messages) {
-  if (path == kBuiltInPath) {
-    LoadBuiltIn();
+CModeLoad CModeFileParser::LoadFile(const std::string& path, CMessageSink& messages) {
+  if (path == CMode::kBuiltInPath) {
+    m_mode.LoadBuiltIn();
     return {};
   }
   std::string bytes;
@@ -59,13 +58,13 @@ CModeLoad CMode::LoadFile(const std::string& path, CMessageSink& messages) {
   if (read.outcome == CModeFileRead::Outcome::kCannotOpen || read.outcome == CModeFileRead::Outcome::kRefused) {
     return {OutcomeOf(read.outcome), read.error};
   }
-  ClearRules();
-  SetPath(path);
-  SetName(kNamelessName);
+  m_mode.ClearRules();
+  m_mode.SetPath(path);
+  m_mode.SetName(kNamelessName);
   if (read.outcome != CModeFileRead::Outcome::kRead) return {OutcomeOf(read.outcome), read.error};
 
   std::string_view text = EndAtCtrlZ(bytes);
-  SetEncoding(DetectEncoding(text));
+  m_mode.SetEncoding(DetectEncoding(text));
   if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
 
   CTextLines lines(text);
@@ -73,7 +72,8 @@ CModeLoad CMode::LoadFile(const std::string& path, CMessageSink& messages) {
   for (int lineNumber = 1; lines.Next(line); ++lineNumber) {
     if (!ParseLine(line, lineNumber)) {
       // Not UTF-8 and not CP932 either: perhaps another encoding.
-      const bool otherEncoding = m_encoding == CTextEncoding::kCp932 && !IsValidText(text, CTextEncoding::kCp932);
+      const bool otherEncoding =
+          m_mode.GetEncoding() == CTextEncoding::kCp932 && !IsValidText(text, CTextEncoding::kCp932);
       ReportLineError(lineNumber, line, messages, otherEncoding);
       return {CModeLoad::Outcome::kBadLine, {}, lineNumber};
     }
@@ -81,18 +81,18 @@ CModeLoad CMode::LoadFile(const std::string& path, CMessageSink& messages) {
   return {};
 }
 
-bool CMode::ParseLine(std::string_view line, int lineNumber) {
+bool CModeFileParser::ParseLine(std::string_view line, int lineNumber) {
   if (line.empty() || line[0] == 'c') return true;
   // The second byte is a separator, whatever it is; the content follows it.
   const std::string_view content = line.size() > 2 ? line.substr(2) : std::string_view();
   if (line[0] == 'n') {
-    SetName(content);
+    m_mode.SetName(content);
     return true;
   }
   const int action = ActionOfKind(line[0]);
   if (action < 0) return false;
 
-  std::size_t space = FindFirstSpace(content, m_encoding);
+  std::size_t space = FindFirstSpace(content, m_mode.GetEncoding());
   if (space == std::string::npos) return false;
   // A content that starts with a space has the one-space pattern, and its
   // second byte is the separator.
@@ -100,19 +100,28 @@ bool CMode::ParseLine(std::string_view line, int lineNumber) {
   const std::string pattern(content.substr(0, space));
   std::string text(content.size() > space + 1 ? content.substr(space + 1) : std::string_view());
 
-  const int found = FindRule(pattern);
+  const int found = m_mode.FindRule(pattern);
   if (found >= 0) {
-    m_rules[static_cast<std::size_t>(found)].AddAlternative(action, std::move(text), lineNumber);
-    Touch();
+    m_mode.AddAlternative(static_cast<std::size_t>(found), action, std::move(text), lineNumber);
     return true;
   }
   CModeRule rule;
   rule.SetPattern(pattern);
   rule.AddAlternative(action, std::move(text), lineNumber);
-  AppendRule(std::move(rule));
+  m_mode.AppendRule(std::move(rule));
   return true;
 }
 
-void CMode::ReportLineError(int lineNumber, std::string_view line, CMessageSink& messages, bool otherEncoding) const {
-  messages.ShowMessage(LineErrorMessage(lineNumber, otherEncoding) + "\n" + BadLineMessage(m_strPath, line, m_encoding));
+void CModeFileParser::ReportLineError(int lineNumber, std::string_view line, CMessageSink& messages,
+                                      bool otherEncoding) const {
+  messages.ShowMessage(LineErrorMessage(lineNumber, otherEncoding) + "\n" +
+                       BadLineMessage(m_mode.GetPath(), line, m_mode.GetEncoding()));
+}
+
+CModeLoad CMode::LoadFile(const std::string& path, CMessageSink& messages) {
+  return CModeFileParser(*this).LoadFile(path, messages);
+}
+
+bool CMode::ParseLine(std::string_view line, int lineNumber) {
+  return CModeFileParser(*this).ParseLine(line, lineNumber);
 }

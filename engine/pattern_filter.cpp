@@ -41,8 +41,8 @@ std::vector<std::size_t> ComparedOffsets(const std::string& pattern, std::size_t
 
 }  // namespace
 
-CPatternFilter::CPatternFilter(const CMode& mode) {
-  for (const CModeRule& rule : mode.GetRules()) {
+CPatternFilter::CPatternFilter(const std::vector<CModeRule>& rules) {
+  for (const CModeRule& rule : rules) {
     if (rule.GetTexts().empty()) continue;  // never applies
     const std::string& pattern = rule.GetPattern();
     if (pattern.empty()) {

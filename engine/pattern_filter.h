@@ -8,16 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/mode.h"
+#include "engine/mode_rule.h"
 
 // Finds the positions of a text at which a rule of a mode may apply, so that
 // a walk over a long text passes over all others without comparing any
 // pattern. It only ever rules positions out: where it says "maybe",
-// CMode::ApplyRules decides. Built from the mode's rules as they stand; build
-// a new one when they change.
+// ApplyRules decides. Built from the mode's rules as they stand; build a new
+// one when they change (CCompiledMode holds one).
 class CPatternFilter {
  public:
-  explicit CPatternFilter(const CMode& mode);
+  explicit CPatternFilter(const std::vector<CModeRule>& rules);
 
   // Whether a rule may apply to the text `rest` that starts at a position,
   // judged by its first two bytes.

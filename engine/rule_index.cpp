@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine/mode.h"
-
 namespace {
 
 constexpr std::size_t kPairs = 256 * 256;
@@ -32,12 +30,11 @@ void Fill(const std::vector<CModeRule>& rules, std::size_t buckets, KeysOf keysO
 
 }  // namespace
 
-CRuleIndex::CRuleIndex(const CMode& mode) {
-  const std::vector<CModeRule>& rules = mode.GetRules();
+CRuleIndex::CRuleIndex(const std::vector<CModeRule>& rules) {
   const bool anyEmpty =
       std::any_of(rules.begin(), rules.end(), [](const CModeRule& rule) { return rule.GetPattern().empty(); });
   if (rules.size() <= kRulesTriedInTurn || anyEmpty) {
-    *this = AllRulesOf(mode);
+    *this = AllRulesOf(rules);
     return;
   }
   Fill(
@@ -60,8 +57,8 @@ CRuleIndex::CRuleIndex(const CMode& mode) {
       m_singleStarts, m_singleRules);
 }
 
-CRuleIndex CRuleIndex::AllRulesOf(const CMode& mode) {
-  std::vector<std::uint32_t> all(mode.GetRules().size());
+CRuleIndex CRuleIndex::AllRulesOf(const std::vector<CModeRule>& rules) {
+  std::vector<std::uint32_t> all(rules.size());
   std::iota(all.begin(), all.end(), 0u);
   return CRuleIndex(std::move(all));
 }

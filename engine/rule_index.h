@@ -7,16 +7,17 @@
 #include <utility>
 #include <vector>
 
-class CMode;
+#include "engine/mode_rule.h"
 
 // The rules of a mode by the bytes their patterns begin with, so that at a
 // position only the rules whose pattern can stand there are tried, in their
 // order: a rule that does not appear for a position cannot apply there.
-// Built in time linear in the mode; build a new one when the mode changes.
-// A mode of a few rules has them all tried in turn.
+// Built in time linear in the rules; build a new one when they change
+// (CCompiledMode holds one). A mode of a few rules has them all tried in
+// turn.
 class CRuleIndex {
  public:
-  explicit CRuleIndex(const CMode& mode);
+  explicit CRuleIndex(const std::vector<CModeRule>& rules);
 
   // The indices, ascending, of the rules whose pattern may stand at the
   // start of `rest`: those whose first two bytes are rest's (one-byte
@@ -34,7 +35,7 @@ class CRuleIndex {
   // Every rule, in order, for every position: what the index is for a mode
   // of a few rules, and for one it cannot sort (a rule with an empty
   // pattern stands everywhere).
-  static CRuleIndex AllRulesOf(const CMode& mode);
+  static CRuleIndex AllRulesOf(const std::vector<CModeRule>& rules);
 
  private:
   explicit CRuleIndex(std::vector<std::uint32_t> allRules) : m_bAllRules(true), m_allRules(std::move(allRules)) {}

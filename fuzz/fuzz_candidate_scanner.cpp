@@ -41,7 +41,7 @@ bool SomeRuleStandsAt(const CMode& mode, std::string_view text, std::size_t pos)
 }
 
 void Check(const CMode& mode, std::string_view text, CCandidateScanner::Width width) {
-  const CPatternFilter filter(mode);
+  const CPatternFilter filter(mode.GetRules());
   CCandidateScanner scanner(filter, text, width);
   const std::size_t end = text.size() + 1;
   std::size_t from = 0;

@@ -20,10 +20,11 @@
 #include <string>
 
 #include "engine/mode.h"
+#include "engine/mode_file.h"
 #include "engine/mode_messages.h"
 #include "fuzz/fuzz_support.h"
 #include "testing/cp932.h"
-#include "testing/fakes.h"
+#include "testing/engine_fakes.h"
 #include "testing/pass_model.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "document/quipster_doc.h"
 #include "fuzz/fuzz_support.h"
-#include "testing/fakes.h"
+#include "pass/transform_text.h"
+#include "testing/pass_fakes.h"
 #include "testing/pass_model.h"
 
 namespace {
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string real = text;
   CRecordedProgress realProgress;
-  CQuipsterDoc::TransformText(real, mode, level, stripTags, stripComments, realProgress, seed);
+  TransformText(real, mode, level, stripTags, stripComments, realProgress, seed);
   std::string model = text;
   CRecordedProgress modelProgress;
   pass_model::ModelTransformText(model, pass_model::RulesOf(mode), level, stripTags, stripComments, modelProgress,

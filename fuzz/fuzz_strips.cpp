@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "document/quipster_doc.h"
 #include "fuzz/fuzz_support.h"
+#include "pass/strip_text.h"
 #include "testing/pass_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 4096));
 
   std::string tags = text;
-  CQuipsterDoc::StripTags(tags);
+  StripTags(tags);
   std::string modelTags = text;
   pass_model::ModelStripTags(modelTags, nullptr);
   fuzz_support::ExpectSame("StripTags differs from the model", modelTags, tags);
 
   std::string comments = text;
-  CQuipsterDoc::StripComments(comments);
+  StripComments(comments);
   std::string modelComments = text;
   pass_model::ModelStripComments(modelComments, nullptr);
   fuzz_support::ExpectSame("StripComments differs from the model", modelComments, comments);

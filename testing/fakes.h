@@ -2,31 +2,16 @@
 #define QUIPSTER_TESTING_FAKES_H_
 
 // Recording and scripted stand-ins for the document's interfaces, beside
-// the engine's (engine_fakes.h).
+// the engine's and the pass's (engine_fakes.h, pass_fakes.h).
 
-#include <deque>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <variant>
-#include <vector>
 
-#include "document/progress_sink.h"
 #include "document/settings_store.h"
 #include "testing/engine_fakes.h"
-
-class CRecordedProgress final : public CProgressSink {
- public:
-  void SetStep(int step) override { calls.push_back("SetStep " + std::to_string(step)); }
-  void SetPos(int pos) override { calls.push_back("SetPos " + std::to_string(pos)); }
-  void StepIt() override {
-    calls.push_back("StepIt");
-    ++steps;
-  }
-  std::vector<std::string> calls;
-  int steps = 0;
-};
+#include "testing/pass_fakes.h"
 
 // A profile in memory: sections of named strings and integers, open to the
 // test for seeding and inspection. A read of the other type gives the

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "document/progress_sink.h"
 #include "engine/mode.h"
 #include "engine/random_source.h"
+#include "pass/progress_sink.h"
 
 namespace pass_model {
 

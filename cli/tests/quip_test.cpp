@@ -22,11 +22,12 @@
 #include <optional>
 #include <vector>
 
-#include "document/quipster_doc.h"
 #include "engine/mode_conversion.h"
+#include "engine/mode_file.h"
+#include "pass/transform_text.h"
 #include "testing/cp932.h"
-#include "testing/fakes.h"
 #include "testing/pass_cases.h"
+#include "testing/pass_fakes.h"
 #include "testing/pass_model.h"
 #include "testing/temp_dir.h"
 
@@ -60,7 +61,7 @@ class QuipCli : public ::testing::Test {
   static std::string Expected(std::string text, std::uint32_t seed, int level = 2, bool tags = false,
                               bool comments = false, const CMode& mode = CMode()) {
     CNoProgress progress;
-    CQuipsterDoc::TransformText(text, mode, level, tags, comments, progress, seed);
+    TransformText(text, mode, level, tags, comments, progress, seed);
     return text;
   }
 

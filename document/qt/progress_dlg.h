@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QRect>
 
-#include "document/progress_sink.h"
+#include "pass/progress_sink.h"
 
 class QProgressBar;
 

@@ -19,6 +19,7 @@
 
 #include "document/messages.h"
 #include "document/single_doc_manager.h"
+#include "engine/mode_file.h"
 #include "testing/address_space_limit.h"
 #include "testing/cp932.h"
 #include "testing/document_fakes.h"

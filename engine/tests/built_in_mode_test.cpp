@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/mode.h"
+#include "engine/mode_file.h"
 #include "testing/cp932.h"
 #include "testing/engine_fakes.h"
 #include "testing/temp_dir.h"

@@ -15,6 +15,7 @@
 
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
+#include "engine/mode_file.h"
 #include "engine/mode_file_source.h"
 #include "engine/mode_messages.h"
 #include "testing/cp932.h"

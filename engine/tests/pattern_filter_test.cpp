@@ -41,7 +41,7 @@ bool SomeRuleStandsAt(const CMode& mode, std::string_view text, std::size_t pos)
 // a limit drawn from `random`, and checks the answer against the rules.
 void ExpectNoApplicablePositionPassedOver(const CMode& mode, const std::string& text, Width width,
                                           std::mt19937& random) {
-  const CPatternFilter filter(mode);
+  const CPatternFilter filter(mode.GetRules());
   CCandidateScanner scanner(filter, text, width);
   const std::size_t end = text.size() + 1;
   for (std::size_t from = 0; from < end; ++from) {
@@ -87,7 +87,7 @@ TEST(CandidateScanner, ARuleWithoutAlternativesIsNeverACandidate) {
   CModeRule rule;
   rule.SetPattern("ab");
   mode.AppendRule(rule);
-  const CPatternFilter filter(mode);
+  const CPatternFilter filter(mode.GetRules());
   const std::string text = std::string(40, 'x') + "ab" + std::string(40, 'x');
   for (const Width width : {Width::kWidest, Width::kNarrow}) {
     CCandidateScanner scanner(filter, text, width);

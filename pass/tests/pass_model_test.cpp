@@ -15,10 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "document/quipster_doc.h"
+#include "pass/strip_text.h"
+#include "pass/transform_text.h"
 #include "testing/cp932.h"
-#include "testing/fakes.h"
 #include "testing/pass_cases.h"
+#include "testing/pass_fakes.h"
 #include "testing/pass_model.h"
 
 namespace {
@@ -125,7 +126,7 @@ PassResult RunModel(const PassCase& c, Coverage* coverage) {
 PassResult RunReal(const PassCase& c, const CMode& mode) {
   PassResult result{c.text, {}};
   CRecordedProgress progress;
-  CQuipsterDoc::TransformText(result.text, mode, c.level, c.stripTags, c.stripComments, progress, c.seed);
+  TransformText(result.text, mode, c.level, c.stripTags, c.stripComments, progress, c.seed);
   result.calls = progress.calls;
   return result;
 }
@@ -346,8 +347,8 @@ TEST(PassModel, StripsMatchTheModelOnTextsRichInDelimiters) {
     void (*real)(std::string&);
     void (*model)(std::string&, Coverage*);
     int mismatches;
-  } strips[] = {{"StripTags", CQuipsterDoc::StripTags, ModelStripTags, 0},
-                {"StripComments", CQuipsterDoc::StripComments, ModelStripComments, 0}};
+  } strips[] = {{"StripTags", StripTags, ModelStripTags, 0},
+                {"StripComments", StripComments, ModelStripComments, 0}};
   for (int i = 0; i < count; ++i) {
     // A few pieces make each text, so that one delimiter or another dominates.
     std::vector<std::string> alphabet;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/quipster_doc.h"
+#include "pass/strip_text.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(StripTags, RemovesFromEachOpenerToTheFirstCloser) {
   };
   for (const StripCase& c : cases) {
     std::string text = c.text;
-    CQuipsterDoc::StripTags(text);
+    StripTags(text);
     EXPECT_EQ(text, c.result) << "text: " << c.text;
   }
 }
@@ -60,7 +60,7 @@ TEST(StripComments, RemovesClosedBlockCommentsAndLineCommentsKeepingLineEnds) {
   };
   for (const StripCase& c : cases) {
     std::string text = c.text;
-    CQuipsterDoc::StripComments(text);
+    StripComments(text);
     EXPECT_EQ(text, c.result) << "text: " << c.text;
   }
 }

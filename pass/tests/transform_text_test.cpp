@@ -4,9 +4,11 @@
 #include <ctime>
 #include <set>
 
-#include "document/quipster_doc.h"
+#include "engine/mode.h"
+#include "pass/text_sink.h"
+#include "pass/transform_text.h"
 #include "testing/cp932.h"
-#include "testing/fakes.h"
+#include "testing/pass_fakes.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ TEST(TransformText, LevelsMapToPercentagesAndUndefinedLevelsRunAtTheDefault) {
     int level;
     int percentage;
   } cases[] = {{0, 5}, {1, 25}, {2, 50}, {3, 75}, {4, 100}, {-1, 50}, {5, 50}, {9, 50}, {INT_MIN, 50}, {INT_MAX, 50}};
-  for (const auto& c : cases) EXPECT_EQ(CQuipsterDoc::PercentageOfLevel(c.level), c.percentage) << c.level;
+  for (const auto& c : cases) EXPECT_EQ(PercentageOfLevel(c.level), c.percentage) << c.level;
 }
 
 TEST(TransformText, ProgressFillsTheBarForEveryTextThatIsNotEmpty) {
@@ -39,7 +41,7 @@ TEST(TransformText, ProgressFillsTheBarForEveryTextThatIsNotEmpty) {
   for (const auto& c : cases) {
     std::string text(c.length, 'x');
     CRecordedProgress progress;
-    CQuipsterDoc::TransformText(text, *c.mode, 4, false, false, progress, 1);
+    TransformText(text, *c.mode, 4, false, false, progress, 1);
     EXPECT_EQ(progress.steps, c.steps) << "length " << c.length;
     ASSERT_GE(progress.calls.size(), 2u);
     EXPECT_EQ(progress.calls[0], "SetStep 5");
@@ -67,7 +69,7 @@ TEST(TransformText, PulsesAtLeastEveryPulseSpanPositions) {
     for (const std::size_t length : {std::size_t{0}, span - 1, 10 * span, 100 * span + 7}) {
       std::string text(length, 'x');
       CPulses progress;
-      CQuipsterDoc::TransformText(text, *mode, 4, false, false, progress, 1);
+      TransformText(text, *mode, 4, false, false, progress, 1);
       EXPECT_GE(progress.pulses, static_cast<int>(length / span)) << length;
       EXPECT_EQ(progress.steps, length == 0 ? 0 : 20) << length;
     }
@@ -81,7 +83,7 @@ TEST(TransformText, TheByteAfterAChangeIsNotOffered) {
   for (std::uint32_t seed = 0; seed < 64; ++seed) {
     std::string text = Sjis("ます。ます。");
     CNoProgress progress;
-    CQuipsterDoc::TransformText(text, CMode(), 4, false, false, progress, seed);
+    TransformText(text, CMode(), 4, false, false, progress, seed);
     seen.insert(text);
   }
   const std::set<std::string> expected = {Sjis("ません。ます（笑）。"), Sjis("ません。ます、やっほー。"),
@@ -94,8 +96,34 @@ TEST(TransformText, AfterADeletionTheSamePositionIsOfferedAgain) {
   ASSERT_TRUE(mode.ParseLine("d " + Sjis("ます") + " "));
   std::string text = Sjis("ますます。");
   CNoProgress progress;
-  CQuipsterDoc::TransformText(text, mode, 4, false, false, progress, 7);
+  TransformText(text, mode, 4, false, false, progress, 7);
   EXPECT_EQ(text, Sjis("。"));
+}
+
+// The rules a pass walks with are made once for the mode as it stands and
+// kept for the passes after: each pass sees every change made before it, and
+// a copy changed on its own leaves the original's rules alone.
+TEST(TransformText, EachPassSeesTheModeAsItNowStands) {
+  const auto pass = [](const CMode& mode) {
+    std::string text = "x z";  // the space keeps the "z" from following a change
+    CNoProgress progress;
+    TransformText(text, mode, 4, false, false, progress, 1);
+    return text;
+  };
+  CMode mode = ModeWithoutRules();
+  CModeRule withoutAlternatives;  // never applies, until it has one
+  withoutAlternatives.SetPattern("z");
+  mode.AppendRule(withoutAlternatives);
+  EXPECT_EQ(pass(mode), "x z");
+  ASSERT_TRUE(mode.ParseLine("r x y"));
+  EXPECT_EQ(pass(mode), "y z");
+  mode.AddAlternative(0, CModeRule::actionReplace, "w");
+  EXPECT_EQ(pass(mode), "y w");
+
+  CMode copy = mode;
+  copy.ClearRules();
+  EXPECT_EQ(pass(copy), "x z");
+  EXPECT_EQ(pass(mode), "y w");
 }
 
 TEST(TransformText, ASeedReproducesAPassAndTheDefaultSeedIsTheTime) {
@@ -104,8 +132,8 @@ TEST(TransformText, ASeedReproducesAPassAndTheDefaultSeedIsTheTime) {
   CNoProgress progress;
   std::string first = sample;
   std::string second = sample;
-  CQuipsterDoc::TransformText(first, CMode(), 2, false, false, progress, 42);
-  CQuipsterDoc::TransformText(second, CMode(), 2, false, false, progress, 42);
+  TransformText(first, CMode(), 2, false, false, progress, 42);
+  TransformText(second, CMode(), 2, false, false, progress, 42);
   EXPECT_EQ(first, second);
   EXPECT_NE(first, sample);
 
@@ -116,11 +144,11 @@ TEST(TransformText, ASeedReproducesAPassAndTheDefaultSeedIsTheTime) {
   do {
     before = std::time(nullptr);
     timed = sample;
-    CQuipsterDoc::TransformText(timed, CMode(), 2, false, false, progress);
+    TransformText(timed, CMode(), 2, false, false, progress);
     after = std::time(nullptr);
   } while (before != after);
   seeded = sample;
-  CQuipsterDoc::TransformText(seeded, CMode(), 2, false, false, progress, static_cast<std::uint32_t>(before));
+  TransformText(seeded, CMode(), 2, false, false, progress, static_cast<std::uint32_t>(before));
   EXPECT_EQ(timed, seeded);
 }
 
@@ -136,7 +164,7 @@ TEST(TransformText, StripsRunAfterTheWalkTagsFirst) {
   for (const auto& c : cases) {
     std::string text = "<a // b>c // d\n";
     CNoProgress progress;
-    CQuipsterDoc::TransformText(text, CMode(), 4, c.tags, c.comments, progress, 3);
+    TransformText(text, CMode(), 4, c.tags, c.comments, progress, 3);
     EXPECT_EQ(text, c.result) << c.tags << c.comments;
   }
 }
@@ -146,9 +174,9 @@ TEST(TransformText, TheStripsSeeTextTheRulesInserted) {
   ASSERT_TRUE(mode.ParseLine("a x <tag>"));
   std::string text = "x";
   CNoProgress progress;
-  CQuipsterDoc::TransformText(text, mode, 4, false, false, progress, 1);
+  TransformText(text, mode, 4, false, false, progress, 1);
   EXPECT_EQ(text, "x<tag>");
-  CQuipsterDoc::TransformText(text, mode, 4, true, false, progress, 1);
+  TransformText(text, mode, 4, true, false, progress, 1);
   EXPECT_EQ(text, "x");
 }
 
@@ -198,10 +226,10 @@ TEST(TransformTextTo, HandsOnInPiecesWhatTransformTextMakesWhole) {
   for (const int level : {0, 4}) {
     std::string whole = text;
     CRecordedProgress wholeProgress;
-    CQuipsterDoc::TransformText(whole, builtIn, level, false, false, wholeProgress, 99u);
+    TransformText(whole, builtIn, level, false, false, wholeProgress, 99u);
     CRecordedSink sink;
     CRecordedProgress streamedProgress;
-    EXPECT_FALSE(CQuipsterDoc::TransformTextTo(text, builtIn, level, streamedProgress, 99u, sink));
+    EXPECT_FALSE(TransformTextTo(text, builtIn, level, streamedProgress, 99u, sink));
     EXPECT_EQ(sink.Whole(), whole) << "level " << level;
     EXPECT_EQ(streamedProgress.calls, wholeProgress.calls);
     EXPECT_GT(sink.pieces.size(), 4u);
@@ -213,7 +241,7 @@ TEST(TransformTextTo, StopsHandingOnAtTheFirstErrorAndReportsIt) {
   const CMode builtIn;
   CRecordedSink sink(2);
   CNoProgress progress;
-  EXPECT_EQ(CQuipsterDoc::TransformTextTo(RunsAndChanges(), builtIn, 4, progress, 1u, sink),
+  EXPECT_EQ(TransformTextTo(RunsAndChanges(), builtIn, 4, progress, 1u, sink),
             std::make_error_code(std::errc::no_space_on_device));
   EXPECT_EQ(sink.pieces.size(), 2u);
   EXPECT_EQ(sink.refused, 1);

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "document/quipster_doc.h"
 #include "engine/mode_conversion.h"
+#include "engine/mode_file.h"
+#include "pass/transform_text.h"
 #include "testing/cp932.h"
-#include "testing/fakes.h"
 #include "testing/pass_cases.h"
+#include "testing/pass_fakes.h"
 #include "testing/pass_model.h"
 #include "testing/temp_dir.h"
 
@@ -146,7 +147,7 @@ TEST(EncodingModel, ModesInEitherEncodingRewriteDocumentsInEitherEncodingAsTheMo
     const CModeForEncoding written = ConvertMode(mode, c.textEncoding);
     std::string real = c.text;
     CRecordedProgress realProgress;
-    CQuipsterDoc::TransformText(real, written.mode, c.level, c.stripTags, c.stripComments, realProgress, c.seed);
+    TransformText(real, written.mode, c.level, c.stripTags, c.stripComments, realProgress, c.seed);
 
     const ModelRules modelRules = RulesFor(RulesOf(mode), c.modeEncoding, c.textEncoding);
     std::string model = c.text;

@@ -1,5 +1,5 @@
-#ifndef QUIPSTER_DOCUMENT_TEXT_SINK_H_
-#define QUIPSTER_DOCUMENT_TEXT_SINK_H_
+#ifndef QUIPSTER_PASS_TEXT_SINK_H_
+#define QUIPSTER_PASS_TEXT_SINK_H_
 
 #include <string_view>
 #include <system_error>
@@ -12,4 +12,4 @@ class CTextSink {
   virtual std::error_code Write(std::string_view bytes) = 0;
 };
 
-#endif  // QUIPSTER_DOCUMENT_TEXT_SINK_H_
+#endif  // QUIPSTER_PASS_TEXT_SINK_H_

@@ -1,5 +1,5 @@
-#ifndef QUIPSTER_DOCUMENT_PROGRESS_SINK_H_
-#define QUIPSTER_DOCUMENT_PROGRESS_SINK_H_
+#ifndef QUIPSTER_PASS_PROGRESS_SINK_H_
+#define QUIPSTER_PASS_PROGRESS_SINK_H_
 
 #include <cstddef>
 
@@ -28,4 +28,4 @@ class CNoProgress final : public CProgressSink {
   void StepIt() override {}
 };
 
-#endif  // QUIPSTER_DOCUMENT_PROGRESS_SINK_H_
+#endif  // QUIPSTER_PASS_PROGRESS_SINK_H_

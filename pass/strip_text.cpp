@@ -3,9 +3,9 @@
 // to the write position. Every delimiter lies below 0x40, so none can be the
 // second byte of a CP932 character and a byte-wise scan finds only real ones.
 
-#include <cstring>
+#include "pass/strip_text.h"
 
-#include "document/quipster_doc.h"
+#include <cstring>
 
 namespace {
 
@@ -60,7 +60,7 @@ bool StartsWith(const CCompactor& text, char first, char second) {
 
 }  // namespace
 
-void CQuipsterDoc::StripTags(std::string& text) {
+void StripTags(std::string& text) {
   CCompactor compactor(text);
   for (;;) {
     const char* open = Find(compactor.Read(), compactor.End(), '<');
@@ -74,7 +74,7 @@ void CQuipsterDoc::StripTags(std::string& text) {
   compactor.Finish();
 }
 
-void CQuipsterDoc::StripComments(std::string& text) {
+void StripComments(std::string& text) {
   CCompactor compactor(text);
   // Once an opener finds no closer, no later opener of its kind can.
   bool blockCloserAhead = true;

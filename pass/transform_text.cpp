@@ -11,15 +11,25 @@
 //   text = out + source[copied, s) + source[s, n)   (source[copied, s) unchanged)
 //   e = out.size() + (s - copied),   L = out.size() + (n - copied).
 
+#include "pass/transform_text.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <string_view>
+#include <vector>
 
-#include "document/quipster_doc.h"
+#include "engine/compiled_mode.h"
+#include "engine/mode.h"
 #include "engine/pattern_filter.h"
+#include "engine/random_source.h"
+#include "engine/rule_application.h"
+#include "engine/rule_index.h"
+#include "pass/progress_sink.h"
+#include "pass/strip_text.h"
+#include "pass/text_sink.h"
 
 namespace {
 
@@ -155,9 +165,11 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
   // Only this copy of the generator ever has its address taken, so that the
   // one the walk draws from can live in a register.
   CLcgRandom random(seed);
-  const CPatternFilter filter(mode);
-  const CRuleIndex rules(mode);
-  CCandidateScanner candidates(filter, source);
+  // Made once for the mode as it stands, and shared by every pass with it.
+  const CCompiledMode& compiled = mode.Compiled();
+  const std::vector<CModeRule>& rules = mode.GetRules();
+  const CRuleIndex& index = compiled.Index();
+  CCandidateScanner candidates(compiled.Filter(), source);
   const std::size_t n = source.size();
   std::size_t s = 0;
   std::size_t copied = 0;
@@ -198,7 +210,7 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
     }
     const std::string_view rest = source.substr(s);
     CLcgRandom forRules = random;
-    const CRuleOutcome outcome = mode.ApplyRules(rest, forRules, rules);
+    const CRuleOutcome outcome = ApplyRules(rules, index, rest, forRules);
     random = forRules;
     if (!outcome.ChangesText()) {
       ++s;
@@ -224,15 +236,15 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
 
 }  // namespace
 
-int CQuipsterDoc::PercentageOfLevel(int level) {
+int PercentageOfLevel(int level) {
   static constexpr int kPercentages[] = {5, 25, 50, 75, 100};
   constexpr int kDefaultLevel = 2;
   const bool defined = level >= 0 && level < static_cast<int>(std::size(kPercentages));
   return kPercentages[defined ? level : kDefaultLevel];
 }
 
-void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
-                                 bool stripComments, CProgressSink& progress) {
+void TransformText(std::string& text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                   CProgressSink& progress) {
   TransformText(text, mode, level, stripTags, stripComments, progress,
                 static_cast<std::uint32_t>(std::time(nullptr)));
 }
@@ -245,20 +257,20 @@ void Pass(std::string_view text, const CMode& mode, int level, CProgressSink& pr
   progress.SetStep(5);
   progress.SetPos(0);
   CProgressSteps steps(progress);
-  Walk(text, mode, CQuipsterDoc::PercentageOfLevel(level), seed, steps, out);
+  Walk(text, mode, PercentageOfLevel(level), seed, steps, out);
   steps.Finish(text.empty());
 }
 
 }  // namespace
 
-void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
-                                 bool stripComments, CProgressSink& progress, std::uint32_t seed) {
+void TransformText(std::string& text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                   CProgressSink& progress, std::uint32_t seed) {
   std::string result = TransformedText(text, mode, level, stripTags, stripComments, progress, seed);
   text.swap(result);
 }
 
-std::string CQuipsterDoc::TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags,
-                                          bool stripComments, CProgressSink& progress, std::uint32_t seed) {
+std::string TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                            CProgressSink& progress, std::uint32_t seed) {
   COutput out(text.size() + text.size() / 4 + 64);
   Pass(text, mode, level, progress, seed, out);
   std::string result = out.Finish();
@@ -267,8 +279,8 @@ std::string CQuipsterDoc::TransformedText(std::string_view text, const CMode& mo
   return result;
 }
 
-std::error_code CQuipsterDoc::TransformTextTo(std::string_view text, const CMode& mode, int level,
-                                              CProgressSink& progress, std::uint32_t seed, CTextSink& sink) {
+std::error_code TransformTextTo(std::string_view text, const CMode& mode, int level, CProgressSink& progress,
+                                std::uint32_t seed, CTextSink& sink) {
   COutput out(sink);
   Pass(text, mode, level, progress, seed, out);
   out.Finish();

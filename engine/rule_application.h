@@ -1,0 +1,127 @@
+#ifndef QUIPSTER_ENGINE_RULE_APPLICATION_H_
+#define QUIPSTER_ENGINE_RULE_APPLICATION_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/mode_rule.h"
+#include "engine/rule_index.h"
+
+// What the rules of a mode do at one position of a text, decided without
+// touching the text. First `dropped` bytes vanish (patterns that were replaced
+// by an empty text, after which the later rules were tried on what followed);
+// then `action` is carried out on the `patternLength` bytes that follow, with
+// `text`, which points into the mode's storage. What each action does is
+// told here once, for rule application at a position and for the pass alike.
+struct CRuleOutcome {
+  static constexpr int kNoAction = -1;
+
+  std::size_t dropped = 0;
+  int action = kNoAction;
+  std::size_t patternLength = 0;
+  std::string_view text;
+
+  bool ChangesText() const { return dropped != 0 || action != kNoAction; }
+
+  // How many bytes from the position on the change takes away.
+  std::size_t Consumed() const { return dropped + patternLength; }
+
+  // What the action leaves where its pattern stood, in order: the pattern
+  // kept before the text, the text, the pattern kept after it; and whether
+  // the walk looks at the same position again (after a deletion) rather
+  // than past what was written and the byte after it.
+  struct Effect {
+    bool patternBeforeText;
+    bool text;
+    bool patternAfterText;
+    bool samePositionAgain;
+  };
+  Effect GetEffect() const { return kEffects[action + 1]; }
+
+  // Hands `append(bytes, count)` what stands in place of the consumed
+  // bytes. `rest` is the text from the position on, as the rules saw it.
+  template <typename Append>
+  void WriteChange(std::string_view rest, Append&& append) const {
+    const Effect effect = GetEffect();
+    if (effect.patternBeforeText) append(rest.data() + dropped, patternLength);
+    if (effect.text) append(text.data(), text.size());
+    if (effect.patternAfterText) append(rest.data() + dropped, patternLength);
+  }
+  // How many bytes WriteChange hands on.
+  std::size_t Written() const {
+    const Effect effect = GetEffect();
+    return (effect.text ? text.size() : 0) + (effect.patternBeforeText || effect.patternAfterText ? patternLength : 0);
+  }
+
+  // How far the walk moves on, less one: what was written in place (0 for
+  // no action, the text's length for a replacement, text plus pattern for an
+  // insertion), but -1 for a deletion, so that what followed is looked at
+  // at once.
+  int Result() const { return GetEffect().samePositionAgain ? -1 : static_cast<int>(Written()); }
+
+ private:
+  // By action code, from kNoAction (only dropped patterns) on.
+  static constexpr Effect kEffects[] = {
+      {false, false, false, false},  // no action: nothing written
+      {false, true, false, false},   // replace: the text
+      {false, true, true, false},    // insert before: the text, then the pattern
+      {true, true, false, false},    // insert after: the pattern, then the text
+      {false, false, false, true},   // delete: nothing, and the same position again
+  };
+};
+
+// Whether `rest` begins with `pattern`. Patterns are short: comparing byte by
+// byte beats calling memcmp, and the first byte rules out most.
+inline bool PatternStandsAt(const std::string& pattern, std::string_view rest) {
+  if (pattern.size() > rest.size()) return false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != rest[i]) return false;
+  }
+  return true;
+}
+
+// The rule part of CMode::ApplyAt, shared with the pass: the mode's `rules`
+// at the text `rest` that starts at a position, after the percentage draw
+// let the position through. Draws once for each rule that applies. Tries
+// only the rules `index` gives for a position (an index of `rules` as they
+// stand), in their order. `Random` is any type with `int Draw()`.
+template <typename Random>
+CRuleOutcome ApplyRules(const std::vector<CModeRule>& rules, const CRuleIndex& index, std::string_view rest,
+                        Random& random) {
+  CRuleOutcome outcome;
+  std::uint32_t untried = 0;  // rules before this one had their turn at this position
+  for (;;) {
+    bool replacedByEmpty = false;
+    for (const std::uint32_t r : index.RulesAt(rest)) {
+      if (r < untried) continue;
+      const CModeRule& rule = rules[r];
+      const std::string& pattern = rule.GetPattern();
+      if (!PatternStandsAt(pattern, rest)) continue;
+      const std::vector<std::string>& texts = rule.GetTexts();
+      if (texts.empty()) continue;  // no draw for a rule without alternatives
+      // In 32 bits: a 64-bit division costs several times as much.
+      const std::size_t k = static_cast<std::uint32_t>(random.Draw()) % static_cast<std::uint32_t>(texts.size());
+      const int action = rule.GetActions()[k];
+      if (action == CModeRule::actionReplace && texts[k].empty()) {
+        // The pattern is gone and nothing moves the walk on, so the later
+        // rules get their turn at the same position, on the bytes that
+        // followed it: those whose pattern can stand there.
+        outcome.dropped += pattern.size();
+        rest.remove_prefix(pattern.size());
+        untried = r + 1;
+        replacedByEmpty = true;
+        break;
+      }
+      outcome.action = action;
+      outcome.patternLength = pattern.size();
+      outcome.text = texts[k];
+      return outcome;
+    }
+    if (!replacedByEmpty) return outcome;
+  }
+}
+
+#endif  // QUIPSTER_ENGINE_RULE_APPLICATION_H_

@@ -1,0 +1,46 @@
+#ifndef QUIPSTER_PASS_TRANSFORM_TEXT_H_
+#define QUIPSTER_PASS_TRANSFORM_TEXT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+class CMode;
+class CProgressSink;
+class CTextSink;
+
+// The transformation pass: a whole text rewritten with a mode, for the
+// viewer and the filter alike. Nothing here keeps state between calls.
+
+// The percentage of positions offered to the rules at a frequency level:
+// 0..4 give 5, 25, 50, 75, 100; any other level runs as the default level
+// 2 does, at 50.
+int PercentageOfLevel(int level);
+
+// Seeds the random source with the current time in whole seconds (or with
+// `seed`), then walks `text` from its first byte position to the position
+// past its end, offering each visited position to the mode's rules
+// (CMode::ApplyAt) and moving on by the result plus one. Then strips tags
+// and then comments (strip_text.h), when asked. Reports progress to
+// `progress` as CProgressSink describes. Linear in the text's length: the
+// result is built as the walk goes, with exactly the draws and results of
+// offering each position to CMode::ApplyAt on the text as it stands.
+void TransformText(std::string& text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                   CProgressSink& progress);
+void TransformText(std::string& text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                   CProgressSink& progress, std::uint32_t seed);
+
+// The same pass, strips included, on a text it leaves as it is: the result
+// is returned instead.
+std::string TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                            CProgressSink& progress, std::uint32_t seed);
+
+// The same pass without the strips, its result handed to `sink` in pieces
+// as the walk makes them, never held whole: memory stays the text's and a
+// piece's. Once the sink reports an error, nothing more goes to it, and
+// that error is the result.
+std::error_code TransformTextTo(std::string_view text, const CMode& mode, int level, CProgressSink& progress,
+                                std::uint32_t seed, CTextSink& sink);
+
+#endif  // QUIPSTER_PASS_TRANSFORM_TEXT_H_
