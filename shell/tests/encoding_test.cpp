@@ -13,7 +13,7 @@
 #include "document/qt/cp932_display.h"
 #include "document/quipster_doc.h"
 #include "document/single_doc_manager.h"
-#include "resources/ui_texts.h"
+#include "shell/commands.h"
 #include "shell/main_frame.h"
 #include "shell/quipster_app.h"
 #include "shell/quipster_view.h"
