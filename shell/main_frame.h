@@ -40,8 +40,8 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
 
   CQuipsterView& View() const { return *m_view; }
   QAction* Action(ui::Command command) const;
-  // Whether something answers `command`: the frame itself, or a receiver
-  // of the signal it passes the command on by.
+  // Whether something answers `command`, a command of the table: the frame
+  // itself, or a receiver of the signal it passes the command on by.
   bool IsAnswered(ui::Command command) const;
   QToolBar* ToolBar() const { return m_wndToolBar; }
   // The status bar's panes, left to right: the message, the encoding and
