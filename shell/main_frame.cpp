@@ -8,9 +8,9 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFontMetrics>
-#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMetaMethod>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -33,28 +33,6 @@ QString Name(const CEncodingInfo& info) {
   return QString::fromUtf8(info.displayName.data(), static_cast<qsizetype>(info.displayName.size()));
 }
 
-// The two halves of a command's prompt: the status bar text and the tool tip.
-std::pair<QString, QString> PromptOf(int command) {
-  const QString prompt = Text(ui::CommandPrompt(command));
-  const qsizetype lineFeed = prompt.indexOf(QLatin1Char('\n'));
-  if (lineFeed < 0) return {prompt, QString()};
-  return {prompt.left(lineFeed), prompt.mid(lineFeed + 1)};
-}
-
-QString ToolBarImage(int command) {
-  switch (command) {
-    case ui::ID_FILE_OPEN: return QStringLiteral(":/toolbar/open.png");
-    case ui::ID_FILE_RELOAD: return QStringLiteral(":/toolbar/reload.png");
-    case ui::ID_FILE_SAVE_AS: return QStringLiteral(":/toolbar/save_as.png");
-    case ui::ID_FILE_PRINT: return QStringLiteral(":/toolbar/print.png");
-    case ui::ID_EDIT_COPY: return QStringLiteral(":/toolbar/copy.png");
-    case ui::ID_SETTINGS_FONT: return QStringLiteral(":/toolbar/font.png");
-    case ui::ID_SETTINGS_DETAIL: return QStringLiteral(":/toolbar/settings.png");
-    case ui::ID_APP_ABOUT: return QStringLiteral(":/toolbar/about.png");
-    default: return QString();
-  }
-}
-
 constexpr int kIndicatorPollMs = 250;
 
 }  // namespace
@@ -65,6 +43,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(new CQuips
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();
+  CreateContextMenu();
   setWindowIcon(QApplication::windowIcon());
   setAcceptDrops(true);
   resize(800, 600);
@@ -72,39 +51,29 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(new CQuips
 
 CMainFrame::~CMainFrame() = default;
 
-QAction* CMainFrame::Action(int command) const {
+QAction* CMainFrame::Action(ui::Command command) const {
   const auto found = m_actions.find(command);
   return found == m_actions.end() ? nullptr : found->second;
 }
 
-void CMainFrame::SetHandler(int command, std::function<void()> handler) { m_handlers[command] = std::move(handler); }
+bool CMainFrame::IsAnswered(ui::Command command) const {
+  // A handler that is no signal is the frame's own.
+  const QMetaMethod signal = QMetaMethod::fromSignal(CommandInfo(command).handler);
+  return !signal.isValid() || isSignalConnected(signal);
+}
 
-void CMainFrame::CreateActions(const std::vector<ui::MenuItem>& items) {
-  for (const ui::MenuItem& item : items) {
-    if (item.command == ui::kSubmenu) CreateActions(item.items);
-    if (item.command <= ui::kSeparator || item.command == ui::ID_FILE_MRU_FILE1) continue;
-    auto* action = new QAction(Text(item.caption), this);
-    const auto [status, tip] = PromptOf(item.command);
-    action->setStatusTip(status);
-    action->setToolTip(tip.isEmpty() ? action->text() : tip);
-    action->setShortcutContext(Qt::WindowShortcut);
-    const int command = item.command;
-    connect(action, &QAction::triggered, this, [this, command] {
-      const auto handler = m_handlers.find(command);
-      if (handler != m_handlers.end() && handler->second) handler->second();
-    });
-    m_actions[command] = action;
-  }
+QAction* CMainFrame::CreateAction(const CCommandInfo& info) {
+  auto* action = new QAction(IconOf(info), QString::fromUtf8(info.caption), this);
+  action->setShortcuts(info.keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  action->setStatusTip(StatusTipOf(info));
+  action->setToolTip(ToolTipOf(info));
+  connect(action, &QAction::triggered, this, info.handler);
+  return action;
 }
 
 void CMainFrame::CreateActions() {
-  for (const ui::Menu& menu : ui::MainMenu()) CreateActions(menu.items);
-  // A command may have several accelerators (Copy: Ctrl+C and Ctrl+Insert).
-  std::map<int, QList<QKeySequence>> keys;
-  for (const ui::Accelerator& accelerator : ui::Accelerators()) {
-    keys[accelerator.command].append(QKeySequence(Text(accelerator.keys)));
-  }
-  for (const auto& [command, sequences] : keys) Action(command)->setShortcuts(sequences);
+  for (const CCommandInfo& info : Commands()) m_actions[info.command] = CreateAction(info);
 
   // F10 opens the menu bar at its first menu, as on the desktops here.
   auto* openMenuBar = new QAction(this);
@@ -117,10 +86,9 @@ void CMainFrame::CreateActions() {
 
   Action(ui::ID_APP_EXIT)->setMenuRole(QAction::NoRole);
   Action(ui::ID_APP_ABOUT)->setMenuRole(QAction::NoRole);
-  SetHandler(ui::ID_APP_EXIT, [this] { close(); });
 
   // The bars' items carry a check mark while their bar is shown.
-  for (const int command : {ui::ID_VIEW_TOOLBAR, ui::ID_VIEW_STATUS_BAR}) {
+  for (const ui::Command command : {ui::ID_VIEW_TOOLBAR, ui::ID_VIEW_STATUS_BAR}) {
     Action(command)->setCheckable(true);
     Action(command)->setChecked(true);
   }
@@ -131,43 +99,55 @@ void CMainFrame::CreateActions() {
   selectAll->setEnabled(m_view->CanSelectAll());
   connect(m_view, &CQuipsterView::CopyAvailable, copy, &QAction::setEnabled);
   connect(m_view, &CQuipsterView::SelectAllAvailable, selectAll, &QAction::setEnabled);
-  SetHandler(ui::ID_EDIT_COPY, [this] { m_view->Copy(); });
-  SetHandler(ui::ID_EDIT_SELECT_ALL, [this] { m_view->SelectAll(); });
-  m_view->SetContextMenuActions({copy, selectAll});
 }
 
+void CMainFrame::OnAppExit() { close(); }
+
+void CMainFrame::OnEditCopy() { m_view->Copy(); }
+
+void CMainFrame::OnEditSelectAll() { m_view->SelectAll(); }
+
+void CMainFrame::OnViewToolBar() { m_wndToolBar->setVisible(Action(ui::ID_VIEW_TOOLBAR)->isChecked()); }
+
+void CMainFrame::OnViewStatusBar() { statusBar()->setVisible(Action(ui::ID_VIEW_STATUS_BAR)->isChecked()); }
+
 void CMainFrame::CreateMenus() {
-  for (const ui::Menu& menu : ui::MainMenu()) {
-    QMenu* popup = menuBar()->addMenu(Text(menu.caption));
-    for (const ui::MenuItem& item : menu.items) {
-      if (item.command == ui::kSeparator) {
-        popup->addSeparator();
-      } else if (item.command == ui::kSubmenu) {
-        AddChoiceSubmenu(popup, item);
-      } else if (item.command == ui::ID_FILE_MRU_FILE1) {
-        m_fileMenu = popup;
-        m_recentPlaceholder = popup->addAction(Text(item.caption));
-        m_recentPlaceholder->setEnabled(false);
-      } else {
-        popup->addAction(Action(item.command));
+  for (const CMenuLayout& layout : MenuBarLayout()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.caption));
+    for (const CMenuEntry& entry : layout.entries) {
+      switch (entry.command) {
+        case ui::kSeparator: menu->addSeparator(); break;
+        case ui::kSubmenu: AddChoiceSubmenu(menu, entry); break;
+        case ui::kRecentFiles:
+          m_fileMenu = menu;
+          m_recentPlaceholder = menu->addAction(Text(ui::kRecentFilesPlaceholder));
+          m_recentPlaceholder->setEnabled(false);
+          break;
+        default: menu->addAction(Action(entry.command)); break;
       }
     }
   }
   connect(m_fileMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
 }
 
-void CMainFrame::AddChoiceSubmenu(QMenu* parent, const ui::MenuItem& submenu) {
+void CMainFrame::AddChoiceSubmenu(QMenu* parent, const CMenuEntry& submenu) {
   // Its items are one choice: exactly one is checked, at first the first.
-  QMenu* menu = parent->addMenu(Text(submenu.caption));
+  QMenu* menu = parent->addMenu(QString::fromUtf8(submenu.caption));
   auto* choice = new QActionGroup(menu);
   choice->setExclusive(true);
-  for (const ui::MenuItem& item : submenu.items) {
-    QAction* action = Action(item.command);
+  for (const ui::Command command : submenu.choices) {
+    QAction* action = Action(command);
     action->setCheckable(true);
     choice->addAction(action);
     menu->addAction(action);
   }
   choice->actions().constFirst()->setChecked(true);
+}
+
+void CMainFrame::CreateContextMenu() {
+  QList<QAction*> actions;
+  for (const ui::Command command : ContextMenuLayout()) actions.append(Action(command));
+  m_view->SetContextMenuActions(actions);
 }
 
 void CMainFrame::SetRecentFiles(const CRecentFileList* list, std::function<void(int)> open) {
@@ -198,25 +178,22 @@ void CMainFrame::UpdateRecentFileMenu() {
 
 void CMainFrame::CreateToolBar() {
   m_wndToolBar = new QToolBar(this);
-  m_wndToolBar->setObjectName(QStringLiteral("AFX_IDW_TOOLBAR"));
+  m_wndToolBar->setObjectName(QStringLiteral("mainToolBar"));
   m_wndToolBar->setWindowTitle(QStringLiteral("ﾂｰﾙ ﾊﾞｰ"));
   m_wndToolBar->setIconSize(QSize(16, 15));
   m_wndToolBar->setMovable(true);
   m_wndToolBar->setFloatable(true);
   m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
-  for (const int command : ui::ToolBarButtons()) {
+  for (const ui::Command command : ToolBarLayout()) {
     if (command == ui::kSeparator) {
       m_wndToolBar->addSeparator();
-      continue;
+    } else {
+      m_wndToolBar->addAction(Action(command));
     }
-    QAction* action = Action(command);
-    action->setIcon(QIcon(ToolBarImage(command)));
-    m_wndToolBar->addAction(action);
   }
   addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 
   QAction* show = Action(ui::ID_VIEW_TOOLBAR);
-  connect(show, &QAction::toggled, m_wndToolBar, &QToolBar::setVisible);
   connect(m_wndToolBar, &QToolBar::visibilityChanged, show, [this, show](bool) {
     // A bar that floats off screen is still "shown"; hidden means hidden.
     show->setChecked(!m_wndToolBar->isHidden());
@@ -225,7 +202,7 @@ void CMainFrame::CreateToolBar() {
 
 void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
-  bar->setObjectName(QStringLiteral("AFX_IDW_STATUS_BAR"));
+  bar->setObjectName(QStringLiteral("statusBar"));
   m_message = new QLabel(Text(ui::kIdlePrompt), bar);
   // A long note is cut at the pane's edge rather than widening the window.
   m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -254,8 +231,6 @@ void CMainFrame::CreateStatusBar() {
     bar->addPermanentWidget(pane);
     m_indicators.push_back(pane);
   }
-  QAction* show = Action(ui::ID_VIEW_STATUS_BAR);
-  connect(show, &QAction::toggled, bar, &QStatusBar::setVisible);
 
   auto* indicatorTimer = new QTimer(this);
   connect(indicatorTimer, &QTimer::timeout, this, &CMainFrame::UpdateIndicators);

@@ -8,7 +8,7 @@
 
 #include "document/document_window.h"
 #include "engine/text_encoding.h"
-#include "resources/ui_texts.h"
+#include "shell/commands.h"
 
 class CPipeWaiting;
 class CProgressDlg;
@@ -22,8 +22,10 @@ class QToolBar;
 // The program's one top-level window: the main menu with its accelerators,
 // a tool bar that docks at any edge or floats, a status bar with a message
 // pane and the four lock indicators, and the text view as its client area.
-// Every command is one QAction, made here from the command tables; what a
-// command does is set by whoever answers it (SetHandler). The items of a
+// Every command of the table (shell/commands.h) is one QAction, made here;
+// the menus, the tool bar and the view's context menu show those actions.
+// The frame answers exit, the bars, Copy and Select All itself, and passes
+// the other commands on by its signals, one for each. The items of a
 // submenu are one choice, one of them checked; F10 opens the menu bar. The
 // status bar also shows the encoding of the view's text, once there is one.
 // The caption is the document's title, " - ",
@@ -37,13 +39,23 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   ~CMainFrame() override;
 
   CQuipsterView& View() const { return *m_view; }
-  QAction* Action(int command) const;
+  QAction* Action(ui::Command command) const;
+  // Whether something answers `command`, a command of the table: the frame
+  // itself, or a receiver of the signal it passes the command on by.
+  bool IsAnswered(ui::Command command) const;
   QToolBar* ToolBar() const { return m_wndToolBar; }
   // The status bar's panes, left to right: the message, the encoding and
   // the four lock indicators.
   std::vector<QLabel*> StatusPanes() const;
 
-  void SetHandler(int command, std::function<void()> handler);
+  // The commands the frame answers itself. A bar is shown while its item is
+  // checked.
+  void OnAppExit();
+  void OnEditCopy();
+  void OnEditSelectAll();
+  void OnViewToolBar();
+  void OnViewStatusBar();
+
   // The recent files shown in the File menu, and what choosing one does.
   void SetRecentFiles(const CRecentFileList* list, std::function<void(int)> open);
   // Rebuilds the recent-file entries of the File menu.
@@ -67,6 +79,22 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void ShowStatusNote(const std::string& note) override;
   void Activate() override;
 
+ signals:
+  // The commands that others answer, each emitted when it is chosen.
+  void FileNewRequested();
+  void FileOpenRequested();
+  void FileReloadRequested();
+  void FileSaveAsRequested();
+  void FilePrintRequested();
+  void FilePrintPreviewRequested();
+  void FilePrintSetupRequested();
+  void EncodingAutoRequested();
+  void EncodingCp932Requested();
+  void EncodingUtf8Requested();
+  void FontRequested();
+  void SettingsRequested();
+  void AboutRequested();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -79,9 +107,10 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   // Opens a dropped file after `milliseconds`, once no pass runs.
   void OpenDroppedLater(const std::string& file, int milliseconds);
   void CreateActions();
-  void CreateActions(const std::vector<ui::MenuItem>& items);
+  QAction* CreateAction(const CCommandInfo& info);
   void CreateMenus();
-  void AddChoiceSubmenu(QMenu* parent, const ui::MenuItem& submenu);
+  void AddChoiceSubmenu(QMenu* parent, const CMenuEntry& submenu);
+  void CreateContextMenu();
   void ShowEncoding(CTextEncoding encoding);
   void CreateToolBar();
   void CreateStatusBar();
@@ -92,8 +121,7 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   QLabel* m_message = nullptr;
   QLabel* m_encodingPane = nullptr;
   std::vector<QLabel*> m_indicators;
-  std::map<int, QAction*> m_actions;
-  std::map<int, std::function<void()>> m_handlers;
+  std::map<ui::Command, QAction*> m_actions;
 
   QMenu* m_fileMenu = nullptr;
   QAction* m_recentPlaceholder = nullptr;

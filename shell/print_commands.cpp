@@ -9,16 +9,14 @@
 #include <QPrinterInfo>
 
 #include "resources/ui_texts.h"
+#include "shell/commands.h"
 #include "shell/print_setup_dlg.h"
 #include "shell/text_printer.h"
 
 namespace {
 
 // The preview command's name as its tool tip gives it.
-QString PreviewCaption() {
-  const QString prompt = QString::fromUtf8(ui::CommandPrompt(ui::ID_FILE_PRINT_PREVIEW));
-  return prompt.mid(prompt.indexOf(QLatin1Char('\n')) + 1);
-}
+QString PreviewCaption() { return ToolTipOf(CommandInfo(ui::ID_FILE_PRINT_PREVIEW)); }
 
 // The toolkit's own print dialog proposes a file of its choosing (on X11 the
 // job's name in the working folder, or in the home folder); where it has a

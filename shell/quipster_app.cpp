@@ -24,15 +24,17 @@
 
 namespace {
 
+using CommandRequest = void (CMainFrame::*)();
+
 // The 文字コード submenu: detection, or one encoding for the rest of the run.
 struct CEncodingChoice {
-  int command;
+  CommandRequest request;
   std::optional<CTextEncoding> encoding;
 };
-constexpr CEncodingChoice kEncodingChoices[] = {
-    {ui::ID_VIEW_ENCODING_AUTO, std::nullopt},
-    {ui::ID_VIEW_ENCODING_CP932, CTextEncoding::kCp932},
-    {ui::ID_VIEW_ENCODING_UTF8, CTextEncoding::kUtf8},
+const CEncodingChoice kEncodingChoices[] = {
+    {&CMainFrame::EncodingAutoRequested, std::nullopt},
+    {&CMainFrame::EncodingCp932Requested, CTextEncoding::kCp932},
+    {&CMainFrame::EncodingUtf8Requested, CTextEncoding::kUtf8},
 };
 
 // Connects the main frame's commands so that one that runs out of memory
@@ -42,8 +44,10 @@ class CCommandsEndingOnLowMemory {
  public:
   CCommandsEndingOnLowMemory(CMainFrame& frame, CMessageSink& messages) : m_frame(frame), m_messages(messages) {}
 
-  void SetHandler(int command, std::function<void()> handler) {
-    m_frame.SetHandler(command, [&messages = m_messages, handler = std::move(handler)] { Run(messages, handler); });
+  // Answers the command that the frame passes on by `request`.
+  void Answer(CommandRequest request, std::function<void()> handler) {
+    QObject::connect(&m_frame, request, &m_frame,
+                     [&messages = m_messages, handler = std::move(handler)] { Run(messages, handler); });
   }
   void SetRecentFiles(const CRecentFileList* list, std::function<void(int)> open) {
     m_frame.SetRecentFiles(list, [&messages = m_messages, open = std::move(open)](int index) {
@@ -145,25 +149,25 @@ void CQuipsterApp::CreateDocumentAndFrame() {
 
 void CQuipsterApp::ConnectCommands() {
   CCommandsEndingOnLowMemory frame(*m_frame, m_messages);
-  frame.SetHandler(ui::ID_FILE_NEW, [this] { m_manager->FileNew(); });
-  frame.SetHandler(ui::ID_FILE_OPEN, [this] { OnFileOpen(); });
-  frame.SetHandler(ui::ID_FILE_RELOAD, [this] { m_document->OnReload(); });
-  frame.SetHandler(ui::ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
-  frame.SetHandler(ui::ID_APP_ABOUT, [this] { OnAppAbout(); });
+  frame.Answer(&CMainFrame::FileNewRequested, [this] { m_manager->FileNew(); });
+  frame.Answer(&CMainFrame::FileOpenRequested, [this] { OnFileOpen(); });
+  frame.Answer(&CMainFrame::FileReloadRequested, [this] { m_document->OnReload(); });
+  frame.Answer(&CMainFrame::FileSaveAsRequested, [this] { OnFileSaveAs(); });
+  frame.Answer(&CMainFrame::AboutRequested, [this] { OnAppAbout(); });
   frame.SetRecentFiles(&m_recentFiles, [this](int index) {
     if (m_manager->OpenRecentFile(index)) m_strLastFolder = FolderOf(m_document->GetPathName());
   });
   frame.SetFileDropHandler([this](const std::string& path) {
     if (m_manager->FileOpen(path)) m_strLastFolder = FolderOf(m_document->GetPathName());
   });
-  frame.SetHandler(ui::ID_FILE_PRINT, [this] { m_print->OnFilePrint(); });
-  frame.SetHandler(ui::ID_FILE_PRINT_PREVIEW, [this] { m_print->OnFilePrintPreview(); });
-  frame.SetHandler(ui::ID_FILE_PRINT_SETUP, [this] { m_print->OnFilePrintSetup(); });
-  frame.SetHandler(ui::ID_SETTINGS_FONT, [this] { m_frame->View().OnFont(); });
+  frame.Answer(&CMainFrame::FilePrintRequested, [this] { m_print->OnFilePrint(); });
+  frame.Answer(&CMainFrame::FilePrintPreviewRequested, [this] { m_print->OnFilePrintPreview(); });
+  frame.Answer(&CMainFrame::FilePrintSetupRequested, [this] { m_print->OnFilePrintSetup(); });
+  frame.Answer(&CMainFrame::FontRequested, [this] { m_frame->View().OnFont(); });
   for (const CEncodingChoice& choice : kEncodingChoices) {
-    frame.SetHandler(choice.command, [this, encoding = choice.encoding] { m_document->ChooseEncoding(encoding); });
+    frame.Answer(choice.request, [this, encoding = choice.encoding] { m_document->ChooseEncoding(encoding); });
   }
-  frame.SetHandler(ui::ID_SETTINGS_DETAIL, [this] {
+  frame.Answer(&CMainFrame::SettingsRequested, [this] {
     CQtSettingsDialogRunner dialog(m_frame.get(), m_messages);
     m_document->OnSettings(dialog);
   });

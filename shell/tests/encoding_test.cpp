@@ -14,7 +14,7 @@
 #include "document/quipster_doc.h"
 #include "document/single_doc_manager.h"
 #include "engine/mode_file.h"
-#include "resources/ui_texts.h"
+#include "shell/commands.h"
 #include "shell/main_frame.h"
 #include "shell/quipster_app.h"
 #include "shell/quipster_view.h"

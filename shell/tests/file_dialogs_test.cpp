@@ -17,9 +17,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "document/quipster_doc.h"
 #include "document/qt/settings_dlg.h"
-#include "resources/ui_texts.h"
+#include "document/quipster_doc.h"
+#include "shell/commands.h"
 #include "shell/main_frame.h"
 #include "shell/quipster_app.h"
 #include "shell/quipster_view.h"

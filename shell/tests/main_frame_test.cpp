@@ -1,33 +1,38 @@
-// The main frame against the tables of its menus, accelerators, prompts and
-// tool bar, written out here once more by hand.
+// The main frame: its menus, tool bar and context menu as the user sees
+// them, made of the command table's actions; its bars, panes and caption;
+// dropping files, screen readers and a long pass.
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-#include <QApplication>
-#include <QTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
+#include <QMimeData>
 #include <QProgressBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
 #include "document/qt/progress_dlg.h"
-#include "document/quipster_doc.h"
 #include "document/qt/settings_dlg.h"
-#include "resources/ui_texts.h"
+#include "document/quipster_doc.h"
 #include "shell/about_dlg.h"
+#include "shell/commands.h"
 #include "shell/main_frame.h"
 #include "shell/message_boxes.h"
 #include "shell/quipster_view.h"
@@ -35,49 +40,93 @@
 #include "testing/cp932.h"
 #include "testing/fakes.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
-struct Row {
-  const char* menu;
-  const char* caption;
-  int command;
-  const char* keys;  // shortcuts, ", " between several
+// What a menu item shows: its caption, its keys (", " between several)
+// and the two halves of its prompt.
+struct Item {
+  const char* caption;  // nullptr: a separator
+  const char* keys;
   const char* status;
   const char* tip;
 };
 
-constexpr int kSubmenu = -2;
-
-const Row kRows[] = {
-    {"ﾌｧｲﾙ(&F)", "新規作成(&N)\tCtrl+N", 57600, "Ctrl+N", "新規に何かを作成", "!?"},
-    {"ﾌｧｲﾙ(&F)", "開く(&O)...\tCtrl+O", 57601, "Ctrl+O", "既存のﾌｧｲﾙを開く", "開く"},
-    {"ﾌｧｲﾙ(&F)", "改めて開く(&M)\tCtrl+R", 32771, "Ctrl+R", "ファイルを改めて開きます。", "再ロード"},
-    {"ﾌｧｲﾙ(&F)", "名前を付けて保存(&A)...", 57604, "", "作業中のﾌｧｲﾙに名前を付けて保存", "名前をつけて保存"},
-    {"ﾌｧｲﾙ(&F)", nullptr, 0, "", "", ""},
-    {"ﾌｧｲﾙ(&F)", "印刷(&P)...\tCtrl+P", 57607, "Ctrl+P", "作業中のﾌｧｲﾙを印刷", "印刷"},
-    {"ﾌｧｲﾙ(&F)", "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", 57609, "", "ﾌﾙｽｸﾘｰﾝで表示", "印刷ﾌﾟﾚﾋﾞｭｰ"},
-    {"ﾌｧｲﾙ(&F)", "ﾌﾟﾘﾝﾀの設定(&R)...", 57606, "", "ﾌﾟﾘﾝﾀ/印刷設定の変更", "ﾌﾟﾘﾝﾀの設定"},
-    {"ﾌｧｲﾙ(&F)", nullptr, 0, "", "", ""},
-    {"ﾌｧｲﾙ(&F)", "最新のﾌｧｲﾙ", -1, "", "", ""},
-    {"ﾌｧｲﾙ(&F)", nullptr, 0, "", "", ""},
-    {"ﾌｧｲﾙ(&F)", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", 57665, "Ctrl+Q", "ｱﾌﾟﾘｹｰｼｮﾝを終了", "終了"},
-    {"編集(&E)", "ｺﾋﾟｰ(&C)\tCtrl+C", 57634, "Ctrl+C, Ctrl+Ins", "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "ｺﾋﾟ-"},
-    {"編集(&E)", "全て選択(&A)\tCtrl+A", 57642, "Ctrl+A", "ﾌｧｲﾙ全体を選択", "すべて選択"},
-    {"表示(&V)", "ﾂｰﾙ ﾊﾞｰ(&T)", 59392, "", "ﾂｰﾙ ﾊﾞｰの表示/非表示", "ﾂｰﾙ ﾊﾞｰの表示/非表示"},
-    {"表示(&V)", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", 59393, "", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示"},
-    {"表示(&V)", nullptr, 0, "", "", ""},
-    {"表示(&V)", "文字コード(&E)", kSubmenu, "", "", ""},
-    {"設定(&S)", "フォント(&F)...", 32772, "", "フォントや文字サイズの設定。", "フォント"},
-    {"設定(&S)", "Quip機能の設定(&S)...", 32773, "", "様々な機能の設定をします。", "詳細設定"},
-    {"ﾍﾙﾌﾟ(&H)", "ﾊﾞｰｼﾞｮﾝ情報(Quipster) (&A)...", 57664, "", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示",
-     "ﾊﾞｰｼﾞｮﾝ情報"},
+struct MenuShown {
+  const char* caption;
+  std::vector<Item> items;
 };
 
-// The items of the 文字コード submenu.
-const Row kEncodingRows[] = {
-    {"文字コード", "自動判別", 32774, "", "ﾌｧｲﾙの文字コードを自動で判別して開き直す", "自動判別"},
-    {"文字コード", "Shift_JIS", 32775, "", "ﾌｧｲﾙを Shift_JIS として開き直す", "Shift_JIS"},
-    {"文字コード", "UTF-8", 32776, "", "ﾌｧｲﾙを UTF-8 として開き直す", "UTF-8"},
+const Item kSeparator = {nullptr, "", "", ""};
+
+// The menu bar as the user sees it, submenus in place.
+const MenuShown kMenus[] = {
+    {"ﾌｧｲﾙ(&F)",
+     {
+         {"新規作成(&N)\tCtrl+N", "Ctrl+N", "新規に何かを作成", "!?"},
+         {"開く(&O)...\tCtrl+O", "Ctrl+O", "既存のﾌｧｲﾙを開く", "開く"},
+         {"改めて開く(&M)\tCtrl+R", "Ctrl+R", "ファイルを改めて開きます。", "再ロード"},
+         {"名前を付けて保存(&A)...", "", "作業中のﾌｧｲﾙに名前を付けて保存", "名前をつけて保存"},
+         kSeparator,
+         {"印刷(&P)...\tCtrl+P", "Ctrl+P", "作業中のﾌｧｲﾙを印刷", "印刷"},
+         {"印刷ﾌﾟﾚﾋﾞｭｰ(&V)", "", "ﾌﾙｽｸﾘｰﾝで表示", "印刷ﾌﾟﾚﾋﾞｭｰ"},
+         {"ﾌﾟﾘﾝﾀの設定(&R)...", "", "ﾌﾟﾘﾝﾀ/印刷設定の変更", "ﾌﾟﾘﾝﾀの設定"},
+         kSeparator,
+         {"最新のﾌｧｲﾙ", "", "", ""},  // grayed, until there are recent files
+         kSeparator,
+         {"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", "Ctrl+Q", "ｱﾌﾟﾘｹｰｼｮﾝを終了", "終了"},
+     }},
+    {"編集(&E)",
+     {
+         {"ｺﾋﾟｰ(&C)\tCtrl+C", "Ctrl+C, Ctrl+Ins", "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "ｺﾋﾟ-"},
+         {"全て選択(&A)\tCtrl+A", "Ctrl+A", "ﾌｧｲﾙ全体を選択", "すべて選択"},
+     }},
+    {"表示(&V)",
+     {
+         {"ﾂｰﾙ ﾊﾞｰ(&T)", "", "ﾂｰﾙ ﾊﾞｰの表示/非表示", "ﾂｰﾙ ﾊﾞｰの表示/非表示"},
+         {"ｽﾃｰﾀｽ ﾊﾞｰ(&S)", "", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示"},
+         kSeparator,
+         {"文字コード(&E)", "", "", ""},
+     }},
+    {"文字コード(&E)",
+     {
+         {"自動判別", "", "ﾌｧｲﾙの文字コードを自動で判別して開き直す", "自動判別"},
+         {"Shift_JIS", "", "ﾌｧｲﾙを Shift_JIS として開き直す", "Shift_JIS"},
+         {"UTF-8", "", "ﾌｧｲﾙを UTF-8 として開き直す", "UTF-8"},
+     }},
+    {"設定(&S)",
+     {
+         {"フォント(&F)...", "", "フォントや文字サイズの設定。", "フォント"},
+         {"Quip機能の設定(&S)...", "", "様々な機能の設定をします。", "詳細設定"},
+     }},
+    {"ﾍﾙﾌﾟ(&H)",
+     {
+         {"ﾊﾞｰｼﾞｮﾝ情報(Quipster) (&A)...", "", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示", "ﾊﾞｰｼﾞｮﾝ情報"},
+     }},
+};
+
+// The tool bar's buttons by their tool tips, "|" a separator; and the icon
+// each takes from the desktop's theme, or else from our images.
+struct Button {
+  const char* tip;
+  const char* themeName;
+  const char* image;
+};
+
+const Button kButtons[] = {
+    {"開く", "document-open", ":/toolbar/open.png"},
+    {"再ロード", "view-refresh", ":/toolbar/reload.png"},
+    {"名前をつけて保存", "document-save-as", ":/toolbar/save_as.png"},
+    {"印刷", "document-print", ":/toolbar/print.png"},
+    {"|", nullptr, nullptr},
+    {"ｺﾋﾟ-", "edit-copy", ":/toolbar/copy.png"},
+    {"|", nullptr, nullptr},
+    {"フォント", "preferences-desktop-font", ":/toolbar/font.png"},
+    {"詳細設定", "preferences-system", ":/toolbar/settings.png"},
+    {"|", nullptr, nullptr},
+    {"ﾊﾞｰｼﾞｮﾝ情報", "help-about", ":/toolbar/about.png"},
 };
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
@@ -129,22 +178,57 @@ QString Keys(const QAction* action) {
   return keys.join(QStringLiteral(", "));
 }
 
-// One choice: each item checkable, exactly one checked, at first 自動判別.
-void CompareEncodingMenu(const CMainFrame& frame, const QMenu& menu) {
-  const QList<QAction*> items = menu.actions();
-  QCOMPARE(items.size(), qsizetype{std::size(kEncodingRows)});
-  for (qsizetype i = 0; i < items.size(); ++i) {
-    const Row& expected = kEncodingRows[i];
-    QCOMPARE(items[i], frame.Action(expected.command));
-    QCOMPARE(items[i]->text(), Utf8(expected.caption));
-    QCOMPARE(items[i]->statusTip(), Utf8(expected.status));
-    QCOMPARE(items[i]->toolTip(), Utf8(expected.tip));
-    QVERIFY(items[i]->isCheckable());
-    QCOMPARE(items[i]->isChecked(), i == 0);
-  }
-  items[2]->trigger();
-  QVERIFY(items[2]->isChecked() && !items[0]->isChecked() && !items[1]->isChecked());
+// The menus of the bar and their submenus, each after the menu it is in.
+QList<QMenu*> AllMenus(const CMainFrame& frame) {
+  QList<QMenu*> menus;
+  const std::function<void(QMenu*)> add = [&](QMenu* menu) {
+    menus << menu;
+    for (QAction* item : menu->actions()) {
+      if (item->menu() != nullptr) add(item->menu());
+    }
+  };
+  for (QAction* menu : frame.menuBar()->actions()) add(menu->menu());
+  return menus;
 }
+
+bool IsTableAction(const CMainFrame& frame, const QAction* action) {
+  const std::vector<CCommandInfo>& commands = Commands();
+  return std::any_of(commands.begin(), commands.end(),
+                     [&](const CCommandInfo& info) { return frame.Action(info.command) == action; });
+}
+
+// The image an icon draws at the tool bar's size.
+QImage Drawn(const QIcon& icon) { return icon.pixmap(QSize(16, 15)).toImage(); }
+
+// An icon theme of the desktop's in a folder of its own, with the icons
+// named, each a plain 16 by 16 square.
+class CIconTheme {
+ public:
+  explicit CIconTheme(const QStringList& names)
+      : m_searchPaths(QIcon::themeSearchPaths()), m_themeName(QIcon::themeName()) {
+    QDir theme(m_dir.path());
+    theme.mkpath(QStringLiteral("joke/16x16/actions"));
+    QFile index(theme.filePath(QStringLiteral("joke/index.theme")));
+    index.open(QIODevice::WriteOnly);
+    index.write("[Icon Theme]\nName=joke\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage square(16, 16, QImage::Format_ARGB32);
+    square.fill(Qt::magenta);
+    for (const QString& name : names)
+      square.save(theme.filePath(QStringLiteral("joke/16x16/actions/") + name + ".png"));
+    QIcon::setThemeSearchPaths({m_dir.path()});
+    QIcon::setThemeName(QStringLiteral("joke"));
+  }
+  ~CIconTheme() {
+    QIcon::setThemeSearchPaths(m_searchPaths);
+    QIcon::setThemeName(m_themeName);
+  }
+
+ private:
+  QTemporaryDir m_dir;
+  QStringList m_searchPaths;
+  QString m_themeName;
+};
 
 // Drags `data` of `format` over the text of `frame` and drops it there, as
 // a file manager does; whether the window took the drag and the drop.
@@ -165,65 +249,118 @@ class MainFrameTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void menusAcceleratorsAndPromptsFollowTheTables() {
+  // Every item in order, with its keys and prompts, as the user sees it.
+  void theMenusShowTheirItemsKeysAndPrompts() {
     CMainFrame frame;
-    QStringList menus;
-    for (QAction* menu : frame.menuBar()->actions()) menus << menu->text();
-    QCOMPARE(menus, (QStringList{Utf8("ﾌｧｲﾙ(&F)"), Utf8("編集(&E)"), Utf8("表示(&V)"), Utf8("設定(&S)"), Utf8("ﾍﾙﾌﾟ(&H)")}));
-
-    std::size_t row = 0;
-    for (QAction* menuAction : frame.menuBar()->actions()) {
-      for (QAction* item : menuAction->menu()->actions()) {
-        if (!item->isVisible()) continue;
-        QVERIFY2(row < std::size(kRows), "more items than the table has");
-        const Row& expected = kRows[row++];
-        QCOMPARE(menuAction->text(), Utf8(expected.menu));
-        if (expected.caption == nullptr) {
-          QVERIFY(item->isSeparator());
+    const QList<QMenu*> menus = AllMenus(frame);
+    QCOMPARE(menus.size(), qsizetype{std::size(kMenus)});
+    for (qsizetype m = 0; m < menus.size(); ++m) {
+      const MenuShown& expected = kMenus[m];
+      QCOMPARE(menus[m]->title(), Utf8(expected.caption));
+      const QList<QAction*> items = menus[m]->actions();
+      QCOMPARE(items.size(), qsizetype(expected.items.size()));
+      for (qsizetype i = 0; i < items.size(); ++i) {
+        const Item& item = expected.items[std::size_t(i)];
+        if (item.caption == nullptr) {
+          QVERIFY(items[i]->isSeparator());
           continue;
         }
-        QCOMPARE(item->text(), Utf8(expected.caption));
-        if (expected.command == kSubmenu) {
-          QVERIFY(item->menu() != nullptr);
-          CompareEncodingMenu(frame, *item->menu());
-          continue;
-        }
-        if (expected.command < 0) {
-          QVERIFY(!item->isEnabled());  // the recent-file placeholder
-          continue;
-        }
-        QCOMPARE(item, frame.Action(expected.command));
-        QCOMPARE(Keys(item), QString::fromLatin1(expected.keys));
-        QCOMPARE(item->statusTip(), Utf8(expected.status));
-        QCOMPARE(item->toolTip(), Utf8(expected.tip));
+        QCOMPARE(items[i]->text(), Utf8(item.caption));
+        QCOMPARE(Keys(items[i]), QString::fromLatin1(item.keys));
+        if (items[i]->menu() != nullptr) continue;  // its prompts are its items'
+        QCOMPARE(items[i]->statusTip(), Utf8(item.status));
+        if (*item.tip != 0) QCOMPARE(items[i]->toolTip(), Utf8(item.tip));
       }
     }
-    QCOMPARE(row, std::size(kRows));
+    QVERIFY(!frame.menuBar()->actions()[0]->menu()->actions()[9]->isEnabled());  // 最新のﾌｧｲﾙ
+  }
+
+  // Each of the menus' items, the tool bar's buttons and the context menu's
+  // items is an action of the command table; each caption that shows a key
+  // after its tab shows the action's first.
+  void theMenusToolBarAndContextMenuAreMadeOfTheTablesActions() {
+    CMainFrame frame;
+    QList<QAction*> shown = frame.ToolBar()->actions() + frame.View().ContextMenuActions();
+    for (QMenu* menu : AllMenus(frame)) shown += menu->actions();
+    for (const QAction* action : shown) {
+      const bool other = action->isSeparator() || action->menu() != nullptr || action->text() == Utf8("最新のﾌｧｲﾙ");
+      QVERIFY2(other || IsTableAction(frame, action), qPrintable(action->text()));
+    }
+    for (const CCommandInfo& info : Commands()) {
+      QAction* action = frame.Action(info.command);
+      QVERIFY2(action != nullptr, info.caption);
+      QCOMPARE(action->shortcuts(), info.keys);
+      const QString caption = QString::fromUtf8(info.caption);
+      if (!caption.contains(QLatin1Char('\t'))) continue;
+      QVERIFY2(!info.keys.isEmpty(), info.caption);
+      QCOMPARE(caption.section(QLatin1Char('\t'), 1), info.keys.first().toString(QKeySequence::PortableText));
+    }
+  }
+
+  void theEncodingSubmenuIsOneChoice() {
+    CMainFrame frame;
+    const QList<QAction*> items = AllMenus(frame)[3]->actions();
+    QCOMPARE(items.size(), qsizetype{3});
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      QVERIFY(items[i]->isCheckable());
+      QCOMPARE(items[i]->isChecked(), i == 0);  // 自動判別
+    }
+    items[2]->trigger();
+    QVERIFY(items[2]->isChecked() && !items[0]->isChecked() && !items[1]->isChecked());
   }
 
   void theToolBarHasItsButtonsInOrderAndDocksAnywhere() {
     CMainFrame frame;
-    QList<int> commands;
-    for (QAction* action : frame.ToolBar()->actions()) {
-      int command = 0;
-      for (const int candidate : {57601, 32771, 57604, 57607, 57634, 32772, 32773, 57664}) {
-        if (frame.Action(candidate) == action) command = candidate;
-      }
-      QVERIFY(command != 0 || action->isSeparator());
-      commands << command;
+    QStringList tips;
+    for (const QAction* action : frame.ToolBar()->actions()) {
+      QVERIFY(action->isSeparator() || IsTableAction(frame, action));
+      tips << (action->isSeparator() ? QStringLiteral("|") : action->toolTip());
     }
-    QCOMPARE(commands, (QList<int>{57601, 32771, 57604, 57607, 0, 57634, 0, 32772, 32773, 0, 57664}));
+    QStringList expected;
+    for (const Button& button : kButtons) expected << Utf8(button.tip);
+    QCOMPARE(tips, expected);
+    QCOMPARE(frame.ToolBar()->objectName(), QStringLiteral("mainToolBar"));
     QCOMPARE(frame.ToolBar()->allowedAreas(), Qt::AllToolBarAreas);
     QVERIFY(frame.ToolBar()->isFloatable());
     QCOMPARE(frame.toolBarArea(frame.ToolBar()), Qt::TopToolBarArea);
+  }
+
+  // The buttons' icons are the desktop theme's, where it has them, and ours
+  // where it has not.
+  void theButtonsTakeTheThemesIconsElseOurs_data() {
+    QTest::addColumn<QStringList>("themed");
+    QTest::newRow("a theme with all") << QStringList{"document-open",      "view-refresh", "document-save-as",
+                                                     "document-print",     "edit-copy",    "preferences-desktop-font",
+                                                     "preferences-system", "help-about"};
+    QTest::newRow("a theme with some") << QStringList{"document-open", "edit-copy"};
+    QTest::newRow("a theme with none") << QStringList{};
+  }
+  void theButtonsTakeTheThemesIconsElseOurs() {
+    QFETCH(QStringList, themed);
+    const CIconTheme theme(themed);
+    CMainFrame frame;
+    const QList<QAction*> buttons = frame.ToolBar()->actions();
+    QCOMPARE(buttons.size(), qsizetype{std::size(kButtons)});
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+      const Button& button = kButtons[i];
+      if (button.themeName == nullptr) continue;
+      const QString name = QString::fromLatin1(button.themeName);
+      const QIcon icon = buttons[i]->icon();
+      if (themed.contains(name)) {
+        QCOMPARE(icon.name(), name);
+      } else {
+        QVERIFY2(icon.name().isEmpty(), qPrintable(name));
+        QCOMPARE(Drawn(icon), Drawn(QIcon(QString::fromLatin1(button.image))));
+      }
+    }
   }
 
   void theBarsAreShownAndHiddenFromTheViewMenu() {
     CMainFrame frame;
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QAction* toolBar = frame.Action(59392);
-    QAction* statusBar = frame.Action(59393);
+    QAction* toolBar = frame.Action(ui::ID_VIEW_TOOLBAR);
+    QAction* statusBar = frame.Action(ui::ID_VIEW_STATUS_BAR);
     QVERIFY(toolBar->isChecked() && statusBar->isChecked());
     toolBar->trigger();
     QVERIFY(!frame.ToolBar()->isVisible());
@@ -234,6 +371,7 @@ class MainFrameTest : public QObject {
     statusBar->trigger();
     QVERIFY(!frame.statusBar()->isVisible());
     QVERIFY(!statusBar->isChecked());
+    QCOMPARE(frame.statusBar()->objectName(), QStringLiteral("statusBar"));
   }
 
   void theStatusBarHasAMessagePaneTheEncodingAndFourIndicators() {

@@ -31,7 +31,7 @@
 #include "document/qt/progress_dlg.h"
 #include "document/quipster_doc.h"
 #include "document/single_doc_manager.h"
-#include "resources/ui_texts.h"
+#include "shell/commands.h"
 #include "shell/main_frame.h"
 #include "shell/pipe_wait_dlg.h"
 #include "shell/quipster_app.h"
@@ -126,6 +126,19 @@ class StartUpTest : public QObject {
     app.ExitInstance();
     QSettings settings;
     QCOMPARE(settings.value("Settings/frequency").toInt(), 2);
+  }
+
+  // Once the application has started, something answers every command of
+  // the table; the frame alone answers only its own.
+  void everyCommandIsAnswered() {
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    QVERIFY(app.InitInstance({}));
+    for (const CCommandInfo& info : Commands()) QVERIFY2(app.MainFrame()->IsAnswered(info.command), info.caption);
+    app.ExitInstance();
+    const CMainFrame alone;
+    QVERIFY(alone.IsAnswered(ui::ID_EDIT_COPY));
+    QVERIFY(!alone.IsAnswered(ui::ID_FILE_RELOAD));
   }
 
   void withAFileTheTransformedTextShowsAfterTheProgress() {

@@ -1,0 +1,178 @@
+#include "shell/commands.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "resources/ui_texts.h"
+#include "shell/main_frame.h"
+
+using namespace ui;
+
+const std::vector<CCommandInfo>& Commands() {
+  static const std::vector<CCommandInfo> commands = {
+      {ID_FILE_NEW,
+       "新規作成(&N)\tCtrl+N",
+       {Qt::CTRL | Qt::Key_N},
+       {},
+       "新規に何かを作成\n!?",
+       &CMainFrame::FileNewRequested},
+      {ID_FILE_OPEN,
+       "開く(&O)...\tCtrl+O",
+       {Qt::CTRL | Qt::Key_O},
+       {"document-open", ":/toolbar/open.png"},
+       "既存のﾌｧｲﾙを開く\n開く",
+       &CMainFrame::FileOpenRequested},
+      {ID_FILE_RELOAD,
+       "改めて開く(&M)\tCtrl+R",
+       {Qt::CTRL | Qt::Key_R},
+       {"view-refresh", ":/toolbar/reload.png"},
+       "ファイルを改めて開きます。\n再ロード",
+       &CMainFrame::FileReloadRequested},
+      {ID_FILE_SAVE_AS,
+       "名前を付けて保存(&A)...",
+       {},
+       {"document-save-as", ":/toolbar/save_as.png"},
+       "作業中のﾌｧｲﾙに名前を付けて保存\n名前をつけて保存",
+       &CMainFrame::FileSaveAsRequested},
+      {ID_FILE_PRINT,
+       "印刷(&P)...\tCtrl+P",
+       {Qt::CTRL | Qt::Key_P},
+       {"document-print", ":/toolbar/print.png"},
+       "作業中のﾌｧｲﾙを印刷\n印刷",
+       &CMainFrame::FilePrintRequested},
+      {ID_FILE_PRINT_PREVIEW,
+       "印刷ﾌﾟﾚﾋﾞｭｰ(&V)",
+       {},
+       {},
+       "ﾌﾙｽｸﾘｰﾝで表示\n印刷ﾌﾟﾚﾋﾞｭｰ",
+       &CMainFrame::FilePrintPreviewRequested},
+      {ID_FILE_PRINT_SETUP,
+       "ﾌﾟﾘﾝﾀの設定(&R)...",
+       {},
+       {},
+       "ﾌﾟﾘﾝﾀ/印刷設定の変更\nﾌﾟﾘﾝﾀの設定",
+       &CMainFrame::FilePrintSetupRequested},
+      // Ctrl+Q as on every desktop here; the menu shows it from the key.
+      {ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", {Qt::CTRL | Qt::Key_Q}, {}, "ｱﾌﾟﾘｹｰｼｮﾝを終了\n終了", &CMainFrame::OnAppExit},
+      {ID_EDIT_COPY,
+       "ｺﾋﾟｰ(&C)\tCtrl+C",
+       {Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_Insert},
+       {"edit-copy", ":/toolbar/copy.png"},
+       "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\nｺﾋﾟ-",
+       &CMainFrame::OnEditCopy},
+      {ID_EDIT_SELECT_ALL,
+       "全て選択(&A)\tCtrl+A",
+       {Qt::CTRL | Qt::Key_A},
+       {},
+       "ﾌｧｲﾙ全体を選択\nすべて選択",
+       &CMainFrame::OnEditSelectAll},
+      {ID_VIEW_TOOLBAR,
+       "ﾂｰﾙ ﾊﾞｰ(&T)",
+       {},
+       {},
+       "ﾂｰﾙ ﾊﾞｰの表示/非表示\nﾂｰﾙ ﾊﾞｰの表示/非表示",
+       &CMainFrame::OnViewToolBar},
+      {ID_VIEW_STATUS_BAR,
+       "ｽﾃｰﾀｽ ﾊﾞｰ(&S)",
+       {},
+       {},
+       "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示/非表示",
+       &CMainFrame::OnViewStatusBar},
+      {ID_VIEW_ENCODING_AUTO,
+       "自動判別",
+       {},
+       {},
+       "ﾌｧｲﾙの文字コードを自動で判別して開き直す\n自動判別",
+       &CMainFrame::EncodingAutoRequested},
+      {ID_VIEW_ENCODING_CP932,
+       "Shift_JIS",
+       {},
+       {},
+       "ﾌｧｲﾙを Shift_JIS として開き直す\nShift_JIS",
+       &CMainFrame::EncodingCp932Requested},
+      {ID_VIEW_ENCODING_UTF8,
+       "UTF-8",
+       {},
+       {},
+       "ﾌｧｲﾙを UTF-8 として開き直す\nUTF-8",
+       &CMainFrame::EncodingUtf8Requested},
+      {ID_SETTINGS_FONT,
+       "フォント(&F)...",
+       {},
+       {"preferences-desktop-font", ":/toolbar/font.png"},
+       "フォントや文字サイズの設定。\nフォント",
+       &CMainFrame::FontRequested},
+      {ID_SETTINGS_DETAIL,
+       "Quip機能の設定(&S)...",
+       {},
+       {"preferences-system", ":/toolbar/settings.png"},
+       "様々な機能の設定をします。\n詳細設定",
+       &CMainFrame::SettingsRequested},
+      {ID_APP_ABOUT,
+       "ﾊﾞｰｼﾞｮﾝ情報(Quipster) (&A)...",
+       {},
+       {"help-about", ":/toolbar/about.png"},
+       "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報",
+       &CMainFrame::AboutRequested},
+  };
+  return commands;
+}
+
+const CCommandInfo& CommandInfo(Command command) {
+  const std::vector<CCommandInfo>& commands = Commands();
+  const auto found = std::find_if(commands.begin(), commands.end(),
+                                  [command](const CCommandInfo& info) { return info.command == command; });
+  if (found == commands.end()) std::abort();  // a layout's stand-in has no row
+  return *found;
+}
+
+QString StatusTipOf(const CCommandInfo& info) {
+  return QString::fromUtf8(info.prompt).section(QLatin1Char('\n'), 0, 0);
+}
+
+QString ToolTipOf(const CCommandInfo& info) { return QString::fromUtf8(info.prompt).section(QLatin1Char('\n'), 1); }
+
+QIcon IconOf(const CCommandInfo& info) {
+  if (info.icon.themeName == nullptr) return QIcon();
+  return QIcon::fromTheme(QString::fromLatin1(info.icon.themeName), QIcon(QString::fromLatin1(info.icon.image)));
+}
+
+const std::vector<CMenuLayout>& MenuBarLayout() {
+  static const std::vector<CMenuLayout> menus = {
+      {"ﾌｧｲﾙ(&F)",
+       {{ID_FILE_NEW},
+        {ID_FILE_OPEN},
+        {ID_FILE_RELOAD},
+        {ID_FILE_SAVE_AS},
+        {kSeparator},
+        {ID_FILE_PRINT},
+        {ID_FILE_PRINT_PREVIEW},
+        {ID_FILE_PRINT_SETUP},
+        {kSeparator},
+        {kRecentFiles},
+        {kSeparator},
+        {ID_APP_EXIT}}},
+      {"編集(&E)", {{ID_EDIT_COPY}, {ID_EDIT_SELECT_ALL}}},
+      {"表示(&V)",
+       {{ID_VIEW_TOOLBAR},
+        {ID_VIEW_STATUS_BAR},
+        {kSeparator},
+        {kSubmenu, "文字コード(&E)", {ID_VIEW_ENCODING_AUTO, ID_VIEW_ENCODING_CP932, ID_VIEW_ENCODING_UTF8}}}},
+      {"設定(&S)", {{ID_SETTINGS_FONT}, {ID_SETTINGS_DETAIL}}},
+      {"ﾍﾙﾌﾟ(&H)", {{ID_APP_ABOUT}}},
+  };
+  return menus;
+}
+
+const std::vector<Command>& ToolBarLayout() {
+  static const std::vector<Command> buttons = {
+      ID_FILE_OPEN, ID_FILE_RELOAD,   ID_FILE_SAVE_AS,    ID_FILE_PRINT, kSeparator,   ID_EDIT_COPY,
+      kSeparator,   ID_SETTINGS_FONT, ID_SETTINGS_DETAIL, kSeparator,    ID_APP_ABOUT,
+  };
+  return buttons;
+}
+
+const std::vector<Command>& ContextMenuLayout() {
+  static const std::vector<Command> items = {ID_EDIT_COPY, ID_EDIT_SELECT_ALL};
+  return items;
+}
