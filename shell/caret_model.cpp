@@ -90,6 +90,7 @@ void CCaretModel::Go(Move move, bool extend, int page) {
     case Move::StartOfLine: Put(m_lines.Line(m_lines.LineOf(m_position, m_bUpstream)).start, extend, false); return;
     case Move::EndOfLine: {
       const int line = m_lines.LineOf(m_position, m_bUpstream);
+      m_lines.WrapLines(line + 1);  // to tell whether it is wrapped
       const CLine range = m_lines.Line(line);
       Put(range.end, extend, m_lines.IsWrapped(line) && range.end > range.start);
       return;
@@ -106,6 +107,7 @@ void CCaretModel::Go(Move move, bool extend, int page) {
 void CCaretModel::StepOverChar(bool forward, bool extend) {
   // From the line the position starts, not the one it may end.
   const int line = m_lines.LineOf(m_position, false);
+  m_lines.WrapLines(line + 1);  // the line to step over to
   const CLine here = m_lines.Line(line);
   if (forward) {
     if (m_position < here.end) {

@@ -45,8 +45,8 @@ int CViewLines::Count() const {
 int CViewLines::ExpectedCount() const {
   if (m_wrap.done || m_wrap.start <= 0) return Count();
   // The share wrapped of the text decoded, times the share decoded.
-  const double wrappedShare = static_cast<double>(m_wrap.start) / static_cast<double>(m_text.Shown().text.size()) *
-                              m_text.DecodedShare();
+  const double wrappedShare =
+      static_cast<double>(m_wrap.start) / static_cast<double>(m_text.Shown().text.size()) * m_text.DecodedShare();
   const double expected = static_cast<double>(m_lines.size()) / wrappedShare;
   return static_cast<int>(std::clamp<double>(expected, Count() + 1, std::numeric_limits<int>::max()));
 }
@@ -133,7 +133,8 @@ QTextLayout& CViewLines::Layout(int line) {
   std::unique_ptr<QTextLayout>& layout = m_layouts[line];
   if (!layout) {
     layout = m_breaker.LayOut(m_text.Shown().text, Line(line));  // a line wrapped, so decoded
-    if (m_layouts.size() > 1024) {  // far more than a screen: forget the others
+    // Far more than a screen: the others are forgotten.
+    if (m_layouts.size() > 1024) {
       std::unique_ptr<QTextLayout> kept = std::move(layout);
       m_layouts.clear();
       return *(m_layouts[line] = std::move(kept));

@@ -77,8 +77,8 @@ class CViewLines {
   // Whether `line` goes on in the next line, as far as the lines go.
   bool IsWrapped(int line) const;
 
-  // Wraps on until there are more than `count` lines, or every line starting
-  // at or before `position` and the line after it are there.
+  // Wraps on until there are more than `count` lines; until every line that
+  // starts at or before `position` is there.
   void WrapLines(int count);
   void WrapThrough(qsizetype position);
   // Wraps on for a few milliseconds, so that whoever waits for it waits no
