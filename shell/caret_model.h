@@ -24,8 +24,9 @@
 //
 // Logic alone: it moves over the buffer's text and the lines (wrapping them
 // as far as a move needs), and draws, scrolls and tells nothing; whoever
-// moves it shows the result. The lines must be valid for the moves that use
-// them (Go, SelectWordAt). Refers to both, which must outlive it.
+// moves it shows the result, and turns the page for Page Up and Page Down.
+// Positions it is given must be within the text; Go() needs the lines
+// restarted (CViewLines::Restart). Refers to both, which must outlive it.
 class CCaretModel {
  public:
   static constexpr qsizetype kWordWindow = 1024;

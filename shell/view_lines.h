@@ -62,15 +62,16 @@ class CViewLines {
   // Starts wrapping the text again from its start, `width` pixels wide
   // (at least 1), with no lines yet.
   void Restart(int width);
-  // Whether there are lines, for this width.
+  // Whether the text is being wrapped (from Restart() until Clear()), and
+  // whether at `width`.
   bool IsValid() const { return m_bValid; }
   bool IsWrappedAt(int width) const { return m_bValid && m_nWidth == width; }
 
   // The lines wrapped so far; all of them once IsComplete().
   int Count() const;
   bool IsComplete() const { return m_wrap.done; }
-  // All the lines there will be, guessed from those so far until all are
-  // there (and more than there are); exact once they are.
+  // All the lines there will be, guessed from the share of the text wrapped
+  // so far (and at least one more than there are) until all are there.
   int ExpectedCount() const;
   // `line` of those wrapped so far.
   const CLine& Line(int line) const { return m_lines[static_cast<std::size_t>(line)]; }
@@ -88,13 +89,13 @@ class CViewLines {
   using CWrapped = std::function<void(bool added)>;
   void SetWrapListener(CWrapped listener) { m_onWrapped = std::move(listener); }
 
-  // The line holding `position`.
+  // The line holding `position`, or the first line without lines.
   int LineOf(qsizetype position, bool upstream);
   // Where `line` starts; the last line's start past the last line, 0 with none.
   qsizetype StartOf(int line);
-  // `line` and what follows it up to the next line's start: a paragraph's
-  // last line takes its line end along; the last line goes to the end of
-  // the text.
+  // A line wrapped so far and what follows it up to the next line's start:
+  // a paragraph's last line takes its line end along; the last line goes to
+  // the end of the text.
   std::pair<qsizetype, qsizetype> WithLineEnd(int line);
 
   // Where `line` stands in the text: its paragraph (its line of the text, a
@@ -106,9 +107,9 @@ class CViewLines {
   // row where it has fewer; the last paragraph where the text has fewer.
   int LineAt(const CTextView::CPlace& place);
 
-  // These three need lines (any text has one once Restart() has wrapped).
-  // `line` laid out on its own at the origin, ready to draw; kept for a
-  // while (the lines painted lately).
+  // These three need Restart() first (then every text, an empty one too,
+  // has a line). A line wrapped so far, laid out on its own at the origin,
+  // ready to draw; kept for a while (the lines painted lately).
   QTextLayout& Layout(int line);
   // How far from the left of its line `position` stands.
   qreal XOf(qsizetype position, bool upstream);
