@@ -1,51 +1,108 @@
 #include "shell/text_layout.h"
 
 #include <QFontMetrics>
-#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 // Each line is drawn by a QTextLayout of its own, so the width of a line is
 // what such a layout gives it. QTextLayout runs each character of a script of
-// its own (kanji, kana, Latin, Greek, Cyrillic) through the font engine of its
-// script, and a character of no script of its own (punctuation, digits, 「ー」,
-// symbols, the private use area) through the engine of the run it is in: of
-// the character with a script before it in the line, or, at the line's
-// start, of the first one after it. The advances are measured that way and
-// cached per engine and character.
+// its own (kanji, kana, Latin, Greek, Cyrillic, Hebrew) through the font
+// engine of its script, and a character of no script of its own
+// (punctuation, digits, 「ー」, symbols, the private use area) or a combining
+// mark through the engine of the run it is in: of the character with a
+// script before it in the line, or, at the line's start, of the first one
+// after it. Without shaping it draws each code point's glyph at the pen and
+// moves the pen by its advance, so the width of a cluster in a run is the
+// width of the run's character and the cluster less that of the character.
+// Clusters are measured that way and cached per engine and cluster.
 
 namespace {
 
 using enum CTextModel::Flag;
 
-// The script and the flags of every UTF-16 unit, worked out once a run, a
-// block of 256 units when first asked for: a megabyte of text asks for them
-// half a million times, but holds units of a few blocks only. One thread.
+// The flags of a code point that the line breaker needs.
+std::uint8_t FlagsOf(char32_t c) {
+  std::uint8_t flags = c == u'\r' || c == u'\n' ? kLineEnd : QChar::isSpace(c) ? kSpace : 0;
+  switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing: flags |= kMark; break;
+    default: break;
+  }
+  switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+    case QChar::DirFSI: flags |= kRightToLeft; break;
+    default: break;
+  }
+  return flags;
+}
+
+// Units in these ranges may be grapheme clusters of their own (the rest of
+// the world's scripts are analysed with the toolkit's rules).
+bool MayStandAlone(char32_t unit) {
+  return unit < 0x0590 || (unit >= 0x2000 && unit < 0xA4D0) || (unit >= 0xF900 && unit < 0xFB00) ||
+         (unit >= 0xFE10 && unit < 0xFFF0);
+}
+
+// The script, the flags and the grapheme joining of every UTF-16 unit,
+// worked out once a run, a block of 256 units when first asked for: a
+// megabyte of text asks for them half a million times, but holds units of a
+// few blocks only. One thread.
 class CUnitProperties {
  public:
   std::uint8_t Script(char16_t unit) const { return m_script[unit]; }
   std::uint8_t Flags(char16_t unit) const { return m_flags[unit]; }
+  // Whether the unit may form a grapheme cluster with a neighbour: ﾞ, an
+  // accent, a surrogate, a letter of a script with clusters of its own.
+  bool MayJoin(char16_t unit) const { return m_bMayJoin[unit]; }
   // Works the block of `unit` out, if it was not.
   void Need(char16_t unit) {
     const int block = unit >> 8;
     if (m_bReady[block]) return;
     for (char32_t each = static_cast<char32_t>(block) << 8, end = each + 256; each < end; ++each) {
-      const QChar c(static_cast<char16_t>(each));
-      m_script[each] = static_cast<std::uint8_t>(c.script());
-      m_flags[each] = CTextModel::IsLineEnd(c) ? kLineEnd : c.isSpace() ? kSpace : 0;
+      m_script[each] = static_cast<std::uint8_t>(QChar::script(each));
+      m_flags[each] = FlagsOf(each);
     }
+    FindJoiners(static_cast<char32_t>(block) << 8);
     m_bReady[block] = true;
   }
 
  private:
+  // A unit stands alone where the toolkit finds a grapheme boundary on both
+  // sides of it between two letters a.
+  void FindJoiners(char32_t first) {
+    QString probe(u'a');
+    for (char32_t unit = first; unit < first + 256; ++unit) {
+      const bool candidate = MayStandAlone(unit) && !QChar::isSurrogate(unit);
+      probe += candidate ? QChar(static_cast<char16_t>(unit)) : QChar(u'a');
+      probe += u'a';
+    }
+    std::vector<bool> boundary(static_cast<std::size_t>(probe.size()) + 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, probe);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+      boundary[static_cast<std::size_t>(at)] = true;
+    }
+    for (char32_t unit = first; unit < first + 256; ++unit) {
+      const std::size_t at = 1 + 2 * (unit - first);
+      m_bMayJoin[unit] = !MayStandAlone(unit) || QChar::isSurrogate(unit) || !boundary[at] || !boundary[at + 1];
+    }
+  }
+
   bool m_bReady[256] = {};
   std::uint8_t m_script[0x10000];
   std::uint8_t m_flags[0x10000];
+  bool m_bMayJoin[0x10000];
 };
 
 CUnitProperties& UnitProperties() {
@@ -57,7 +114,87 @@ CUnitProperties& UnitProperties() {
 // scripts of no writing system share the common one.
 int EngineScript(int script) { return script <= QChar::Script_Latin ? QChar::Script_Common : script; }
 
-bool IsStrong(int script) { return script > QChar::Script_Common; }
+bool HasScript(int script) { return script > QChar::Script_Common; }
+
+// The scripts QTextLayout shapes even without shaping asked for: their
+// glyphs depend on their neighbours, so their widths do not add up.
+bool IsShaped(int script) {
+  return (script >= QChar::Script_Syriac && script <= QChar::Script_Sinhala) || script == QChar::Script_Khmer ||
+         script == QChar::Script_Nko;
+}
+
+// The code point at `at`, and how many units it takes.
+std::pair<char32_t, qsizetype> CodePointAt(const QChar* text, qsizetype at, qsizetype end) {
+  if (text[at].isHighSurrogate() && at + 1 < end && text[at + 1].isLowSurrogate()) {
+    return {QChar::surrogateToUcs4(text[at], text[at + 1]), 2};
+  }
+  return {text[at].unicode(), 1};
+}
+
+// Where the grapheme cluster that starts at `at` ends.
+qsizetype ClusterEnd(const std::uint8_t* flags, qsizetype at, qsizetype end) {
+  qsizetype next = at + 1;
+  while (next < end && (flags[next] & kJoinsPrevious)) ++next;
+  return next;
+}
+
+// The direction QTextLayout gives a line: that of its first strong
+// character outside isolates, left to right if there is none.
+class CLineDirection {
+ public:
+  bool IsRightToLeft() const { return m_base == Base::kRightToLeft; }
+  void Take(char32_t c) {
+    if (m_base != Base::kUnknown) return;
+    switch (QChar::direction(c)) {
+      case QChar::DirL:
+        if (m_nIsolates == 0) m_base = Base::kLeftToRight;
+        break;
+      case QChar::DirR:
+      case QChar::DirAL:
+        if (m_nIsolates == 0) m_base = Base::kRightToLeft;
+        break;
+      case QChar::DirLRI:
+      case QChar::DirRLI:
+      case QChar::DirFSI: ++m_nIsolates; break;
+      case QChar::DirPDI:
+        if (m_nIsolates > 0) --m_nIsolates;
+        break;
+      default: break;
+    }
+  }
+
+ private:
+  enum class Base { kUnknown, kLeftToRight, kRightToLeft };
+  Base m_base = Base::kUnknown;
+  int m_nIsolates = 0;
+};
+
+// Where a paragraph's grapheme clusters join units, around the units that
+// may join: the toolkit's rules reach no further than the neighbours of such
+// units, so each run of them is analysed with one unit more on either side.
+void MarkClusters(const QChar* chars, std::uint8_t* flags, qsizetype start, qsizetype end,
+                  std::vector<unsigned char>& buffer) {
+  const CUnitProperties& properties = UnitProperties();
+  for (qsizetype at = start; at < end;) {
+    if (!properties.MayJoin(chars[at].unicode())) {
+      ++at;
+      continue;
+    }
+    qsizetype runEnd = at + 1;
+    while (runEnd < end && properties.MayJoin(chars[runEnd].unicode())) ++runEnd;
+    const qsizetype from = std::max(start, at - 1);
+    const qsizetype to = std::min(end, runEnd + 1);
+    if (buffer.size() < static_cast<std::size_t>(to - from) + 1) buffer.resize(static_cast<std::size_t>(to - from) + 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, chars + from, to - from, buffer.data(),
+                               static_cast<qsizetype>(buffer.size()));
+    qsizetype previous = 0;
+    for (qsizetype boundary = finder.toNextBoundary(); boundary > 0; boundary = finder.toNextBoundary()) {
+      for (qsizetype inside = previous + 1; inside < boundary; ++inside) flags[from + inside] |= kJoinsPrevious;
+      previous = boundary;
+    }
+    at = runEnd;
+  }
+}
 
 }  // namespace
 
@@ -102,19 +239,31 @@ void CTextModel::AnalyseThrough(qsizetype position) {
     const qsizetype filled = std::min(size, end + 1);  // the line end too
     flags.resize(static_cast<std::size_t>(filled));
     scripts.resize(static_cast<std::size_t>(filled));
+    bool mayJoin = false;
     for (qsizetype i = start; i < filled; ++i) {
       const char16_t unit = chars[i].unicode();
       properties.Need(unit);
+      mayJoin = mayJoin || properties.MayJoin(unit);
+      if (QChar::isHighSurrogate(unit) && i + 1 < end && chars[i + 1].isLowSurrogate()) {
+        const char32_t c = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
+        scripts[static_cast<std::size_t>(i)] = scripts[static_cast<std::size_t>(i + 1)] =
+            static_cast<std::uint8_t>(QChar::script(c));
+        flags[static_cast<std::size_t>(i)] = flags[static_cast<std::size_t>(i + 1)] = FlagsOf(c);
+        ++i;
+        continue;
+      }
       scripts[static_cast<std::size_t>(i)] = properties.Script(unit);
       flags[static_cast<std::size_t>(i)] = properties.Flags(unit);
     }
+    if (mayJoin) MarkClusters(chars, flags.data(), start, end, buffer);
     const qsizetype length = end - start;
     if (length > 1) {
       if (buffer.size() < static_cast<std::size_t>(length) + 1) buffer.resize(static_cast<std::size_t>(length) + 1);
       QTextBoundaryFinder finder(QTextBoundaryFinder::Line, chars + start, length, buffer.data(),
                                  static_cast<qsizetype>(buffer.size()));
       for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary()) {
-        flags[static_cast<std::size_t>(start + at)] |= kBreakBefore;
+        std::uint8_t& flag = flags[static_cast<std::size_t>(start + at)];
+        if (!(flag & kJoinsPrevious)) flag |= kBreakBefore;
       }
     }
     m_nAnalysedTo = filled;
@@ -128,6 +277,7 @@ void CLineBreaker::SetFont(const QFont& font, const QPaintDevice* device) {
   m_font = font;
   m_font.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::PreferNoShaping));
   m_pDevice = device;
+  m_metrics = QFontMetricsF(m_font, device);
   const QFontMetrics metrics(font, device);
   m_nTabDistance = std::max(1, metrics.averageCharWidth() * 8);
   m_spaceWidth = QFontMetricsF(font, device).horizontalAdvance(u' ');
@@ -145,6 +295,7 @@ void CLineBreaker::SetFont(const QFont& font, const QPaintDevice* device) {
   m_nLineHeight = std::max(1, m_nLineHeight);
   m_tables.clear();
   m_tables.resize(QChar::ScriptCount);
+  m_clusters.clear();
 }
 
 CLineBreaker::CMetrics* CLineBreaker::Table(int engine) {
@@ -153,86 +304,178 @@ CLineBreaker::CMetrics* CLineBreaker::Table(int engine) {
   return table.get();
 }
 
-CLineBreaker::CMetrics CLineBreaker::Measure(int engine, QChar context, QChar c, bool strong) const {
-  // The overhang is the larger of how far the glyph's box reaches past its
-  // advance and how far QTextLayout takes a line's width past it (from the
-  // font's right bearing). They differ where a glyph hinted to whole pixels
-  // has an advance with a fraction.
-  if (strong) {
-    const QFontMetricsF metrics(m_font, m_pDevice);
-    const qreal advance = metrics.horizontalAdvance(c);
-    const qreal overhang = std::max({qreal{0}, metrics.boundingRect(c).right() - advance, -metrics.rightBearing(c)});
-    return {static_cast<float>(advance), static_cast<float>(overhang)};
+const CLineBreaker::CMetrics& CLineBreaker::Metrics(int engine, QStringView context, QStringView cluster) {
+  if (cluster.size() == 1) {
+    CMetrics& metrics = Table(engine)[cluster.front().unicode()];
+    if (metrics.advance < 0) metrics = Measure(context, cluster);
+    return metrics;
   }
-  // In a layout, after a character of the run's script when there is one.
-  QString text;
-  if (engine != QChar::Script_Common) text += context;
-  text += c;
+  std::u16string key(1, static_cast<char16_t>(engine));
+  key.append(reinterpret_cast<const char16_t*>(cluster.utf16()), static_cast<std::size_t>(cluster.size()));
+  const auto [entry, added] = m_clusters.try_emplace(std::move(key));
+  if (added) entry->second = Measure(context, cluster);
+  return entry->second;
+}
+
+CLineBreaker::CMetrics CLineBreaker::Measure(QStringView context, QStringView cluster) const {
+  CMetrics metrics = MeasureAs(context, cluster);
+  // Within right-to-left text a bracket is drawn as its mirror image: the
+  // cluster gets room for either.
+  QString mirrored;
+  bool mirrors = false;
+  for (const char32_t c : cluster.toUcs4()) {
+    const char32_t mirror = QChar::mirroredChar(c);
+    mirrors = mirrors || mirror != c;
+    mirrored += QString::fromUcs4(&mirror, 1);
+  }
+  if (mirrors) {
+    const CMetrics other = MeasureAs(context, mirrored);
+    metrics.advance = std::max(metrics.advance, other.advance);
+    metrics.overhang = std::max(metrics.overhang, other.overhang);
+    metrics.blank = metrics.blank && other.blank;
+  }
+  return metrics;
+}
+
+CLineBreaker::CMetrics CLineBreaker::MeasureAs(QStringView context, QStringView cluster) const {
+  // Left to right, so that the cluster stands after the context even when
+  // that is Hebrew; the widths add up whatever the order.
+  QTextOption option = m_option;
+  option.setTextDirection(Qt::LeftToRight);
+  const QString text = context.toString() + cluster.toString();
+  const qreal before = context.isEmpty() ? 0 : m_metrics.horizontalAdvance(context.toString(), option);
+  // The advance as the layout moves the pen: a glyph it does not draw (of a
+  // control or of a private use character no font has) moves it by nothing.
+  const qreal advance = std::max<qreal>(0, m_metrics.horizontalAdvance(text, option) - before);
+  CMetrics metrics{static_cast<float>(advance), 0, true};
+  if (context.isEmpty() && cluster.size() == 1) {  // a character of a script alone: its glyph in its engine
+    const QRectF box = m_metrics.boundingRect(cluster.front());
+    metrics.blank = box.isEmpty();
+    if (!metrics.blank) metrics.overhang = static_cast<float>(std::max<qreal>(0, box.right() - advance));
+    return metrics;
+  }
   QTextLayout layout(text, m_font, m_pDevice);
-  layout.setTextOption(m_option);
+  layout.setTextOption(option);
   layout.beginLayout();
-  const QTextLine line = layout.createLine();
+  layout.createLine();
   layout.endLayout();
-  const int at = static_cast<int>(text.size()) - 1;
-  // From where its glyph stands to the end: no cursor stands before a
-  // character that extends the one before it (ﾞ after ｶ).
-  const qreal end = line.cursorToX(at + 1);
-  qreal start = line.cursorToX(at);
-  qreal right = line.naturalTextWidth();
-  const QList<QGlyphRun> runs = layout.glyphRuns(at, 1);
-  if (!runs.isEmpty() && !runs.front().glyphIndexes().isEmpty()) {
-    const QGlyphRun& run = runs.front();
+  // How far the boxes of its glyphs reach from where its first glyph stands.
+  std::optional<qreal> start;
+  qreal right = 0;
+  for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(context.size()), static_cast<int>(cluster.size()))) {
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
-    start = positions.front().x();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      if (!start) start = positions[i].x();
+      const QRectF box = run.rawFont().boundingRect(glyphs[i]);
+      if (box.isEmpty()) continue;
+      metrics.blank = false;
+      right = std::max(right, positions[i].x() + box.right());
+    }
+  }
+  if (!metrics.blank) metrics.overhang = static_cast<float>(std::max<qreal>(0, right - (*start + advance)));
+  return metrics;
+}
+
+CLineBreaker::CFit CLineBreaker::FitLine(const CTextModel& model, qsizetype start, qsizetype end, CRun run,
+                                         qsizetype stop, qreal width) {
+  const QChar* const text = model.text.constData();
+  const std::uint8_t* const flags = model.flags.data();
+  const std::uint8_t* const scripts = model.scripts.data();
+  CLineDirection direction;
+  bool reordered = false;  // right-to-left text: any glyph may stand at the right end
+  bool shaped = IsShaped(run.script);
+  qreal x = 0;
+  qreal overhangs = 0;  // the largest of the line so far
+  qsizetype lastBreak = start;
+  for (qsizetype i = start; i < end;) {
+    const qsizetype next = ClusterEnd(flags, i, end);
+    if (next > stop) return {end, shaped};
+    if (i > start && (flags[i] & kBreakBefore)) lastBreak = i;
+    if (text[i] == QChar::LineSeparator) return {next, shaped};
+    // The cluster is drawn in the run its first character leaves; its
+    // characters may leave another for the next one.
+    const int script = scripts[i];
+    const bool own = HasScript(script) && (script == run.script || !(flags[i] & kMark));
+    if (own) run = {script, QStringView(text + i, CodePointAt(text, i, next).second)};
+    const int engine = EngineScript(run.script);
+    for (qsizetype at = i; at < next;) {
+      const auto [c, length] = CodePointAt(text, at, next);
+      direction.Take(c);
+      reordered = reordered || (flags[at] & kRightToLeft);
+      const int later = scripts[at];
+      if (at > i && HasScript(later) && later != run.script && !(flags[at] & kMark)) {
+        run = {later, QStringView(text + at, length)};
+      }
+      at += length;
+    }
+    shaped = shaped || IsShaped(run.script);
+
+    qreal advance = 0;
+    qreal overhang = 0;
+    bool blank = true;
+    if (text[i] == u'\t') {  // to the next stop
+      const qreal tab = m_nTabDistance;
+      advance = (std::floor(x / tab) + 1) * tab - x;
+    } else {
+      const CMetrics& metrics = Metrics(engine, own ? QStringView() : run.context, QStringView(text + i, next - i));
+      advance = metrics.advance;
+      overhang = metrics.overhang;
+      blank = metrics.blank;
+    }
+    // White space hangs past the end of a left-to-right line (a
+    // right-to-left one draws it at its left end); a control character takes
+    // no room.
+    const bool hangs = (flags[i] & kSpace) && blank && !direction.IsRightToLeft();
+    if (!hangs && (advance > 0 || overhang > 0)) {
+      overhangs = std::max(overhangs, overhang);
+      if (x + advance + (reordered ? overhangs : overhang) > width) {  // its ink stays within the line, too
+        if (lastBreak > start) return {lastBreak, shaped};
+        return {i > start ? i : next, shaped};  // a word longer than the line; at least one cluster a line
+      }
+    }
+    x += advance;
+    i = next;
+  }
+  return {end, shaped};
+}
+
+namespace {
+
+// How far right a laid out line reaches: its pen (white space that hangs
+// left out) or the ink of any glyph.
+qreal DrawnWidth(const QTextLayout& layout) {
+  qreal right = layout.lineAt(0).naturalTextWidth();
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
       const QRectF box = run.rawFont().boundingRect(glyphs[i]);
       if (!box.isEmpty()) right = std::max(right, positions[i].x() + box.right());
     }
   }
-  return {static_cast<float>(end - start), static_cast<float>(std::max<qreal>(0, right - end))};
+  return right;
 }
 
-qsizetype CLineBreaker::FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script, QChar context,
-                                qreal width) {
-  const QChar* const text = model.text.constData();
+// The end of the longest start of [start, end) that is one cluster or
+// more and ends at a break opportunity, or else a cluster shorter.
+qsizetype ShorterLineEnd(const std::uint8_t* flags, qsizetype start, qsizetype end) {
+  const qsizetype least = ClusterEnd(flags, start, end);
+  for (qsizetype at = end - 1; at > start; --at) {
+    if (flags[at] & kBreakBefore) return at;
+  }
+  qsizetype at = end - 1;
+  while (at > least && (flags[at] & kJoinsPrevious)) --at;
+  return std::max(at, least);
+}
+
+}  // namespace
+
+qsizetype CLineBreaker::FitShaped(const CTextModel& model, qsizetype start, qsizetype end, qreal width) const {
   const std::uint8_t* const flags = model.flags.data();
-  const std::uint8_t* const scripts = model.scripts.data();
-  int engine = EngineScript(script);
-  CMetrics* table = Table(engine);
-  qreal x = 0;
-  qsizetype lastBreak = start;
-  for (qsizetype i = start; i < end; ++i) {
-    const QChar c = text[i];
-    const bool strong = IsStrong(scripts[i]);
-    if (strong) {
-      context = c;
-      if (const int own = EngineScript(scripts[i]); own != engine) {
-        engine = own;
-        table = Table(engine);
-      }
-    }
-    if (i > start && (flags[i] & kBreakBefore)) lastBreak = i;
-    if (c == u'\t') {
-      // To the next stop; white space like a blank.
-      const qreal tab = m_nTabDistance;
-      x = (std::floor(x / tab) + 1) * tab;
-      continue;
-    }
-    CMetrics& metrics = table[c.unicode()];
-    if (metrics.advance < 0) metrics = Measure(engine, context, c, strong);
-    const qreal advance = metrics.advance;
-    // White space hangs when the line ends after it; a control character
-    // takes no room.
-    if ((flags[i] & kSpace) || (metrics.advance == 0 && metrics.overhang == 0)) {
-      x += advance;
-      continue;
-    }
-    if (x + advance + metrics.overhang > width) {  // its ink stays within the line, too
-      if (lastBreak > start) return lastBreak;
-      return i > start ? i : start + 1;  // a word longer than the line; at least one character a line
-    }
-    x += advance;
+  const qsizetype least = ClusterEnd(flags, start, end);
+  while (end > least && DrawnWidth(*LayOut(model.text, {start, end})) > width) {
+    end = ShorterLineEnd(flags, start, end);
   }
   return end;
 }
@@ -269,16 +512,17 @@ void CLineBreaker::WrapMore(CTextModel& model, qreal width, CWrapCursor& cursor,
       const std::uint8_t* const scripts = model.scripts.data();
       qsizetype& strongAt = cursor.strongAt;
       strongAt = std::max(strongAt, start);
-      while (strongAt < end && !IsStrong(scripts[strongAt])) ++strongAt;
-      const int script = strongAt < end ? int{scripts[strongAt]} : int{QChar::Script_Common};
-      const QChar context = strongAt < end ? text[strongAt] : QChar();
-      qsizetype lineEnd = FitLine(model, start, end, script, context, width);
-      if (lineEnd <= strongAt && EngineScript(script) != QChar::Script_Common) {
+      while (strongAt < end && !HasScript(scripts[strongAt])) ++strongAt;
+      CRun run{QChar::Script_Common, QStringView()};
+      if (strongAt < end) run = {scripts[strongAt], QStringView(text + strongAt, CodePointAt(text, strongAt, end).second)};
+      CFit fit = FitLine(model, start, end, run, end, width);
+      if (fit.end <= strongAt && EngineScript(run.script) != QChar::Script_Common) {
         // The line ends before that character, so its layout runs them in
         // the common engine instead.
-        const qsizetype common = FitLine(model, start, end, QChar::Script_Common, QChar(), width);
-        if (common <= strongAt) lineEnd = common;
+        const CFit common = FitLine(model, start, end, {QChar::Script_Common, QStringView()}, strongAt, width);
+        if (common.end <= strongAt) fit = common;
       }
+      const qsizetype lineEnd = fit.shaped ? FitShaped(model, start, fit.end, width) : fit.end;
       lines.push_back({start, lineEnd});
       cursor.start = lineEnd;
       if (lineEnd < end) continue;
