@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -131,6 +132,27 @@ std::pair<char32_t, qsizetype> CodePointAt(const QChar* text, qsizetype at, qsiz
   return {text[at].unicode(), 1};
 }
 
+// A character of `script`, the same every time, to measure the characters
+// of no script of a run of it after: a letter, if the script has one. None
+// for the runs of the common engine, but a Latin letter after which the
+// characters of no script stay in the run when a character of another
+// script follows them in their cluster. One thread.
+QStringView RunContext(int script) {
+  if (!HasScript(script)) return {};
+  static std::array<QString, QChar::ScriptCount> contexts;
+  QString& context = contexts[static_cast<std::size_t>(script)];
+  if (context.isNull()) {
+    char32_t any = 0;
+    for (char32_t c = 0x21; c <= QChar::LastValidCodePoint && context.isNull(); ++c) {
+      if (QChar::script(c) != script) continue;
+      if (any == 0) any = c;
+      if (QChar::isLetter(c)) context = QString::fromUcs4(&c, 1);
+    }
+    if (context.isNull()) context = QString::fromUcs4(&any, 1);
+  }
+  return context;
+}
+
 // Where the grapheme cluster that starts at `at` ends.
 qsizetype ClusterEnd(const std::uint8_t* flags, qsizetype at, qsizetype end) {
   qsizetype next = at + 1;
@@ -191,6 +213,11 @@ void MarkClusters(const QChar* chars, std::uint8_t* flags, qsizetype start, qsiz
     for (qsizetype boundary = finder.toNextBoundary(); boundary > 0; boundary = finder.toNextBoundary()) {
       for (qsizetype inside = previous + 1; inside < boundary; ++inside) flags[from + inside] |= kJoinsPrevious;
       previous = boundary;
+    }
+    // The toolkit's rules for scripts such as Devanagari cut surrogate pairs
+    // of the characters of no script after them.
+    for (qsizetype inside = from + 1; inside < to; ++inside) {
+      if (chars[inside].isLowSurrogate() && chars[inside - 1].isHighSurrogate()) flags[inside] |= kJoinsPrevious;
     }
     at = runEnd;
   }
@@ -284,6 +311,14 @@ void CLineBreaker::SetFont(const QFont& font, const QPaintDevice* device) {
   m_option = QTextOption();
   m_option.setWrapMode(QTextOption::NoWrap);
   m_option.setTabStopDistance(m_nTabDistance);
+  // The stops as the layout puts them, in its 64ths of a pixel: scaled by
+  // the font's resolution.
+  QTextLayout tab(QStringLiteral(u"\t"), m_font, device);
+  tab.setTextOption(m_option);
+  tab.beginLayout();
+  const QTextLine tabLine = tab.createLine();
+  tab.endLayout();
+  m_nTabStop64 = std::max<std::int64_t>(1, std::llround(tabLine.cursorToX(1) * 64));
   // One height for all lines, tall enough for the fallback fonts that the
   // characters of CP932 need as well.
   QTextLayout sample(QStringLiteral(u"Ag漢あアｱΩЖ①"), m_font, device);
@@ -348,7 +383,8 @@ CLineBreaker::CMetrics CLineBreaker::MeasureAs(QStringView context, QStringView 
   // control or of a private use character no font has) moves it by nothing.
   const qreal advance = std::max<qreal>(0, m_metrics.horizontalAdvance(text, option) - before);
   CMetrics metrics{static_cast<float>(advance), 0, true};
-  if (context.isEmpty() && cluster.size() == 1) {  // a character of a script alone: its glyph in its engine
+  if (context.isEmpty() && cluster.size() == 1 && HasScript(cluster.front().script())) {
+    // A character of a script of its own: its glyph in its engine.
     const QRectF box = m_metrics.boundingRect(cluster.front());
     metrics.blank = box.isEmpty();
     if (!metrics.blank) metrics.overhang = static_cast<float>(std::max<qreal>(0, box.right() - advance));
@@ -377,14 +413,24 @@ CLineBreaker::CMetrics CLineBreaker::MeasureAs(QStringView context, QStringView 
   return metrics;
 }
 
-CLineBreaker::CFit CLineBreaker::FitLine(const CTextModel& model, qsizetype start, qsizetype end, CRun run,
+qreal CLineBreaker::NextTabStop(qreal x) const {
+  // As the layout works it out in 64ths of a pixel, x / stop rounded to the
+  // nearest 64th: within half a 64th of a stop's width before a stop, a tab
+  // goes on to the stop after it.
+  const std::int64_t x64 = std::llround(x * 64);
+  const std::int64_t stops = ((x64 << 6) + m_nTabStop64 / 2) / m_nTabStop64 >> 6;
+  return static_cast<qreal>((stops + 1) * m_nTabStop64) / 64;
+}
+
+CLineBreaker::CFit CLineBreaker::FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script,
                                          qsizetype stop, qreal width) {
   const QChar* const text = model.text.constData();
   const std::uint8_t* const flags = model.flags.data();
   const std::uint8_t* const scripts = model.scripts.data();
   CLineDirection direction;
   bool reordered = false;  // right-to-left text: any glyph may stand at the right end
-  bool shaped = IsShaped(run.script);
+  int run = script;
+  bool shaped = IsShaped(run);
   qreal x = 0;
   qreal overhangs = 0;  // the largest of the line so far
   qsizetype lastBreak = start;
@@ -395,30 +441,28 @@ CLineBreaker::CFit CLineBreaker::FitLine(const CTextModel& model, qsizetype star
     if (text[i] == QChar::LineSeparator) return {next, shaped};
     // The cluster is drawn in the run its first character leaves; its
     // characters may leave another for the next one.
-    const int script = scripts[i];
-    const bool own = HasScript(script) && (script == run.script || !(flags[i] & kMark));
-    if (own) run = {script, QStringView(text + i, CodePointAt(text, i, next).second)};
-    const int engine = EngineScript(run.script);
+    const int first = scripts[i];
+    const bool own = HasScript(first) && (first == run || !(flags[i] & kMark));
+    if (own) run = first;
+    const int engine = EngineScript(run);
+    const QStringView context = own ? QStringView() : RunContext(run);
     for (qsizetype at = i; at < next;) {
       const auto [c, length] = CodePointAt(text, at, next);
       direction.Take(c);
       reordered = reordered || (flags[at] & kRightToLeft);
       const int later = scripts[at];
-      if (at > i && HasScript(later) && later != run.script && !(flags[at] & kMark)) {
-        run = {later, QStringView(text + at, length)};
-      }
+      if (at > i && HasScript(later) && later != run && !(flags[at] & kMark)) run = later;
       at += length;
     }
-    shaped = shaped || IsShaped(run.script);
+    shaped = shaped || IsShaped(run);
 
     qreal advance = 0;
     qreal overhang = 0;
     bool blank = true;
-    if (text[i] == u'\t') {  // to the next stop
-      const qreal tab = m_nTabDistance;
-      advance = (std::floor(x / tab) + 1) * tab - x;
+    if (text[i] == u'\t') {
+      advance = NextTabStop(x) - x;
     } else {
-      const CMetrics& metrics = Metrics(engine, own ? QStringView() : run.context, QStringView(text + i, next - i));
+      const CMetrics& metrics = Metrics(engine, context, QStringView(text + i, next - i));
       advance = metrics.advance;
       overhang = metrics.overhang;
       blank = metrics.blank;
@@ -513,13 +557,12 @@ void CLineBreaker::WrapMore(CTextModel& model, qreal width, CWrapCursor& cursor,
       qsizetype& strongAt = cursor.strongAt;
       strongAt = std::max(strongAt, start);
       while (strongAt < end && !HasScript(scripts[strongAt])) ++strongAt;
-      CRun run{QChar::Script_Common, QStringView()};
-      if (strongAt < end) run = {scripts[strongAt], QStringView(text + strongAt, CodePointAt(text, strongAt, end).second)};
-      CFit fit = FitLine(model, start, end, run, end, width);
-      if (fit.end <= strongAt && EngineScript(run.script) != QChar::Script_Common) {
+      const int script = strongAt < end ? int{scripts[strongAt]} : int{QChar::Script_Common};
+      CFit fit = FitLine(model, start, end, script, end, width);
+      if (fit.end <= strongAt && EngineScript(script) != QChar::Script_Common) {
         // The line ends before that character, so its layout runs them in
         // the common engine instead.
-        const CFit common = FitLine(model, start, end, {QChar::Script_Common, QStringView()}, strongAt, width);
+        const CFit common = FitLine(model, start, end, QChar::Script_Common, strongAt, width);
         if (common.end <= strongAt) fit = common;
       }
       const qsizetype lineEnd = fit.shaped ? FitShaped(model, start, fit.end, width) : fit.end;

@@ -139,29 +139,28 @@ class CLineBreaker {
     float overhang = 0;
     bool blank = true;  // no ink at all
   };
-  // The script run a line starts in, and a character of it.
-  struct CRun {
-    int script;
-    QStringView context;
-  };
   struct CFit {
     qsizetype end;
     bool shaped;  // some of it is in a script whose widths do not add up
   };
 
   // The end of the line starting at `start` of the paragraph ending at
-  // `end`, its leading characters of no script in `run`; `end` too if the
-  // line would go on past `stop`, where it stops measuring.
-  CFit FitLine(const CTextModel& model, qsizetype start, qsizetype end, CRun run, qsizetype stop, qreal width);
+  // `end`, its leading characters of no script in the run of `script`;
+  // `end` too if the line would go on past `stop`, where it stops measuring.
+  CFit FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script, qsizetype stop, qreal width);
   // The end of the line [start, end), or of the longest start of it that
   // fits, as the line is laid out.
   qsizetype FitShaped(const CTextModel& model, qsizetype start, qsizetype end, qreal width) const;
   // `cluster` in the font engine of `engine`: after `context`, a character
-  // of the run's script, unless the cluster has a script of its own.
+  // of the run's script (the same one every time, so that what is measured
+  // never depends on what came first), unless the cluster has a script of
+  // its own.
   const CMetrics& Metrics(int engine, QStringView context, QStringView cluster);
   CMetrics Measure(QStringView context, QStringView cluster) const;
   CMetrics MeasureAs(QStringView context, QStringView cluster) const;
   CMetrics* Table(int engine);
+  // Where a tab that starts at `x` ends.
+  qreal NextTabStop(qreal x) const;
 
   QFont m_font;
   const QPaintDevice* m_pDevice = nullptr;
@@ -170,6 +169,7 @@ class CLineBreaker {
   int m_nLineHeight = 1;
   int m_nAscent = 0;
   int m_nTabDistance = 80;
+  std::int64_t m_nTabStop64 = 80 * 64;
   qreal m_spaceWidth = 0;
   // Per font engine, the metrics of every UTF-16 unit that is a cluster.
   std::vector<std::unique_ptr<CMetrics[]>> m_tables;
