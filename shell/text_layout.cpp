@@ -56,6 +56,11 @@ bool MayStandAlone(char32_t unit) {
          (unit >= 0xFE10 && unit < 0xFFF0);
 }
 
+// A unit of the properties' flags, not the model's: the unit may form a
+// grapheme cluster with a neighbour (ﾞ, an accent, a surrogate, a letter of
+// a script with clusters of its own).
+constexpr std::uint8_t kMayJoin = 128;
+
 // The script, the flags and the grapheme joining of every UTF-16 unit,
 // worked out once a run, a block of 256 units when first asked for: a
 // megabyte of text asks for them half a million times, but holds units of a
@@ -63,10 +68,9 @@ bool MayStandAlone(char32_t unit) {
 class CUnitProperties {
  public:
   std::uint8_t Script(char16_t unit) const { return m_script[unit]; }
+  // The model's flags and kMayJoin.
   std::uint8_t Flags(char16_t unit) const { return m_flags[unit]; }
-  // Whether the unit may form a grapheme cluster with a neighbour: ﾞ, an
-  // accent, a surrogate, a letter of a script with clusters of its own.
-  bool MayJoin(char16_t unit) const { return m_bMayJoin[unit]; }
+  bool MayJoin(char16_t unit) const { return (m_flags[unit] & kMayJoin) != 0; }
   // Works the block of `unit` out, if it was not.
   void Need(char16_t unit) {
     const int block = unit >> 8;
@@ -96,14 +100,15 @@ class CUnitProperties {
     }
     for (char32_t unit = first; unit < first + 256; ++unit) {
       const std::size_t at = 1 + 2 * (unit - first);
-      m_bMayJoin[unit] = !MayStandAlone(unit) || QChar::isSurrogate(unit) || !boundary[at] || !boundary[at + 1];
+      if (!MayStandAlone(unit) || QChar::isSurrogate(unit) || !boundary[at] || !boundary[at + 1]) {
+        m_flags[unit] |= kMayJoin;
+      }
     }
   }
 
   bool m_bReady[256] = {};
   std::uint8_t m_script[0x10000];
   std::uint8_t m_flags[0x10000];
-  bool m_bMayJoin[0x10000];
 };
 
 CUnitProperties& UnitProperties() {
@@ -164,6 +169,7 @@ qsizetype ClusterEnd(const std::uint8_t* flags, qsizetype at, qsizetype end) {
 // character outside isolates, left to right if there is none.
 class CLineDirection {
  public:
+  bool IsKnown() const { return m_base != Base::kUnknown; }
   bool IsRightToLeft() const { return m_base == Base::kRightToLeft; }
   void Take(char32_t c) {
     if (m_base != Base::kUnknown) return;
@@ -266,31 +272,31 @@ void CTextModel::AnalyseThrough(qsizetype position) {
     const qsizetype filled = std::min(size, end + 1);  // the line end too
     flags.resize(static_cast<std::size_t>(filled));
     scripts.resize(static_cast<std::size_t>(filled));
-    bool mayJoin = false;
+    std::uint8_t* const flag = flags.data();
+    std::uint8_t* const script = scripts.data();
+    std::uint8_t mayJoin = 0;
     for (qsizetype i = start; i < filled; ++i) {
       const char16_t unit = chars[i].unicode();
       properties.Need(unit);
-      mayJoin = mayJoin || properties.MayJoin(unit);
+      const std::uint8_t unitFlags = properties.Flags(unit);
+      mayJoin |= unitFlags;
+      flag[i] = static_cast<std::uint8_t>(unitFlags & ~unsigned{kMayJoin});
+      script[i] = properties.Script(unit);
       if (QChar::isHighSurrogate(unit) && i + 1 < end && chars[i + 1].isLowSurrogate()) {
         const char32_t c = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
-        scripts[static_cast<std::size_t>(i)] = scripts[static_cast<std::size_t>(i + 1)] =
-            static_cast<std::uint8_t>(QChar::script(c));
-        flags[static_cast<std::size_t>(i)] = flags[static_cast<std::size_t>(i + 1)] = FlagsOf(c);
+        script[i] = script[i + 1] = static_cast<std::uint8_t>(QChar::script(c));
+        flag[i] = flag[i + 1] = FlagsOf(c);
         ++i;
-        continue;
       }
-      scripts[static_cast<std::size_t>(i)] = properties.Script(unit);
-      flags[static_cast<std::size_t>(i)] = properties.Flags(unit);
     }
-    if (mayJoin) MarkClusters(chars, flags.data(), start, end, buffer);
+    if (mayJoin & kMayJoin) MarkClusters(chars, flag, start, end, buffer);
     const qsizetype length = end - start;
     if (length > 1) {
       if (buffer.size() < static_cast<std::size_t>(length) + 1) buffer.resize(static_cast<std::size_t>(length) + 1);
       QTextBoundaryFinder finder(QTextBoundaryFinder::Line, chars + start, length, buffer.data(),
                                  static_cast<qsizetype>(buffer.size()));
       for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary()) {
-        std::uint8_t& flag = flags[static_cast<std::size_t>(start + at)];
-        if (!(flag & kJoinsPrevious)) flag |= kBreakBefore;
+        if (!(flag[start + at] & kJoinsPrevious)) flag[start + at] |= kBreakBefore;
       }
     }
     m_nAnalysedTo = filled;
@@ -331,25 +337,19 @@ void CLineBreaker::SetFont(const QFont& font, const QPaintDevice* device) {
   m_tables.clear();
   m_tables.resize(QChar::ScriptCount);
   m_clusters.clear();
+  m_contextAdvances.clear();
 }
 
 CLineBreaker::CMetrics* CLineBreaker::Table(int engine) {
   std::unique_ptr<CMetrics[]>& table = m_tables[static_cast<std::size_t>(engine)];
-  if (!table) table = std::make_unique<CMetrics[]>(0x10000);
+  if (!table) [[unlikely]] table = std::make_unique<CMetrics[]>(0x10000);
   return table.get();
 }
 
-const CLineBreaker::CMetrics& CLineBreaker::Metrics(int engine, QStringView context, QStringView cluster) {
-  if (cluster.size() == 1) {
-    CMetrics& metrics = Table(engine)[cluster.front().unicode()];
-    if (metrics.advance < 0) metrics = Measure(context, cluster);
-    return metrics;
-  }
+CLineBreaker::CMetrics& CLineBreaker::ClusterMetrics(int engine, QStringView cluster) {
   std::u16string key(1, static_cast<char16_t>(engine));
   key.append(reinterpret_cast<const char16_t*>(cluster.utf16()), static_cast<std::size_t>(cluster.size()));
-  const auto [entry, added] = m_clusters.try_emplace(std::move(key));
-  if (added) entry->second = Measure(context, cluster);
-  return entry->second;
+  return m_clusters[key];
 }
 
 CLineBreaker::CMetrics CLineBreaker::Measure(QStringView context, QStringView cluster) const {
@@ -372,22 +372,34 @@ CLineBreaker::CMetrics CLineBreaker::Measure(QStringView context, QStringView cl
   return metrics;
 }
 
+qreal CLineBreaker::ContextAdvance(QStringView context, const QTextOption& option) const {
+  const auto [entry, added] = m_contextAdvances.try_emplace(context.toString());
+  if (added) entry->second = m_metrics.horizontalAdvance(entry->first, option);
+  return entry->second;
+}
+
 CLineBreaker::CMetrics CLineBreaker::MeasureAs(QStringView context, QStringView cluster) const {
   // Left to right, so that the cluster stands after the context even when
   // that is Hebrew; the widths add up whatever the order.
   QTextOption option = m_option;
   option.setTextDirection(Qt::LeftToRight);
   const QString text = context.toString() + cluster.toString();
-  const qreal before = context.isEmpty() ? 0 : m_metrics.horizontalAdvance(context.toString(), option);
+  const qreal before = context.isEmpty() ? 0 : ContextAdvance(context, option);
   // The advance as the layout moves the pen: a glyph it does not draw (of a
   // control or of a private use character no font has) moves it by nothing.
   const qreal advance = std::max<qreal>(0, m_metrics.horizontalAdvance(text, option) - before);
-  CMetrics metrics{static_cast<float>(advance), 0, true};
+  // The layout's advances are whole 64ths.
+  const auto inSixtyFourths = [](qreal pixels) { return static_cast<std::int32_t>(std::ceil(pixels * 64 - 1e-6)); };
+  // The ink is rounded up to them, and to no more than 512 pixels.
+  const auto overhangOf = [&](qreal pixels) {
+    return static_cast<std::int16_t>(std::min<std::int32_t>(inSixtyFourths(pixels), std::numeric_limits<std::int16_t>::max()));
+  };
+  CMetrics metrics{inSixtyFourths(advance), 0, true};
   if (context.isEmpty() && cluster.size() == 1 && HasScript(cluster.front().script())) {
     // A character of a script of its own: its glyph in its engine.
     const QRectF box = m_metrics.boundingRect(cluster.front());
     metrics.blank = box.isEmpty();
-    if (!metrics.blank) metrics.overhang = static_cast<float>(std::max<qreal>(0, box.right() - advance));
+    if (!metrics.blank) metrics.overhang = overhangOf(std::max<qreal>(0, box.right() - advance));
     return metrics;
   }
   QTextLayout layout(text, m_font, m_pDevice);
@@ -409,17 +421,16 @@ CLineBreaker::CMetrics CLineBreaker::MeasureAs(QStringView context, QStringView 
       right = std::max(right, positions[i].x() + box.right());
     }
   }
-  if (!metrics.blank) metrics.overhang = static_cast<float>(std::max<qreal>(0, right - (*start + advance)));
+  if (!metrics.blank) metrics.overhang = overhangOf(std::max<qreal>(0, right - (*start + advance)));
   return metrics;
 }
 
-qreal CLineBreaker::NextTabStop(qreal x) const {
-  // As the layout works it out in 64ths of a pixel, x / stop rounded to the
-  // nearest 64th: within half a 64th of a stop's width before a stop, a tab
-  // goes on to the stop after it.
-  const std::int64_t x64 = std::llround(x * 64);
-  const std::int64_t stops = ((x64 << 6) + m_nTabStop64 / 2) / m_nTabStop64 >> 6;
-  return static_cast<qreal>((stops + 1) * m_nTabStop64) / 64;
+std::int64_t CLineBreaker::NextTabStop(std::int64_t x) const {
+  // As the layout works it out: x / stop rounded to the nearest 64th, so
+  // that within half a 64th of a stop's width before a stop, a tab goes on
+  // to the stop after it.
+  const std::int64_t stops = ((x << 6) + m_nTabStop64 / 2) / m_nTabStop64 >> 6;
+  return (stops + 1) * m_nTabStop64;
 }
 
 CLineBreaker::CFit CLineBreaker::FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script,
@@ -427,53 +438,85 @@ CLineBreaker::CFit CLineBreaker::FitLine(const CTextModel& model, qsizetype star
   const QChar* const text = model.text.constData();
   const std::uint8_t* const flags = model.flags.data();
   const std::uint8_t* const scripts = model.scripts.data();
+  // Measured no further than the cluster that reaches `stop`.
+  qsizetype measuredTo = std::min(stop, end);
+  while (measuredTo > start && measuredTo < end && (flags[measuredTo] & kJoinsPrevious)) --measuredTo;
   CLineDirection direction;
-  bool reordered = false;  // right-to-left text: any glyph may stand at the right end
+  std::uint8_t seen = 0;  // the flags of the line so far; with right-to-left text any glyph may end up at the right
   int run = script;
+  int engine = EngineScript(run);
+  CMetrics* table = Table(engine);
   bool shaped = IsShaped(run);
-  qreal x = 0;
-  qreal overhangs = 0;  // the largest of the line so far
+  const auto limit = static_cast<std::int64_t>(std::floor(width * 64));
+  std::int64_t x = 0;
+  std::int64_t overhangs = 0;  // the largest of the line so far
   qsizetype lastBreak = start;
-  for (qsizetype i = start; i < end;) {
-    const qsizetype next = ClusterEnd(flags, i, end);
-    if (next > stop) return {end, shaped};
-    if (i > start && (flags[i] & kBreakBefore)) lastBreak = i;
-    if (text[i] == QChar::LineSeparator) return {next, shaped};
+  for (qsizetype i = start; i < measuredTo;) {
+    const bool single = i + 1 == end || !(flags[i + 1] & kJoinsPrevious);
+    const qsizetype next = single ? i + 1 : ClusterEnd(flags, i, end);
+    const std::uint8_t unitFlags = flags[i];
+    if (i > start && (unitFlags & kBreakBefore)) lastBreak = i;
+    const char16_t unit = text[i].unicode();
+    if ((unitFlags & kSpace) && unit == QChar::LineSeparator) return {next, shaped};
     // The cluster is drawn in the run its first character leaves; its
     // characters may leave another for the next one.
     const int first = scripts[i];
-    const bool own = HasScript(first) && (first == run || !(flags[i] & kMark));
-    if (own) run = first;
-    const int engine = EngineScript(run);
-    const QStringView context = own ? QStringView() : RunContext(run);
-    for (qsizetype at = i; at < next;) {
-      const auto [c, length] = CodePointAt(text, at, next);
-      direction.Take(c);
-      reordered = reordered || (flags[at] & kRightToLeft);
-      const int later = scripts[at];
-      if (at > i && HasScript(later) && later != run && !(flags[at] & kMark)) run = later;
-      at += length;
+    if (first != run && HasScript(first) && !(unitFlags & kMark)) {
+      run = first;
+      shaped = shaped || IsShaped(run);
+      if (EngineScript(run) != engine) {
+        engine = EngineScript(run);
+        table = m_tables[static_cast<std::size_t>(engine)].get();
+        if (!table) [[unlikely]] table = Table(engine);
+      }
     }
-    shaped = shaped || IsShaped(run);
+    const int drawnIn = run;
+    if (single) {
+      if (!direction.IsKnown()) direction.Take(unit);
+      seen |= unitFlags;
+    } else {
+      for (qsizetype at = i; at < next;) {
+        const auto [c, length] = CodePointAt(text, at, next);
+        direction.Take(c);
+        seen |= flags[at];
+        const int later = scripts[at];
+        if (at > i && HasScript(later) && later != run && !(flags[at] & kMark)) {
+          run = later;
+          shaped = shaped || IsShaped(run);
+        }
+        at += length;
+      }
+    }
 
-    qreal advance = 0;
-    qreal overhang = 0;
+    std::int64_t advance = 0;
+    std::int64_t overhang = 0;
     bool blank = true;
-    if (text[i] == u'\t') {
+    if ((unitFlags & kSpace) && unit == u'\t') {
       advance = NextTabStop(x) - x;
     } else {
-      const CMetrics& metrics = Metrics(engine, context, QStringView(text + i, next - i));
-      advance = metrics.advance;
-      overhang = metrics.overhang;
-      blank = metrics.blank;
+      const QStringView cluster(text + i, next - i);
+      CMetrics* metrics = single ? &table[unit] : &ClusterMetrics(engine, cluster);
+      if (metrics->advance < 0) [[unlikely]] {
+        // A character of a script of its own needs no other to be drawn in it.
+        const bool own = HasScript(first) && first == drawnIn;
+        *metrics = Measure(RunContext(own ? int{QChar::Script_Common} : drawnIn), cluster);
+      }
+      advance = metrics->advance;
+      overhang = metrics->overhang;
+      blank = metrics->blank;
+    }
+    if (EngineScript(run) != engine) {  // for the next cluster
+      engine = EngineScript(run);
+      table = Table(engine);
     }
     // White space hangs past the end of a left-to-right line (a
     // right-to-left one draws it at its left end); a control character takes
     // no room.
-    const bool hangs = (flags[i] & kSpace) && blank && !direction.IsRightToLeft();
+    const bool hangs = (unitFlags & kSpace) && blank && !direction.IsRightToLeft();
     if (!hangs && (advance > 0 || overhang > 0)) {
       overhangs = std::max(overhangs, overhang);
-      if (x + advance + (reordered ? overhangs : overhang) > width) {  // its ink stays within the line, too
+      const std::int64_t reach = (seen & kRightToLeft) ? overhangs : overhang;
+      if (x + advance + reach > limit) {  // its ink stays within the line, too
         if (lastBreak > start) return {lastBreak, shaped};
         return {i > start ? i : next, shaped};  // a word longer than the line; at least one cluster a line
       }

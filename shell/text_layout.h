@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -132,13 +133,15 @@ class CLineBreaker {
   qreal SpaceWidth() const { return m_spaceWidth; }
 
  private:
-  // How far a cluster moves the pen, and how far its ink reaches past that;
-  // the advance is negative until measured, and never once measured.
+  // How far a cluster moves the pen, and how far its ink reaches past that,
+  // in 64ths of a pixel as the layout counts; the advance is negative until
+  // measured, and never once measured.
   struct CMetrics {
-    float advance = -1;
-    float overhang = 0;
+    std::int32_t advance = -1;
+    std::int16_t overhang = 0;
     bool blank = true;  // no ink at all
   };
+  static_assert(sizeof(CMetrics) == 8, "a table of them for every UTF-16 unit stays small");
   struct CFit {
     qsizetype end;
     bool shaped;  // some of it is in a script whose widths do not add up
@@ -151,16 +154,19 @@ class CLineBreaker {
   // The end of the line [start, end), or of the longest start of it that
   // fits, as the line is laid out.
   qsizetype FitShaped(const CTextModel& model, qsizetype start, qsizetype end, qreal width) const;
-  // `cluster` in the font engine of `engine`: after `context`, a character
-  // of the run's script (the same one every time, so that what is measured
-  // never depends on what came first), unless the cluster has a script of
-  // its own.
-  const CMetrics& Metrics(int engine, QStringView context, QStringView cluster);
+  // The metrics of a cluster of more than one unit in a font engine, not
+  // yet measured the first time.
+  CMetrics& ClusterMetrics(int engine, QStringView cluster);
+  // Those of `cluster` after `context`: a character of the run's script (the
+  // same one every time, so that what is measured never depends on what came
+  // first), or none for a cluster with a script of its own.
   CMetrics Measure(QStringView context, QStringView cluster) const;
   CMetrics MeasureAs(QStringView context, QStringView cluster) const;
+  // The advance of a run's character that others are measured after.
+  qreal ContextAdvance(QStringView context, const QTextOption& option) const;
   CMetrics* Table(int engine);
-  // Where a tab that starts at `x` ends.
-  qreal NextTabStop(qreal x) const;
+  // Where a tab that starts at `x` ends, in 64ths of a pixel.
+  std::int64_t NextTabStop(std::int64_t x) const;
 
   QFont m_font;
   const QPaintDevice* m_pDevice = nullptr;
@@ -175,6 +181,7 @@ class CLineBreaker {
   std::vector<std::unique_ptr<CMetrics[]>> m_tables;
   // Those of longer clusters, by the engine and the cluster's text.
   std::unordered_map<std::u16string, CMetrics> m_clusters;
+  mutable std::map<QString, qreal> m_contextAdvances;
 };
 
 #endif  // QUIPSTER_SHELL_TEXT_LAYOUT_H_
