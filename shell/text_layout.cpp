@@ -56,7 +56,7 @@ bool MayStandAlone(char32_t unit) {
          (unit >= 0xFE10 && unit < 0xFFF0);
 }
 
-// A unit of the properties' flags, not the model's: the unit may form a
+// A flag of CUnitProperties, never of the model: the unit may form a
 // grapheme cluster with a neighbour (ﾞ, an accent, a surrogate, a letter of
 // a script with clusters of its own).
 constexpr std::uint8_t kMayJoin = 128;
@@ -85,7 +85,7 @@ class CUnitProperties {
 
  private:
   // A unit stands alone where the toolkit finds a grapheme boundary on both
-  // sides of it between two letters a.
+  // sides of it in "a", the unit, "a".
   void FindJoiners(char32_t first) {
     QString probe(u'a');
     for (char32_t unit = first; unit < first + 256; ++unit) {
@@ -137,11 +137,10 @@ std::pair<char32_t, qsizetype> CodePointAt(const QChar* text, qsizetype at, qsiz
   return {text[at].unicode(), 1};
 }
 
-// A character of `script`, the same every time, to measure the characters
-// of no script of a run of it after: a letter, if the script has one. None
-// for the runs of the common engine, but a Latin letter after which the
-// characters of no script stay in the run when a character of another
-// script follows them in their cluster. One thread.
+// The character that the characters of no script in a run of `script` are
+// measured after, the same one every time: a letter of the script, if it
+// has one. None where no run has begun (a line with no character of a
+// script). One thread.
 QStringView RunContext(int script) {
   if (!HasScript(script)) return {};
   static std::array<QString, QChar::ScriptCount> contexts;
@@ -156,6 +155,43 @@ QStringView RunContext(int script) {
     if (context.isNull()) context = QString::fromUcs4(&any, 1);
   }
   return context;
+}
+
+// Pixels in the layout's 64ths, rounded up (its own values are whole 64ths,
+// and stay as they are).
+std::int32_t SixtyFourthsUp(qreal pixels) { return static_cast<std::int32_t>(std::ceil(pixels * 64 - 1e-6)); }
+
+// How far ink reaches past the pen, in 64ths: no less than none, no more
+// than 512 pixels.
+std::int16_t OverhangOf(qreal pixels) {
+  return static_cast<std::int16_t>(
+      std::clamp<std::int32_t>(SixtyFourthsUp(pixels), 0, std::numeric_limits<std::int16_t>::max()));
+}
+
+// Where the glyphs of some characters of a laid out line stand (the first
+// of them), and how far right their boxes reach.
+struct CInk {
+  qreal start;
+  qreal right;
+};
+
+// That of [from, from + length); nothing if they have no ink.
+std::optional<CInk> InkOf(const QTextLayout& layout, qsizetype from, qsizetype length) {
+  std::optional<qreal> start;
+  std::optional<qreal> right;
+  for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(from), static_cast<int>(length))) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      if (!start) start = positions[i].x();
+      const QRectF box = run.rawFont().boundingRect(glyphs[i]);
+      if (box.isEmpty()) continue;
+      const qreal reach = positions[i].x() + box.right();
+      right = right ? std::max(*right, reach) : reach;
+    }
+  }
+  if (!right) return std::nullopt;
+  return CInk{*start, *right};
 }
 
 // Where the grapheme cluster that starts at `at` ends.
@@ -388,40 +424,24 @@ CLineBreaker::CMetrics CLineBreaker::MeasureAs(QStringView context, QStringView 
   // The advance as the layout moves the pen: a glyph it does not draw (of a
   // control or of a private use character no font has) moves it by nothing.
   const qreal advance = std::max<qreal>(0, m_metrics.horizontalAdvance(text, option) - before);
-  // The layout's advances are whole 64ths.
-  const auto inSixtyFourths = [](qreal pixels) { return static_cast<std::int32_t>(std::ceil(pixels * 64 - 1e-6)); };
-  // The ink is rounded up to them, and to no more than 512 pixels.
-  const auto overhangOf = [&](qreal pixels) {
-    return static_cast<std::int16_t>(std::min<std::int32_t>(inSixtyFourths(pixels), std::numeric_limits<std::int16_t>::max()));
-  };
-  CMetrics metrics{inSixtyFourths(advance), 0, true};
+  CMetrics metrics{SixtyFourthsUp(advance), 0, true};
+  std::optional<CInk> ink;
   if (context.isEmpty() && cluster.size() == 1 && HasScript(cluster.front().script())) {
     // A character of a script of its own: its glyph in its engine.
     const QRectF box = m_metrics.boundingRect(cluster.front());
-    metrics.blank = box.isEmpty();
-    if (!metrics.blank) metrics.overhang = overhangOf(std::max<qreal>(0, box.right() - advance));
-    return metrics;
+    if (!box.isEmpty()) ink = CInk{0, box.right()};
+  } else {
+    QTextLayout layout(text, m_font, m_pDevice);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    ink = InkOf(layout, context.size(), cluster.size());
   }
-  QTextLayout layout(text, m_font, m_pDevice);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  // How far the boxes of its glyphs reach from where its first glyph stands.
-  std::optional<qreal> start;
-  qreal right = 0;
-  for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(context.size()), static_cast<int>(cluster.size()))) {
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-      if (!start) start = positions[i].x();
-      const QRectF box = run.rawFont().boundingRect(glyphs[i]);
-      if (box.isEmpty()) continue;
-      metrics.blank = false;
-      right = std::max(right, positions[i].x() + box.right());
-    }
+  if (ink) {
+    metrics.blank = false;
+    metrics.overhang = OverhangOf(ink->right - (ink->start + advance));
   }
-  if (!metrics.blank) metrics.overhang = overhangOf(std::max<qreal>(0, right - (*start + advance)));
   return metrics;
 }
 
@@ -433,6 +453,54 @@ std::int64_t CLineBreaker::NextTabStop(std::int64_t x) const {
   return (stops + 1) * m_nTabStop64;
 }
 
+namespace {
+
+// How QTextLayout itemizes a line, as far as the line has come: the script
+// run that draws its characters of no script (and so the font engine), the
+// line's direction, and the flags of its units.
+struct CLineRuns {
+  int run;
+  bool shaped;  // a run in a script whose widths do not add up
+  CLineDirection direction;
+  std::uint8_t seen = 0;  // with kRightToLeft, any glyph may end up at the line's right end
+
+  // Takes the cluster [at, next); returns the run it is drawn in, the one its
+  // first character leaves (its other characters may leave another).
+  int Take(const QChar* text, const std::uint8_t* flags, const std::uint8_t* scripts, qsizetype at, qsizetype next) {
+    Enter(scripts[at], flags[at]);
+    const int drawnIn = run;
+    if (next == at + 1) {
+      if (!direction.IsKnown()) direction.Take(text[at].unicode());
+      seen |= flags[at];
+      return drawnIn;
+    }
+    for (qsizetype i = at; i < next;) {
+      const auto [c, length] = CodePointAt(text, i, next);
+      direction.Take(c);
+      seen |= flags[i];
+      if (i > at) Enter(scripts[i], flags[i]);
+      i += length;
+    }
+    return drawnIn;
+  }
+
+  // A character of a script of its own starts a run of it, unless it is a
+  // combining mark, which stays in the run of its base.
+  void Enter(int script, std::uint8_t unitFlags) {
+    if (script == run || !HasScript(script) || (unitFlags & kMark)) return;
+    run = script;
+    shaped = shaped || IsShaped(script);
+  }
+};
+
+}  // namespace
+
+CLineBreaker::CMetrics CLineBreaker::MeasureIn(int first, int drawnIn, QStringView cluster) const {
+  // A character of a script of its own needs no other to be drawn in it.
+  const bool own = HasScript(first) && first == drawnIn;
+  return Measure(RunContext(own ? int{QChar::Script_Common} : drawnIn), cluster);
+}
+
 CLineBreaker::CFit CLineBreaker::FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script,
                                          qsizetype stop, qreal width) {
   const QChar* const text = model.text.constData();
@@ -441,12 +509,9 @@ CLineBreaker::CFit CLineBreaker::FitLine(const CTextModel& model, qsizetype star
   // Measured no further than the cluster that reaches `stop`.
   qsizetype measuredTo = std::min(stop, end);
   while (measuredTo > start && measuredTo < end && (flags[measuredTo] & kJoinsPrevious)) --measuredTo;
-  CLineDirection direction;
-  std::uint8_t seen = 0;  // the flags of the line so far; with right-to-left text any glyph may end up at the right
-  int run = script;
-  int engine = EngineScript(run);
+  CLineRuns runs{script, IsShaped(script), {}};
+  int engine = EngineScript(script);
   CMetrics* table = Table(engine);
-  bool shaped = IsShaped(run);
   const auto limit = static_cast<std::int64_t>(std::floor(width * 64));
   std::int64_t x = 0;
   std::int64_t overhangs = 0;  // the largest of the line so far
@@ -457,74 +522,38 @@ CLineBreaker::CFit CLineBreaker::FitLine(const CTextModel& model, qsizetype star
     const std::uint8_t unitFlags = flags[i];
     if (i > start && (unitFlags & kBreakBefore)) lastBreak = i;
     const char16_t unit = text[i].unicode();
-    if ((unitFlags & kSpace) && unit == QChar::LineSeparator) return {next, shaped};
-    // The cluster is drawn in the run its first character leaves; its
-    // characters may leave another for the next one.
-    const int first = scripts[i];
-    if (first != run && HasScript(first) && !(unitFlags & kMark)) {
-      run = first;
-      shaped = shaped || IsShaped(run);
-      if (EngineScript(run) != engine) {
-        engine = EngineScript(run);
-        table = m_tables[static_cast<std::size_t>(engine)].get();
-        if (!table) [[unlikely]] table = Table(engine);
-      }
+    if ((unitFlags & kSpace) && unit == QChar::LineSeparator) return {next, runs.shaped};
+    const int drawnIn = runs.Take(text, flags, scripts, i, next);
+    if (EngineScript(drawnIn) != engine) {
+      engine = EngineScript(drawnIn);
+      table = m_tables[static_cast<std::size_t>(engine)].get();
+      if (!table) [[unlikely]] table = Table(engine);
     }
-    const int drawnIn = run;
-    if (single) {
-      if (!direction.IsKnown()) direction.Take(unit);
-      seen |= unitFlags;
-    } else {
-      for (qsizetype at = i; at < next;) {
-        const auto [c, length] = CodePointAt(text, at, next);
-        direction.Take(c);
-        seen |= flags[at];
-        const int later = scripts[at];
-        if (at > i && HasScript(later) && later != run && !(flags[at] & kMark)) {
-          run = later;
-          shaped = shaped || IsShaped(run);
-        }
-        at += length;
-      }
-    }
-
-    std::int64_t advance = 0;
-    std::int64_t overhang = 0;
-    bool blank = true;
+    CMetrics metrics{0, 0, true};
     if ((unitFlags & kSpace) && unit == u'\t') {
-      advance = NextTabStop(x) - x;
+      metrics.advance = static_cast<std::int32_t>(NextTabStop(x) - x);
     } else {
       const QStringView cluster(text + i, next - i);
-      CMetrics* metrics = single ? &table[unit] : &ClusterMetrics(engine, cluster);
-      if (metrics->advance < 0) [[unlikely]] {
-        // A character of a script of its own needs no other to be drawn in it.
-        const bool own = HasScript(first) && first == drawnIn;
-        *metrics = Measure(RunContext(own ? int{QChar::Script_Common} : drawnIn), cluster);
-      }
-      advance = metrics->advance;
-      overhang = metrics->overhang;
-      blank = metrics->blank;
-    }
-    if (EngineScript(run) != engine) {  // for the next cluster
-      engine = EngineScript(run);
-      table = Table(engine);
+      CMetrics& cached = single ? table[unit] : ClusterMetrics(engine, cluster);
+      if (cached.advance < 0) [[unlikely]] cached = MeasureIn(scripts[i], drawnIn, cluster);
+      metrics = cached;
     }
     // White space hangs past the end of a left-to-right line (a
     // right-to-left one draws it at its left end); a control character takes
     // no room.
-    const bool hangs = (unitFlags & kSpace) && blank && !direction.IsRightToLeft();
-    if (!hangs && (advance > 0 || overhang > 0)) {
-      overhangs = std::max(overhangs, overhang);
-      const std::int64_t reach = (seen & kRightToLeft) ? overhangs : overhang;
-      if (x + advance + reach > limit) {  // its ink stays within the line, too
-        if (lastBreak > start) return {lastBreak, shaped};
-        return {i > start ? i : next, shaped};  // a word longer than the line; at least one cluster a line
+    const bool hangs = (unitFlags & kSpace) && metrics.blank && !runs.direction.IsRightToLeft();
+    if (!hangs && (metrics.advance > 0 || metrics.overhang > 0)) {
+      overhangs = std::max<std::int64_t>(overhangs, metrics.overhang);
+      const std::int64_t reach = (runs.seen & kRightToLeft) ? overhangs : metrics.overhang;
+      if (x + metrics.advance + reach > limit) {  // its ink stays within the line, too
+        if (lastBreak > start) return {lastBreak, runs.shaped};
+        return {i > start ? i : next, runs.shaped};  // a word longer than the line; at least one cluster a line
       }
     }
-    x += advance;
+    x += metrics.advance;
     i = next;
   }
-  return {end, shaped};
+  return {end, runs.shaped};
 }
 
 namespace {

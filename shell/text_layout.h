@@ -157,6 +157,9 @@ class CLineBreaker {
   // The metrics of a cluster of more than one unit in a font engine, not
   // yet measured the first time.
   CMetrics& ClusterMetrics(int engine, QStringView cluster);
+  // Those of `cluster`, which starts with a character of script `first` and
+  // is drawn in a run of `drawnIn`.
+  CMetrics MeasureIn(int first, int drawnIn, QStringView cluster) const;
   // Those of `cluster` after `context`: a character of the run's script (the
   // same one every time, so that what is measured never depends on what came
   // first), or none for a cluster with a script of its own.
