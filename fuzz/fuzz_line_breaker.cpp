@@ -106,7 +106,9 @@ QString DecodedInPieces(std::string_view bytes, CTextEncoding encoding, std::siz
     }
     pieceStart = decoded.size();
   }
-  if (pieces.DecodedShare() != 1.0) fuzz_support::Fail("not all was decoded", "1", std::to_string(pieces.DecodedShare()));
+  if (pieces.DecodedShare() != 1.0) {
+    fuzz_support::Fail("not all was decoded", "1", std::to_string(pieces.DecodedShare()));
+  }
   return decoded;
 }
 

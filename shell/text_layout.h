@@ -33,7 +33,7 @@ struct CTextModel {
     kLineEnd = 4,        // CR or LF
     kJoinsPrevious = 8,  // goes on the grapheme cluster of the unit before it: never starts a line
     kMark = 16,          // a combining mark: stays in the script run of its base
-    kRightToLeft = 32,   // right-to-left (or Arabic digits, or an embedding of either): a line holding it is reordered
+    kRightToLeft = 32,   // right-to-left, Arabic digits, an embedding of them: its line is reordered
   };
 
   QString text;
@@ -164,6 +164,7 @@ class CLineBreaker {
   // same one every time, so that what is measured never depends on what came
   // first), or none for a cluster with a script of its own.
   CMetrics Measure(QStringView context, QStringView cluster) const;
+  // Those of the cluster as it stands, not mirrored.
   CMetrics MeasureAs(QStringView context, QStringView cluster) const;
   // The advance of a run's character that others are measured after.
   qreal ContextAdvance(QStringView context, const QTextOption& option) const;
@@ -184,6 +185,7 @@ class CLineBreaker {
   std::vector<std::unique_ptr<CMetrics[]>> m_tables;
   // Those of longer clusters, by the engine and the cluster's text.
   std::unordered_map<std::u16string, CMetrics> m_clusters;
+  // Of the characters that others are measured after.
   mutable std::map<QString, qreal> m_contextAdvances;
 };
 
