@@ -168,14 +168,15 @@ std::int16_t OverhangOf(qreal pixels) {
       std::clamp<std::int32_t>(SixtyFourthsUp(pixels), 0, std::numeric_limits<std::int16_t>::max()));
 }
 
-// Where the glyphs of some characters of a laid out line stand (the first
-// of them), and how far right their boxes reach.
+// Where the glyphs of some characters of a left-to-right line start (the
+// leftmost of them), and how far right their boxes reach.
 struct CInk {
   qreal start;
   qreal right;
 };
 
-// That of [from, from + length); nothing if they have no ink.
+// That of [from, from + length); nothing if they have no ink. (The glyph
+// runs come in no particular order: one per font.)
 std::optional<CInk> InkOf(const QTextLayout& layout, qsizetype from, qsizetype length) {
   std::optional<qreal> start;
   std::optional<qreal> right;
@@ -183,7 +184,7 @@ std::optional<CInk> InkOf(const QTextLayout& layout, qsizetype from, qsizetype l
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-      if (!start) start = positions[i].x();
+      start = std::min(start.value_or(positions[i].x()), positions[i].x());
       const QRectF box = run.rawFont().boundingRect(glyphs[i]);
       if (box.isEmpty()) continue;
       const qreal reach = positions[i].x() + box.right();
