@@ -206,7 +206,10 @@ void TextLayoutTest::noLinePaintsPastTheWidth() {
       "שלום עולם, זה טקסט בעברית (בסוגריים) 123. שלום [x] עולם «ציטוט»\tשורה, ועוד מילים בעברית. עוד "
       "שורה ארוכה (עם סוגריים) ועוד.\r\n"
       "漢字\uE000\uE001\uE002かな\uF8F0ｶﾞｷﾞｸﾞｹﾞｺﾞ\uE003 ABC \uE004\uE005\uE006\uE007\uE008\uE009\uE00A、"
-      "ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟｶﾞｷﾞｸﾞｹﾞｺﾞｶﾞｷﾞｸﾞｹﾞｺﾞｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞ\r\n");
+      "ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟｶﾞｷﾞｸﾞｹﾞｺﾞｶﾞｷﾞｸﾞｹﾞｺﾞｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞ\r\n"
+      // Marks that come from another font than their base.
+      "漢\u07F0字\u07F0a\u3099b\u309AΩ\u07F1か\u0301ア\u07F2e\u3099漢\u07F0字\u07F0a\u3099b\u309AΩ\u07F1か\u0301ア\u07F2e\u3099"
+      "漢\u07F0字\u07F0a\u3099b\u309AΩ\u07F1か\u0301ア\u07F2e\u3099漢\u07F0字\u07F0a\u3099b\u309AΩ\u07F1か\u0301ア\u07F2e\u3099\r\n");
   const QString text = paragraphs.repeated(2);
   struct CNamedFont {
     const char* family;
@@ -232,7 +235,7 @@ void TextLayoutTest::noLinePaintsPastTheWidth() {
     model.Assign(text);
     for (int width = 392; width <= 792; ++width) {
       const std::vector<CLine> lines = breaker.Wrap(model, width);
-      QVERIFY(lines.size() > 15);  // fourteen paragraphs and the empty line after them, some wrapped
+      QVERIFY(lines.size() > 17);  // sixteen paragraphs and the empty line after them, some wrapped
       for (const CLine& line : lines) {
         const int painted = PaintedRight(*breaker.LayOut(text, line), width);
         QVERIFY2(painted <= width,
