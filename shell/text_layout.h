@@ -3,13 +3,18 @@
 
 #include <QChar>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
+#include <QStringView>
 #include <QTextOption>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class QPaintDevice;
@@ -23,13 +28,17 @@ class QTextLayout;
 // The text itself may come a piece at a time, as far as it is analysed.
 struct CTextModel {
   enum Flag : std::uint8_t {
-    kBreakBefore = 1,  // a line may start at this character
-    kSpace = 2,        // white space: may hang past the end of a line
-    kLineEnd = 4,      // CR or LF
+    kBreakBefore = 1,    // a line may start at this character
+    kSpace = 2,          // white space: may hang past the end of a line
+    kLineEnd = 4,        // CR or LF
+    kJoinsPrevious = 8,  // goes on the grapheme cluster of the unit before it: never starts a line
+    kMark = 16,          // a combining mark: stays in the script run of its base
+    kRightToLeft = 32,   // right-to-left, Arabic digits, an embedding of them: its line is reordered
   };
 
   QString text;
-  // Of the analysed paragraphs' units: as long as AnalysedTo().
+  // Of the analysed paragraphs' units: as long as AnalysedTo(). Both units
+  // of a surrogate pair have the flags and the script of its code point.
   std::vector<std::uint8_t> flags;    // of Flag
   std::vector<std::uint8_t> scripts;  // QChar::Script
   static_assert(QChar::ScriptCount <= 256, "a script fits a byte");
@@ -47,9 +56,9 @@ struct CTextModel {
   // Takes the rest of the text from the source, if there is one.
   void Complete();
   bool IsComplete() const { return !m_source; }
-  // Works out the scripts and the flags, break opportunities included, of
-  // the paragraphs up to and including the one that holds `position` (a
-  // position past the text so far takes more of it).
+  // Works out the scripts and the flags, grapheme clusters and break
+  // opportunities included, of the paragraphs up to and including the one
+  // that holds `position` (a position past the text so far takes more of it).
   void AnalyseThrough(qsizetype position);
   static bool IsLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
   // The analysed paragraphs end here (at a paragraph's start, or the end).
@@ -82,10 +91,17 @@ struct CLine {
 // The breaks are the ones QTextLayout makes with WrapAtWordBoundaryOrAnywhere
 // for the font drawn without kerning and ligatures: the same break
 // opportunities (so no line starts with 。 or 」), white space and tabs that
-// hang past the end of a line, no glyph's ink past it, a word longer than a
-// line broken where it no longer fits, and at least one character a line.
-// They come from advances cached per font engine and character, in one
-// linear pass over the text, so a megabyte wraps in milliseconds.
+// hang past the end of a left-to-right line, a word longer than a line
+// broken where it no longer fits, never within a grapheme cluster (ｶﾞ, a
+// letter and its accents), and at least one cluster a line. No line that
+// LayOut gives holds more than one cluster and draws past the width: not
+// the pen, nor any glyph's ink, right-to-left text and mirrored brackets
+// included. A line separator (U+2028) ends a line, as it ends a QTextLine.
+// The widths come from the advances and the ink of clusters, measured once
+// per font engine and cluster as QTextLayout draws them, in one linear pass
+// over the text, so a megabyte wraps in milliseconds; a line in a script
+// that QTextLayout always shapes (Devanagari, Syriac, ...), whose widths do
+// not add up, is laid out to check it.
 class CLineBreaker {
  public:
   // The font and the device it is drawn on; forgets every advance measured.
@@ -101,7 +117,8 @@ class CLineBreaker {
   // `count` lines and the next line starts after `through`, or the text has
   // no more lines. So every line starting at or before `through` is there,
   // and the line after it too. The width must stay the same from the first
-  // piece on, and so must the text.
+  // piece on, and so must the text. The lines depend on where a line starts
+  // alone: a cursor at any line's start gives the lines from there on.
   void WrapMore(CTextModel& model, qreal width, CWrapCursor& cursor, std::vector<CLine>& lines, std::size_t count,
                 qsizetype through);
   // `line` of `text` as one unwrapped line at the origin, tabs at the font's
@@ -116,28 +133,60 @@ class CLineBreaker {
   qreal SpaceWidth() const { return m_spaceWidth; }
 
  private:
-  // The end of the line starting at `start` of the paragraph ending at
-  // `end`, its leading characters of no script in the run of `script`.
-  qsizetype FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script, QChar context, qreal width);
-  // How far a character moves the pen, and how far its ink, or the width
-  // QTextLayout gives a line ending with it, reaches past that; the advance
-  // is negative until measured.
+  // How far a cluster moves the pen, and how far its ink reaches past that,
+  // in 64ths of a pixel as the layout counts; the advance is negative until
+  // measured, and never once measured.
   struct CMetrics {
-    float advance = -1;
-    float overhang = 0;
+    std::int32_t advance = -1;
+    std::int16_t overhang = 0;
+    bool blank = true;  // no ink at all
   };
-  CMetrics Measure(int engine, QChar context, QChar c, bool strong) const;
+  static_assert(sizeof(CMetrics) == 8, "a table of them for every UTF-16 unit stays small");
+  struct CFit {
+    qsizetype end;
+    bool shaped;  // some of it is in a script whose widths do not add up
+  };
+
+  // The end of the line starting at `start` of the paragraph ending at
+  // `end`, its leading characters of no script in the run of `script`;
+  // `end` too if the line would go on past `stop`, where it stops measuring.
+  CFit FitLine(const CTextModel& model, qsizetype start, qsizetype end, int script, qsizetype stop, qreal width);
+  // The end of the line [start, end), or of the longest start of it that
+  // fits, as the line is laid out.
+  qsizetype FitShaped(const CTextModel& model, qsizetype start, qsizetype end, qreal width) const;
+  // The metrics of a cluster of more than one unit in a font engine, not
+  // yet measured the first time.
+  CMetrics& ClusterMetrics(int engine, QStringView cluster);
+  // Those of `cluster`, which starts with a character of script `first` and
+  // is drawn in a run of `drawnIn`.
+  CMetrics MeasureIn(int first, int drawnIn, QStringView cluster) const;
+  // Those of `cluster` after `context`: a character of the run's script (the
+  // same one every time, so that what is measured never depends on what came
+  // first), or none for a cluster with a script of its own.
+  CMetrics Measure(QStringView context, QStringView cluster) const;
+  // Those of the cluster as it stands, not mirrored.
+  CMetrics MeasureAs(QStringView context, QStringView cluster) const;
+  // The advance of a run's character that others are measured after.
+  qreal ContextAdvance(QStringView context, const QTextOption& option) const;
   CMetrics* Table(int engine);
+  // Where a tab that starts at `x` ends, in 64ths of a pixel.
+  std::int64_t NextTabStop(std::int64_t x) const;
 
   QFont m_font;
   const QPaintDevice* m_pDevice = nullptr;
+  QFontMetricsF m_metrics{QFont()};
   QTextOption m_option;
   int m_nLineHeight = 1;
   int m_nAscent = 0;
   int m_nTabDistance = 80;
+  std::int64_t m_nTabStop64 = 80 * 64;
   qreal m_spaceWidth = 0;
-  // Per font engine, the metrics of every UTF-16 unit.
+  // Per font engine, the metrics of every UTF-16 unit that is a cluster.
   std::vector<std::unique_ptr<CMetrics[]>> m_tables;
+  // Those of longer clusters, by the engine and the cluster's text.
+  std::unordered_map<std::u16string, CMetrics> m_clusters;
+  // Of the characters that others are measured after.
+  mutable std::map<QString, qreal> m_contextAdvances;
 };
 
 #endif  // QUIPSTER_SHELL_TEXT_LAYOUT_H_

@@ -5,9 +5,25 @@
 #include "document/qt/cp932_display.h"
 #include "engine/utf8.h"
 
+namespace {
+
+// Appends `bytes` decoded, every byte-order mark kept: QString::fromUtf8
+// drops one that its bytes begin with.
+void AppendUtf8(std::string_view bytes, QString& text) {
+  while (bytes.starts_with(kUtf8ByteOrderMark)) {
+    text += QChar(0xFEFF);
+    bytes.remove_prefix(kUtf8ByteOrderMark.size());
+  }
+  text += QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
 QString DecodeUtf8(std::string_view bytes) {
   if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QString text;
+  AppendUtf8(bytes, text);
+  return text;
 }
 
 QString DecodeText(std::string_view bytes, CTextEncoding encoding) {
@@ -41,7 +57,7 @@ bool CTextPieces::DecodeMore(QString& text, std::size_t atLeast) {
       std::size_t from = m_nDecoded;
       if (from == 0 && m_bytes.starts_with(kUtf8ByteOrderMark)) from = kUtf8ByteOrderMark.size();
       const std::size_t end = Utf8PieceEnd(m_bytes, from, atLeast);
-      text.append(QString::fromUtf8(m_bytes.data() + from, static_cast<qsizetype>(end - from)));
+      AppendUtf8(m_bytes.substr(from, end - from), text);
       m_nDecoded = end;
       return true;
     }

@@ -12,14 +12,15 @@
 // per encoding.
 QString DecodeText(std::string_view bytes, CTextEncoding encoding);
 
-// UTF-8 as shown: a byte-order mark at the start is not shown, and each
-// sequence that is no character shows as U+FFFD.
+// UTF-8 as shown: a byte-order mark at the start is not shown (any other
+// one is, as U+FEFF), and each sequence that is no character shows as U+FFFD.
 QString DecodeUtf8(std::string_view bytes);
 
 // The same, a piece at a time, for a text too long to decode before it is
 // first shown. Each piece ends with a line end (an LF, or a CR with no LF
 // after it) or with the text, so that no character and no CR LF is cut in
-// two, and the pieces together are what DecodeText gives for the whole.
+// two, and the pieces together are what DecodeText gives for the whole: only
+// the first piece loses a byte-order mark it begins with.
 // Refers to the bytes, which must stay as they are while it does.
 class CTextPieces {
  public:

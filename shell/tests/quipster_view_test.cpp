@@ -171,7 +171,11 @@ void QuipsterViewTest::decodesCp932AsWindowsDoes() {
 
 // Every piece but the last ends with a line end that no pair takes as its
 // second byte and that is not the CR of a CR LF; together they are the whole.
+// Only the byte-order mark that begins the text is not shown.
 void QuipsterViewTest::aTextDecodedInPiecesIsTheTextDecodedWhole() {
+  const std::string kMarksBeginPieces = "a\n\xEF\xBB\xBF" "b\r\n\xEF\xBB\xBF\xEF\xBB\xBF" "c\r\xEF\xBB\xBF" "d";
+  QCOMPARE(DecodeText("\xEF\xBB\xBF\xEF\xBB\xBF" + kMarksBeginPieces, CTextEncoding::kUtf8),
+           QStringLiteral(u"\uFEFFa\n\uFEFFb\r\n\uFEFF\uFEFFc\r\uFEFFd"));  // fromUtf16 drops a first mark
   std::mt19937 random(7);
   std::string noise;
   for (int i = 0; i < 4000; ++i) {
@@ -182,6 +186,7 @@ void QuipsterViewTest::aTextDecodedInPiecesIsTheTextDecodedWhole() {
   const std::string texts[] = {
       noise,
       "\xEF\xBB\xBF" + noise,                                     // a byte-order mark first
+      "\xEF\xBB\xBF\xEF\xBB\xBF" + kMarksBeginPieces,                // marks that begin pieces too
       Sjis("一行目\r\n二行目\r三行目\n") + "\x81\n\x81\r\n\xE3\n",  // line ends taken by lead bytes
       "\r\n\r\n\r\r\n\n\r",
       "no line end at all",

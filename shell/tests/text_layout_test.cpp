@@ -5,12 +5,13 @@
 #include "shell/text_layout.h"
 
 #include <QFontInfo>
-#include <QGlyphRun>
-#include <QRawFont>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 #include <QTest>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -29,19 +30,27 @@ bool IsLineEnd(const QString& between) {
   return between.isEmpty() || between == u"\r" || between == u"\n" || between == u"\r\n";
 }
 
-// How far right the ink of a line goes as QTextLayout draws it: the boxes
-// of its glyphs, each at its place on the line.
-qreal InkRight(const QTextLayout& layout) {
-  qreal right = 0;
-  for (const QGlyphRun& run : layout.glyphRuns()) {
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-      const QRectF box = run.rawFont().boundingRect(glyphs[i]);
-      if (!box.isEmpty()) right = std::max(right, positions[i].x() + box.right());
+// How far right a line paints past `width`, drawn at the origin as the view
+// draws it: one past its rightmost column with ink, or `width` if it has
+// none from there on. (The glyph runs of a layout place the glyphs after a
+// character no font has as if it took room; the painting does not.)
+int PaintedRight(QTextLayout& layout, int width) {
+  const QTextLine line = layout.lineAt(0);
+  const int columns = static_cast<int>(std::ceil(std::max<qreal>(width, line.naturalTextWidth()))) + 64;
+  const int rows = static_cast<int>(std::ceil(line.height())) + 8;
+  QImage image(columns, rows, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    layout.draw(&painter, QPointF(0, 4));
+  }
+  for (int x = columns - 1; x >= width; --x) {
+    for (int y = 0; y < rows; ++y) {
+      if (image.pixel(x, y) != 0xFFFFFFFFu) return x + 1;
     }
   }
-  return right;
+  return width;
 }
 
 }  // namespace
@@ -54,7 +63,7 @@ class TextLayoutTest : public QObject {
   void wrapsParagraphsAtTheWidth_data();
   void wrapsParagraphsAtTheWidth();
   void aTextWrappedAPieceAtATimeHasTheLinesOfTheWhole();
-  void noLineHasInkPastTheWidth();
+  void noLinePaintsPastTheWidth();
 };
 
 void TextLayoutTest::initTestCase() {
@@ -103,6 +112,15 @@ void TextLayoutTest::wrapsParagraphsAtTheWidth_data() {
       << text("漢字") << 0 << 0.5 << lines({"漢", "字"});
   QTest::newRow("a letter wider than the line is a line of its own")
       << text("ab\r\nc") << 0 << 0.05 << lines({"a", "b", "c"});
+
+  // A grapheme cluster is measured and kept whole.
+  QTest::newRow("a half-width kana keeps its sound mark")
+      << text("ｶﾞｷﾞﾊﾟ") << 0 << 0.75 << lines({"ｶﾞ", "ｷﾞ", "ﾊﾟ"});
+  QTest::newRow("a letter keeps its accent") << text("e\u0301e\u0301") << 0 << 0.3 << lines({"e\u0301", "e\u0301"});
+  QTest::newRow("a character outside the basic plane is one")
+      << text("\U00020BB7\U00020BB7") << 0 << 0.5 << lines({"\U00020BB7", "\U00020BB7"});
+  // QTextLayout ends its line after one.
+  QTest::newRow("a line separator ends a line") << text("ab\u2028cd") << 0 << 10.0 << lines({"ab\u2028", "cd"});
 }
 
 void TextLayoutTest::wrapsParagraphsAtTheWidth() {
@@ -172,8 +190,10 @@ void TextLayoutTest::aTextWrappedAPieceAtATimeHasTheLinesOfTheWhole() {
 
 // Whichever font draws a character (kana and kanji come from a fallback font
 // when the font has none), however its glyphs are hinted, at whatever width,
-// the ink of every line stays within the width it was wrapped at.
-void TextLayoutTest::noLineHasInkPastTheWidth() {
+// every line paints within the width it was wrapped at: half-width katakana
+// with their sound marks, right-to-left lines with the white space at their
+// left end and brackets drawn mirrored, characters that no font has.
+void TextLayoutTest::noLinePaintsPastTheWidth() {
   const QString paragraphs = QString::fromUtf8(
       "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所で"
       "「ニャーニャー」泣いていた事だけは記憶している。吾輩はここで始めて人間というものを見た。\r\n"
@@ -183,7 +203,14 @@ void TextLayoutTest::noLineHasInkPastTheWidth() {
       "続きの文章が長く長く続きます。数字は2024年12月18日、時刻は13:45です。\r\n"
       "Many men know when to win; each new idea, every box and tax, is a long walk: you seem to work in "
       "the dark, not far from the star, and look at the sky with a pen in hand. We swim, we dream, we know.\r\n"
-      "……「ええ、そうです」と彼は言った。『二重鉤括弧』〈山括弧〉【隅付き】、読点、句点。ΩαЖж①②※〒♪\r\n");
+      "……「ええ、そうです」と彼は言った。『二重鉤括弧』〈山括弧〉【隅付き】、読点、句点。ΩαЖж①②※〒♪\r\n"
+      "שלום עולם, זה טקסט בעברית (בסוגריים) 123. שלום [x] עולם «ציטוט»\tשורה, ועוד מילים בעברית. עוד "
+      "שורה ארוכה (עם סוגריים) ועוד.\r\n"
+      "漢字\uE000\uE001\uE002かな\uF8F0ｶﾞｷﾞｸﾞｹﾞｺﾞ\uE003 ABC \uE004\uE005\uE006\uE007\uE008\uE009\uE00A、"
+      "ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟｶﾞｷﾞｸﾞｹﾞｺﾞｶﾞｷﾞｸﾞｹﾞｺﾞｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞ\r\n"
+      // Marks that come from another font than their base.
+      "漢\u07F0字\u07F0a\u3099b\u309AΩ\u07F1か\u0301ア\u07F2e\u3099漢\u07F0字\u07F0a\u3099b\u309AΩ\u07F1か\u0301ア\u07F2e\u3099"
+      "漢\u07F0字\u07F0a\u3099b\u309AΩ\u07F1か\u0301ア\u07F2e\u3099漢\u07F0字\u07F0a\u3099b\u309AΩ\u07F1か\u0301ア\u07F2e\u3099\r\n");
   const QString text = paragraphs.repeated(2);
   struct CNamedFont {
     const char* family;
@@ -209,15 +236,15 @@ void TextLayoutTest::noLineHasInkPastTheWidth() {
     model.Assign(text);
     for (int width = 392; width <= 792; ++width) {
       const std::vector<CLine> lines = breaker.Wrap(model, width);
-      QVERIFY(lines.size() > 11);  // ten paragraphs and the empty line after them, some wrapped
+      QVERIFY(lines.size() > 17);  // sixteen paragraphs and the empty line after them, some wrapped
       for (const CLine& line : lines) {
-        const qreal ink = InkRight(*breaker.LayOut(text, line));
-        QVERIFY2(ink <= width,
-                 qPrintable(QStringLiteral("%1 of %2 pixels, %3 wide: %4 pixels of ink in \"%5\"")
+        const int painted = PaintedRight(*breaker.LayOut(text, line), width);
+        QVERIFY2(painted <= width,
+                 qPrintable(QStringLiteral("%1 of %2 pixels, %3 wide: painted to %4 in \"%5\"")
                                 .arg(QFontInfo(font).family())
                                 .arg(QFontInfo(font).pixelSize())
                                 .arg(width)
-                                .arg(ink)
+                                .arg(painted)
                                 .arg(text.mid(line.start, line.end - line.start))));
       }
     }
