@@ -21,13 +21,14 @@
 #include <string_view>
 #include <vector>
 
-#include "document/progress_sink.h"
-#include "document/quipster_doc.h"
 #include "engine/cp932.h"
 #include "engine/mode_conversion.h"
 #include "engine/text_encoding.h"
 #include "engine/utf8.h"
 #include "fuzz/fuzz_support.h"
+#include "pass/progress_sink.h"
+#include "pass/strip_text.h"
+#include "pass/transform_text.h"
 
 namespace {
 
@@ -200,13 +201,13 @@ void CheckThePassKeepsUtf8(const std::uint8_t* data, std::size_t size) {
 
   std::string passed = text;
   CNoProgress progress;
-  CQuipsterDoc::TransformText(passed, mode, level, stripTags, stripComments, progress, seed);
+  TransformText(passed, mode, level, stripTags, stripComments, progress, seed);
   ExpectUtf8("the pass made UTF-8 that is not valid", text, passed);
   std::string tags = text;
-  CQuipsterDoc::StripTags(tags);
+  StripTags(tags);
   ExpectUtf8("StripTags made UTF-8 that is not valid", text, tags);
   std::string comments = text;
-  CQuipsterDoc::StripComments(comments);
+  StripComments(comments);
   ExpectUtf8("StripComments made UTF-8 that is not valid", text, comments);
 }
 
