@@ -541,9 +541,9 @@ CLineBreaker::CFit CLineBreaker::FitLine(const CTextModel& model, qsizetype star
     }
     // White space hangs past the end of a left-to-right line (a
     // right-to-left one draws it at its left end); a control character takes
-    // no room.
+    // no room. Ink does, even of no width: a mark after a tab that hangs.
     const bool hangs = (unitFlags & kSpace) && metrics.blank && !runs.direction.IsRightToLeft();
-    if (!hangs && (metrics.advance > 0 || metrics.overhang > 0)) {
+    if (!hangs && (metrics.advance > 0 || !metrics.blank)) {
       overhangs = std::max<std::int64_t>(overhangs, metrics.overhang);
       const std::int64_t reach = (runs.seen & kRightToLeft) ? overhangs : metrics.overhang;
       if (x + metrics.advance + reach > limit) {  // its ink stays within the line, too

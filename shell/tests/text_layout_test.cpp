@@ -100,6 +100,8 @@ void TextLayoutTest::wrapsParagraphsAtTheWidth_data() {
   QTest::newRow("a tab goes to the next stop") << text("abc\tx") << 1 << 0.75 << lines({"abc\tx"});
   QTest::newRow("what follows a tab wraps after it") << text("a\tb") << 1 << 0.25 << lines({"a\t", "b"});
   QTest::newRow("tabs hang past the end") << text("ab\t\t\tc") << 1 << 0.25 << lines({"ab\t\t\t", "c"});
+  QTest::newRow("ink of no width after a tab that hangs wraps")
+      << text("a\t\u0323b") << 0 << 2.0 << lines({"a\t", "\u0323b"});
 
   // The full stop and the closing bracket take the character before them
   // along to the next line.
