@@ -66,7 +66,7 @@ std::string CMessageCharset::Write(std::string_view text, bool keepLineEnds) con
       continue;
     }
     char32_t character;
-    const std::size_t length = DecodeUtf8(text.substr(at), character);
+    const std::size_t length = DecodeUtf8Character(text.substr(at), character);
     if (length <= 1) {
       out += text[at++];  // ASCII, or a byte of no UTF-8 character: as it is
       continue;

@@ -17,7 +17,7 @@ std::size_t CharacterCount(const std::string& text) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); ++count) {
     char32_t ignored;
-    pos += std::max<std::size_t>(DecodeUtf8(std::string_view(text).substr(pos), ignored), 1);
+    pos += std::max<std::size_t>(DecodeUtf8Character(std::string_view(text).substr(pos), ignored), 1);
   }
   return count;
 }

@@ -14,7 +14,7 @@ std::size_t Cp932CharacterLength(std::string_view rest) {
   return rest.size() >= 2 && IsCp932LeadByte(static_cast<unsigned char>(rest[0])) ? 2 : 1;
 }
 
-std::size_t DecodeCp932(std::string_view rest, char32_t& character) {
+std::size_t DecodeCp932Character(std::string_view rest, char32_t& character) {
   if (rest.empty()) return 0;
   const unsigned char first = static_cast<unsigned char>(rest[0]);
   const bool pair = IsCp932LeadByte(first);
@@ -30,7 +30,7 @@ std::size_t DecodeCp932(std::string_view rest, char32_t& character) {
 // never swallows the space after it.
 std::size_t Utf8CharacterLength(std::string_view rest) {
   char32_t ignored;
-  const std::size_t length = DecodeUtf8(rest, ignored);
+  const std::size_t length = DecodeUtf8Character(rest, ignored);
   return length != 0 ? length : 1;
 }
 
@@ -38,8 +38,8 @@ constexpr std::string_view kCp932Names[] = {"cp932", "shift_jis", "sjis", "windo
 constexpr std::string_view kUtf8Names[] = {"utf-8", "utf8"};
 
 const CEncodingInfo kEncodings[] = {
-    {CTextEncoding::kCp932, "Shift_JIS", kCp932Names, false, Cp932CharacterLength, DecodeCp932, AppendCp932},
-    {CTextEncoding::kUtf8, "UTF-8", kUtf8Names, true, Utf8CharacterLength, DecodeUtf8, AppendUtf8},
+    {CTextEncoding::kCp932, "Shift_JIS", kCp932Names, false, Cp932CharacterLength, DecodeCp932Character, AppendCp932},
+    {CTextEncoding::kUtf8, "UTF-8", kUtf8Names, true, Utf8CharacterLength, DecodeUtf8Character, AppendUtf8},
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {

@@ -23,7 +23,7 @@ CUtf8Scan ScanOneByOne(std::string_view text, CUtf8Scan scan) {
     }
     scan.anyHighByte = true;
     char32_t ignored;
-    const std::size_t length = DecodeUtf8(text.substr(i), ignored);
+    const std::size_t length = DecodeUtf8Character(text.substr(i), ignored);
     if (length == 0) {
       scan.valid = false;
       return scan;
@@ -196,7 +196,7 @@ CUtf8Scan ScanUtf8(std::string_view text) {
   return ScanOneByOne(text, CUtf8Scan{});
 }
 
-std::size_t DecodeUtf8(std::string_view bytes, char32_t& character) {
+std::size_t DecodeUtf8Character(std::string_view bytes, char32_t& character) {
   if (bytes.empty()) return 0;
   const unsigned char lead = static_cast<unsigned char>(bytes[0]);
   if (lead < 0x80) {

@@ -23,7 +23,7 @@ CUtf8Scan ScanUtf8(std::string_view text);
 
 // The character at the start of `bytes`: its length in bytes (1 to 4) and
 // its code point, or 0 when the bytes begin with no whole character.
-std::size_t DecodeUtf8(std::string_view bytes, char32_t& character);
+std::size_t DecodeUtf8Character(std::string_view bytes, char32_t& character);
 
 // Appends the UTF-8 form of `character`; false for a surrogate or a value
 // past U+10FFFF.

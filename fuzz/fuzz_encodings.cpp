@@ -173,7 +173,7 @@ std::string Utf8Characters(std::string_view bytes) {
   std::string kept;
   for (std::size_t i = 0; i < bytes.size();) {
     char32_t character;
-    const std::size_t length = DecodeUtf8(bytes.substr(i), character);
+    const std::size_t length = DecodeUtf8Character(bytes.substr(i), character);
     if (length == 0) {
       ++i;
       continue;
