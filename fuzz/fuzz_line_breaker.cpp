@@ -32,6 +32,7 @@
 #include "document/qt/text_display.h"
 #include "fuzz/fuzz_support.h"
 #include "shell/text_layout.h"
+#include "testing/painted_right.h"
 
 namespace {
 
@@ -161,27 +162,6 @@ bool HoldsMoreThanOneCluster(const CTextModel& model, CLine line) {
     if (!(model.flags[static_cast<std::size_t>(at)] & CTextModel::kJoinsPrevious)) return true;
   }
   return false;
-}
-
-// How far right the line paints: one past its rightmost column with ink,
-// painted at the origin as the view paints it.
-int PaintedRight(QTextLayout& layout, int width) {
-  const QTextLine line = layout.lineAt(0);
-  const int columns = static_cast<int>(std::ceil(std::max<qreal>(width, line.naturalTextWidth()))) + 64;
-  const int rows = static_cast<int>(std::ceil(line.height())) + 8;
-  QImage image(columns, rows, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setPen(Qt::black);
-    layout.draw(&painter, QPointF(0, 4));
-  }
-  for (int x = columns - 1; x >= width; --x) {
-    for (int y = 0; y < rows; ++y) {
-      if (image.pixel(x, y) != 0xFFFFFFFFu) return x + 1;
-    }
-  }
-  return 0;
 }
 
 void ExpectWithinWidth(const CLineBreaker& breaker, const CTextModel& model, const std::vector<CLine>& lines,
