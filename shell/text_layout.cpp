@@ -539,6 +539,12 @@ CLineBreaker::CFit CLineBreaker::FitLine(const CTextModel& model, qsizetype star
       if (cached.advance < 0) [[unlikely]] cached = MeasureIn(scripts[i], drawnIn, cluster);
       metrics = cached;
     }
+    // White space that hung while the line's direction was not yet known
+    // takes room after all once a right-to-left character makes it so.
+    if (x > limit && runs.direction.IsRightToLeft()) {
+      if (lastBreak > start) return {lastBreak, runs.shaped};
+      return {i > start ? i : next, runs.shaped};
+    }
     // White space hangs past the end of a left-to-right line (a
     // right-to-left one draws it at its left end); a control character takes
     // no room. Ink does, even of no width: a mark after a tab that hangs.
