@@ -3,8 +3,11 @@
 //   wherever the text starts in memory and in the check's blocks;
 // - detection follows from that and from the byte-order mark;
 // - the validity of a text in either encoding, and conversion round trips:
-//   what converts from UTF-8 to CP932 converts back to the same bytes, and
-//   what converts from CP932 to UTF-8 converts back to the same characters;
+//   what converts from UTF-8 to CP932 converts back to UTF-8 that writes
+//   the same CP932 (not always the same characters: the C library's codec
+//   writes some, such as ¬, as a CP932 character that reads back as
+//   another, ￢), and what converts from CP932 to UTF-8 converts back to
+//   the same characters;
 // - a valid UTF-8 text stays valid UTF-8 through the pass, with a mode made
 //   ready for UTF-8, and through either strip.
 //
@@ -131,12 +134,14 @@ void CheckConversions(std::string_view text, bool valid) {
   if (IsValidText(text, CTextEncoding::kCp932) != validCp932) {
     fuzz_support::Fail("IsValidText for CP932", validCp932 ? "valid" : "not valid", std::string(text));
   }
-  // UTF-8 to CP932 and back: the same bytes.
+  // UTF-8 to CP932 and back: UTF-8 that writes the same CP932.
   const std::optional<std::string> cp932 = ConvertText(text, CTextEncoding::kUtf8, CTextEncoding::kCp932);
   if (cp932 && !valid) fuzz_support::Fail("text that is not UTF-8 converted from UTF-8", "nothing", *cp932);
   if (cp932) {
     const std::optional<std::string> back = ConvertText(*cp932, CTextEncoding::kCp932, CTextEncoding::kUtf8);
-    fuzz_support::ExpectSame("UTF-8 through CP932 and back", std::string(text), back.value_or("(nothing)"));
+    if (!back) fuzz_support::Fail("CP932 written from UTF-8 does not read back", std::string(text), *cp932);
+    const std::optional<std::string> again = ConvertText(*back, CTextEncoding::kUtf8, CTextEncoding::kCp932);
+    fuzz_support::ExpectSame("UTF-8 through CP932 and back writes other CP932", *cp932, again.value_or("(nothing)"));
   }
   // CP932 to UTF-8 and back: the same characters, though not always the
   // same bytes (CP932 has two forms of some characters).
