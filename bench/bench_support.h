@@ -11,14 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/message_sink.h"
-
-// Messages nobody reads.
-class CNoMessages final : public CMessageSink {
- public:
-  void ShowMessage(const std::string&) override {}
-};
-
 inline constexpr std::size_t kInputSize = std::size_t{1} << 20;  // 1 MiB
 
 // CP932 prose with CR LF line ends: the bundled sample repeated.

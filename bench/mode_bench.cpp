@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,9 +63,9 @@ CMode ModeOf(const std::string& file) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "quipster_bench.mode";
   std::ofstream(path, std::ios::binary) << file;
   CMode mode;
-  CNoMessages messages;
-  mode.LoadFile(path.string(), messages);
+  const bool loaded = mode.LoadFile(path.string()).ok();
   std::filesystem::remove(path);
+  if (!loaded) std::abort();  // the benchmarks would measure another mode
   return mode;
 }
 
@@ -72,11 +73,13 @@ void BM_LoadAndSetUpRules(benchmark::State& state) {
   const std::string file = ModeFileOfWords(static_cast<std::size_t>(state.range(0)));
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "quipster_bench_many.mode";
   std::ofstream(path, std::ios::binary) << file;
-  CNoMessages messages;
   CNoProgress progress;
   for (auto _ : state) {
     CMode mode;
-    mode.LoadFile(path.string(), messages);
+    if (!mode.LoadFile(path.string()).ok()) {
+      state.SkipWithError("the mode file could not be loaded");
+      break;
+    }
     std::string empty;
     TransformText(empty, mode, 4, false, false, progress, 1u);
     benchmark::DoNotOptimize(mode.GetRules().data());
@@ -90,10 +93,12 @@ void BM_LoadManyAlternatives(benchmark::State& state) {
   const std::string file = ModeFileOfAlternatives(static_cast<std::size_t>(state.range(0)));
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "quipster_bench_alternatives.mode";
   std::ofstream(path, std::ios::binary) << file;
-  CNoMessages messages;
   for (auto _ : state) {
     CMode mode;
-    mode.LoadFile(path.string(), messages);
+    if (!mode.LoadFile(path.string()).ok()) {
+      state.SkipWithError("the mode file could not be loaded");
+      break;
+    }
     benchmark::DoNotOptimize(mode.GetRules().data());
   }
   std::filesystem::remove(path);

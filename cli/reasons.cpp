@@ -1,64 +1,87 @@
 #include "cli/reasons.h"
 
-#include <cerrno>
-
-#include "engine/mode_file_source.h"
+#include "engine/errno_reasons.h"
+#include "engine/mode_messages.h"
 
 namespace {
 
-// Every error that opening, reading, writing, flushing or renaming a file
-// can give, and a few that only some file systems do.
-const char* KnownReason(int error) {
-  switch (error) {
-    case ENOENT: return "そのようなファイルやディレクトリはありません";
-    case ENOTDIR: return "パスの途中にディレクトリでないものがあります";
-    case EACCES:
-    case EPERM: return "アクセスが拒否されました";
-    case EISDIR: return "ディレクトリです";
-    case ENOSPC: return "ディスクに空きがありません";
-    case EDQUOT: return "ディスクの使用量が上限に達しました";
-    case EROFS: return "読み取り専用のファイルシステムです";
-    case EMFILE:
-    case ENFILE: return "開いているファイルが多すぎます";
-    case ENAMETOOLONG: return "ファイル名が長すぎます";
-    case ELOOP: return "シンボリックリンクが多すぎます";
-    case EIO: return "入出力エラーが発生しました";
-    case EFBIG: return "ファイルが大きすぎます";
-    case ETXTBSY: return "ファイルが使用中です";
-    case ENOMEM: return "メモリが足りません";
-    case EPIPE: return "パイプの読み手がいなくなりました";
-    case EBADF: return "ファイル記述子が無効です";
-    case EAGAIN: return "今は読み書きできません";
-    case EINTR: return "シグナルで中断されました";
-    case EINVAL: return "このファイルにはできない操作です";
-    case EEXIST: return "ファイルが既にあります";
-    case EBUSY: return "デバイスまたはリソースが使用中です";
-    case ENXIO: return "そのようなデバイスやアドレスはありません";
-    case ENODEV: return "そのようなデバイスはありません";
-    case EOPNOTSUPP: return "この操作には対応していません";
-    case EOVERFLOW: return "ファイルが大きすぎて扱えません";
-    case EXDEV: return "別のファイルシステムにまたがっています";
-    case EMLINK: return "リンクが多すぎます";
-    case ENOTEMPTY: return "ディレクトリが空ではありません";
-    case ESPIPE: return "シークできません";
-    case EFAULT: return "不正なアドレスです";
-    case ESTALE: return "ファイルの参照が古くなっています";
-    case ENOLCK: return "ロックを取れません";
-    case ETIMEDOUT: return "時間切れになりました";
-    case ECONNRESET: return "接続が切られました";
-    case ENOMEDIUM: return "媒体が入っていません";
-    case EUCLEAN: return "ファイルシステムが壊れています";
-    default: return nullptr;
+using Kind = CStatus::Kind;
+
+std::string InputName(const CQuipFiles& files) { return files.input ? "'" + *files.input + "'" : "標準入力"; }
+
+std::string OutputName(const CQuipFiles& files) { return files.output ? "'" + *files.output + "'" : "標準出力"; }
+
+// The lines of `message`, the first after the mode file's name; the lines
+// after it name what they show themselves.
+std::vector<std::string> AboutModeFile(const CQuipFiles& files, const std::string& message) {
+  std::vector<std::string> lines;
+  std::string prefix = files.mode + ": ";
+  for (std::size_t start = 0;;) {
+    const std::size_t end = message.find('\n', start);
+    lines.push_back(prefix + message.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) return lines;
+    prefix.clear();
+    start = end + 1;
+  }
+}
+
+std::vector<std::string> ModeFailure(const CStatus& status, const CQuipFiles& files) {
+  const std::string name = "モードファイル '" + files.mode + "' ";
+  switch (status.kind()) {
+    case Kind::kBadLine:
+    case Kind::kBadLineInUnknownEncoding: return AboutModeFile(files, LineErrorMessage(status));
+    case Kind::kCannotOpen: return {name + "を開けません: " + ReasonText(status)};
+    case Kind::kDevice:
+    case Kind::kNoWriter: return {name + "は読み込めません: " + ReasonText(status)};
+    default: return {name + "を読み込めません: " + ReasonText(status)};
+  }
+}
+
+// The input cut short while it was read; whether part of what was made of
+// it went out meanwhile.
+std::string Shortened(const CQuipFiles& files, bool partWritten) {
+  return InputName(files) + " が読み込み中に短くなりました。" +
+         (partWritten ? "書き出した結果は正しくありません。" : "何も書き込んでいません。");
+}
+
+std::string OutputFailure(const CStatus& status, const CQuipFiles& files) {
+  switch (status.kind()) {
+    // A mapped input cut short under a streaming pass: what went to
+    // standard output is wrong; a file is left as it was.
+    case Kind::kShortened: return Shortened(files, !files.output);
+    // A file written in place that the failure left partly rewritten is
+    // told so: it no longer holds its old text.
+    case Kind::kPartlyWritten:
+      return OutputName(files) + " に書き込めません: " + ReasonText(status) + "。" + OutputName(files) +
+             " は途中まで書き換えられ、壊れています。";
+    default: return OutputName(files) + " に書き込めません: " + ReasonText(status);
   }
 }
 
 }  // namespace
 
-std::string ReasonText(const std::error_code& error) {
-  if (error == CModeSourceRefusal::kDevice) return "ファイルではなく装置です";
-  if (error == CModeSourceRefusal::kFifoWithoutWriter) return "書き込んでいるプログラムのない FIFO です";
-  if (error.category() == std::generic_category() || error.category() == std::system_category()) {
-    if (const char* reason = KnownReason(error.value())) return reason;
+std::string ReasonText(int error) {
+  if (const CErrnoReason* reason = FindErrnoReason(error)) return reason->text;
+  return "予期しないエラーが発生しました (エラー番号 " + std::to_string(error) + ")";
+}
+
+std::string ReasonText(const CStatus& status) {
+  switch (status.kind()) {
+    case Kind::kDevice: return "ファイルではなく装置です";
+    case Kind::kNoWriter: return "書き込んでいるプログラムのない FIFO です";
+    default: return ReasonText(status.error());
   }
-  return "予期しないエラーが発生しました (エラー番号 " + std::to_string(error.value()) + ")";
+}
+
+std::vector<std::string> FailureLines(CQuipStep step, const CStatus& status, const CQuipFiles& files) {
+  if (status.kind() == Kind::kOutOfMemory) return {"メモリが足りません。"};
+  switch (step) {
+    case CQuipStep::kLoadingMode: return ModeFailure(status, files);
+    case CQuipStep::kReadingInput:
+      if (status.kind() == Kind::kShortened) return {Shortened(files, false)};
+      return {InputName(files) + " を読み込めません: " + ReasonText(status)};
+    case CQuipStep::kWritingOutput: return {OutputFailure(status, files)};
+    case CQuipStep::kRunning: break;
+  }
+  return {};
 }

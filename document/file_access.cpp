@@ -18,26 +18,10 @@
 
 namespace {
 
-std::error_code LastError() { return LastSystemError(); }
-
-class CDamagedFileCategory final : public std::error_category {
- public:
-  const char* name() const noexcept override { return "damaged file"; }
-  std::string message(int value) const override { return std::generic_category().message(value); }
-  std::error_condition default_error_condition(int value) const noexcept override {
-    return std::generic_category().default_error_condition(value);
-  }
-};
-
-class CFileAccessCategory final : public std::error_category {
- public:
-  const char* name() const noexcept override { return "file access"; }
-  std::string message(int value) const override {
-    return value == static_cast<int>(CFileAccessError::kShortened) ? "cut short while it was read" : "unknown";
-  }
-};
-
-std::error_code Damaged(const std::error_code& cause) { return {cause.value(), DamagedFileCategory()}; }
+// A step of writing that failed for the reason of the system call just
+// made. The steps name no file; the calls of the header do.
+CStatus WriteError() { return CStatus::WriteFailed({}, errno); }
+CStatus WriteError(int error) { return CStatus::WriteFailed({}, error); }
 
 // Backs a large buffer with huge pages where the kernel does so on request:
 // filling 64 MiB otherwise takes 16,384 page faults, which cost more than
@@ -53,12 +37,12 @@ void OfferHugePages(std::string& bytes, std::size_t count) {
 }
 
 // Writes all of `bytes` to `fd`, adding to `written` what went.
-std::error_code WriteAllTo(int fd, std::string_view bytes, std::size_t& written) {
+CStatus WriteAllTo(int fd, std::string_view bytes, std::size_t& written) {
   while (!bytes.empty()) {
     const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      return LastError();
+      return WriteError();
     }
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
     written += static_cast<std::size_t>(wrote);
@@ -66,7 +50,7 @@ std::error_code WriteAllTo(int fd, std::string_view bytes, std::size_t& written)
   return {};
 }
 
-std::error_code WriteAllTo(int fd, std::string_view bytes) {
+CStatus WriteAllTo(int fd, std::string_view bytes) {
   std::size_t written = 0;
   return WriteAllTo(fd, bytes, written);
 }
@@ -84,11 +68,11 @@ std::string DirectoryOf(const std::string& path) {
 // the kernel can follow the link but its target has no name to write
 // beside (a link in /proc to a deleted file): that file can only be
 // written in place.
-std::error_code FollowLinks(const std::string& path, std::string& target, bool& nameKnown) {
+CStatus FollowLinks(const std::string& path, std::string& target, bool& nameKnown) {
   target = path;
   nameKnown = true;
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::error_code() : LastError();
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? CStatus() : WriteError();
   if (!S_ISLNK(info.st_mode)) return {};
   if (::stat(path.c_str(), &info) == 0) {
     // The link leads somewhere: to the file's own name, where there is one.
@@ -100,19 +84,19 @@ std::error_code FollowLinks(const std::string& path, std::string& target, bool& 
     }
     return {};
   }
-  if (errno != ENOENT) return LastError();  // a loop, a folder that may not be searched, ...
+  if (errno != ENOENT) return WriteError();  // a loop, a folder that may not be searched, ...
   // A dangling chain: walk it to the name its last link points at.
   for (int hops = 0; hops < 40; ++hops) {
     char link[PATH_MAX];
     const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
-    if (length < 0) return LastError();
-    if (static_cast<std::size_t>(length) == sizeof link) return std::make_error_code(std::errc::filename_too_long);
+    if (length < 0) return WriteError();
+    if (static_cast<std::size_t>(length) == sizeof link) return WriteError(ENAMETOOLONG);
     const std::string next(link, static_cast<std::size_t>(length));
     target = next.starts_with('/') ? next : DirectoryOf(target) + "/" + next;
-    if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? std::error_code() : LastError();
+    if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? CStatus() : WriteError();
     if (!S_ISLNK(info.st_mode)) return {};
   }
-  return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return WriteError(ELOOP);
 }
 
 mode_t NewFileMode() {
@@ -123,38 +107,40 @@ mode_t NewFileMode() {
 
 // Claims the room for `length` bytes where the file system allows, so that
 // a full disk refuses before the old text is touched.
-std::error_code ClaimRoom(int fd, std::size_t length) {
+CStatus ClaimRoom(int fd, std::size_t length) {
   if (length == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) return {};
-  return errno == EOPNOTSUPP || errno == ENOSYS ? std::error_code() : LastError();
+  return errno == EOPNOTSUPP || errno == ENOSYS ? CStatus() : WriteError();
 }
 
 // Writes over the file itself, which keeps its links, owner and mode (a new
 // file is created). After the room is claimed only the write itself can
 // fail. Not atomic: a failure from the first byte written (or the old text
-// cut) on leaves the file partly rewritten, and is told as damage (a file
-// created here is removed instead).
-std::error_code WriteInPlace(const std::string& target, std::string_view bytes) {
+// cut) on leaves the file partly rewritten, and is told so (a file created
+// here is removed instead). The statuses name `path`, the name the file was
+// asked for by.
+CStatus WriteInPlace(const std::string& path, const std::string& target, std::string_view bytes) {
   int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
   const bool created = fd < 0 && errno == ENOENT &&
                        (fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)) >= 0;
-  if (fd < 0) return LastError();
+  if (fd < 0) return CStatus::WriteFailed(path, errno);
   CDescriptor file(fd);
 
   std::size_t written = 0;
   bool cut = false;
-  std::error_code error = ClaimRoom(file.Get(), bytes.size());
-  if (!error) error = WriteAllTo(file.Get(), bytes, written);
-  if (!error) {
+  CStatus status = ClaimRoom(file.Get(), bytes.size());
+  if (status.ok()) status = WriteAllTo(file.Get(), bytes, written);
+  if (status.ok()) {
     cut = ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0;
-    if (!cut) error = LastError();
+    if (!cut) status = WriteError();
   }
-  if (!error && ::fsync(file.Get()) != 0) error = LastError();
-  if (const std::error_code closed = file.Close(); !error) error = closed;
-  if (error && created) {
+  if (status.ok() && ::fsync(file.Get()) != 0) status = WriteError();
+  if (CStatus closed = file.Close(); status.ok()) status = std::move(closed);
+  if (status.ok()) return {};
+  if (created) {
     ::unlink(target.c_str());
-    return error;
+    return CStatus::WriteFailed(path, status.error());
   }
-  return error && (written > 0 || cut) ? Damaged(error) : error;
+  return written > 0 || cut ? CStatus::PartlyWritten(path, status.error()) : std::move(status).WithPath(path);
 }
 
 // Gives the new file the old one's owner and group. Only the superuser may
@@ -173,13 +159,13 @@ bool GiveOwner(int fd, const struct stat& old) {
 // them too). Those bits are kept only where the owner (or group) is the old
 // one: whoever could not give the file away must not get a set-user-ID file
 // of their own.
-std::error_code GiveMode(int fd, const struct stat& old) {
+CStatus GiveMode(int fd, const struct stat& old) {
   struct stat now {};
-  if (::fstat(fd, &now) != 0) return LastError();
+  if (::fstat(fd, &now) != 0) return WriteError();
   mode_t mode = old.st_mode & 07777;
   if (now.st_uid != old.st_uid) mode &= static_cast<mode_t>(~S_ISUID);
   if (now.st_gid != old.st_gid) mode &= static_cast<mode_t>(~S_ISGID);
-  return ::fchmod(fd, mode) == 0 ? std::error_code() : LastError();
+  return ::fchmod(fd, mode) == 0 ? CStatus() : WriteError();
 }
 
 // The access control list beyond the mode. Where a file has one, the mode's
@@ -193,21 +179,21 @@ constexpr const char* kSecurityLabelAttributes[] = {"security.selinux", "securit
 bool IsNoAttribute(int error) { return error == ENODATA || error == ENOTSUP; }
 
 // The extended attribute `name` of the file at `path` into `value`: nothing
-// where the file has none or its file system keeps none; an error where
-// that cannot be told.
-std::error_code ReadAttribute(const std::string& path, const char* name, std::optional<std::string>& value) {
+// where the file has none or its file system keeps none; false where that
+// cannot be told.
+bool ReadAttribute(const std::string& path, const char* name, std::optional<std::string>& value) {
   value.reset();
   for (;;) {
     const ssize_t size = ::getxattr(path.c_str(), name, nullptr, 0);
-    if (size < 0) return IsNoAttribute(errno) ? std::error_code() : LastError();
+    if (size < 0) return IsNoAttribute(errno);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     const ssize_t got = ::getxattr(path.c_str(), name, bytes.data(), bytes.size());
     if (got >= 0) {
       bytes.resize(static_cast<std::size_t>(got));
       value = std::move(bytes);
-      return {};
+      return true;
     }
-    if (errno != ERANGE) return IsNoAttribute(errno) ? std::error_code() : LastError();  // else it grew meanwhile
+    if (errno != ERANGE) return IsNoAttribute(errno);  // else it grew meanwhile
   }
 }
 
@@ -216,7 +202,7 @@ std::error_code ReadAttribute(const std::string& path, const char* name, std::op
 // file one). False where that cannot be done or the old list not be read.
 bool CopyAccessList(const std::string& path, int fd) {
   std::optional<std::string> list;
-  if (ReadAttribute(path, kAccessListAttribute, list)) return false;
+  if (!ReadAttribute(path, kAccessListAttribute, list)) return false;
   if (list) return ::fsetxattr(fd, kAccessListAttribute, list->data(), list->size(), 0) == 0;
   return ::fremovexattr(fd, kAccessListAttribute) == 0 || IsNoAttribute(errno);
 }
@@ -225,7 +211,7 @@ bool CopyAccessList(const std::string& path, int fd) {
 void CopySecurityLabels(const std::string& path, int fd) {
   for (const char* name : kSecurityLabelAttributes) {
     std::optional<std::string> label;
-    if (ReadAttribute(path, name, label) || !label) continue;
+    if (!ReadAttribute(path, name, label) || !label) continue;
     if (::fsetxattr(fd, name, label->data(), label->size(), 0) != 0) {
       // The folder's label stays.
     }
@@ -264,24 +250,25 @@ CReadableFile::~CReadableFile() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-std::error_code CReadableFile::Open(const std::string& path, PipeOpening pipes) {
-  if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+CStatus CReadableFile::Open(const std::string& path, PipeOpening pipes) {
+  if (path.empty()) return CStatus::CannotOpen(path, ENOENT);
   const bool withoutWaiting = pipes == PipeOpening::kWithoutWaiting;
   const int fd = OpenForReading(path, withoutWaiting);
-  if (fd < 0) return LastError();
+  if (fd < 0) return CStatus::CannotOpen(path, errno);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
-    const std::error_code error = LastError();
+    const int error = errno;
     ::close(fd);
-    return error;
+    return CStatus::CannotOpen(path, error);
   }
   if (S_ISDIR(info.st_mode)) {
     ::close(fd);
-    return std::make_error_code(std::errc::is_a_directory);
+    return CStatus::CannotOpen(path, EISDIR);
   }
   const bool nonBlockingPipe = withoutWaiting && S_ISFIFO(info.st_mode);
   if (!nonBlockingPipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (m_fd >= 0) ::close(m_fd);
+  m_strPath = path;
   m_fd = fd;
   m_bNonBlockingPipe = nonBlockingPipe;
   m_bRegular = S_ISREG(info.st_mode);
@@ -289,12 +276,13 @@ std::error_code CReadableFile::Open(const std::string& path, PipeOpening pipes) 
   return {};
 }
 
-std::error_code CReadableFile::OpenStandardInput() {
+CStatus CReadableFile::OpenStandardInput() {
   const int fd = ::dup(STDIN_FILENO);
-  if (fd < 0) return LastError();
+  if (fd < 0) return CStatus::CannotOpen({}, errno);
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (m_fd >= 0) ::close(m_fd);
+  m_strPath.clear();
   m_fd = fd;
   m_bNonBlockingPipe = false;
   m_bRegular = regular;
@@ -302,7 +290,7 @@ std::error_code CReadableFile::OpenStandardInput() {
   return {};
 }
 
-std::error_code CReadableFile::Read(std::string& bytes, std::size_t count) {
+CStatus CReadableFile::Read(std::string& bytes, std::size_t count) {
   bytes.clear();
   OfferHugePages(bytes, count);
   bytes.resize(count);
@@ -312,9 +300,9 @@ std::error_code CReadableFile::Read(std::string& bytes, std::size_t count) {
     if (read == 0) break;
     if (read < 0) {
       if (errno == EINTR) continue;
-      const std::error_code error = LastError();
+      const int error = errno;
       bytes.resize(got);
-      return error;
+      return CStatus::ReadFailed(m_strPath, error);
     }
     got += static_cast<std::size_t>(read);
   }
@@ -322,44 +310,53 @@ std::error_code CReadableFile::Read(std::string& bytes, std::size_t count) {
   return {};
 }
 
-std::error_code CReadableFile::ReadAll(std::string& bytes) {
+CStatus CReadableFile::ReadAll(std::string& bytes) {
   bytes.clear();
-  if (!m_bRegular) return ReadToEnd(m_fd, bytes);
+  if (!m_bRegular) return ReadRest(bytes);
   // From where the file stands: standard input may have been read from.
   const off_t offset = ::lseek(m_fd, 0, SEEK_CUR);
   const std::uint64_t start = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
   const std::uint64_t expected = m_nLength > start ? m_nLength - start : 0;
   // Straight into the text, without a copy through a buffer; then on from
   // its end, should the file have grown.
-  if (const std::error_code error = Read(bytes, static_cast<std::size_t>(expected))) return error;
+  if (CStatus read = Read(bytes, static_cast<std::size_t>(expected)); !read.ok()) return read;
   const bool endedEarly = bytes.size() < expected;
-  if (const std::error_code error = ReadToEnd(m_fd, bytes)) return error;
-  if (CutShortWhileRead(m_fd, m_nLength, start, bytes.size(), endedEarly)) return CFileAccessError::kShortened;
+  if (CStatus read = ReadRest(bytes); !read.ok()) return read;
+  if (CutShortWhileRead(m_fd, m_nLength, start, bytes.size(), endedEarly)) return CStatus::Shortened(m_strPath);
   return {};
 }
+
+CStatus CReadableFile::ReadRest(std::string& bytes) { return ReadToEnd(m_fd, bytes).WithPath(m_strPath); }
 
 CSafeFileWriter::~CSafeFileWriter() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-std::error_code CSafeFileWriter::Open(const std::string& path) {
+CStatus CSafeFileWriter::Open(const std::string& path) {
+  m_strPath = path;
+  return Named(FindTarget());
+}
+
+CStatus CSafeFileWriter::Named(CStatus status) const { return std::move(status).WithPath(m_strPath); }
+
+CStatus CSafeFileWriter::FindTarget() {
   bool nameKnown = true;
-  if (const std::error_code error = FollowLinks(path, m_strTarget, nameKnown)) return error;
+  if (CStatus followed = FollowLinks(m_strPath, m_strTarget, nameKnown); !followed.ok()) return followed;
   if (::stat(m_strTarget.c_str(), &m_old) != 0) {
-    if (errno != ENOENT) return LastError();
+    if (errno != ENOENT) return WriteError();
     m_bNew = true;
     return CreateTemporary();
   }
-  if (S_ISDIR(m_old.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  if (S_ISDIR(m_old.st_mode)) return WriteError(EISDIR);
   if (!S_ISREG(m_old.st_mode)) {
     m_fd = ::open(m_strTarget.c_str(), O_WRONLY | O_CLOEXEC);
-    if (m_fd < 0) return LastError();
+    if (m_fd < 0) return WriteError();
     m_kind = Kind::kDirect;
     return {};
   }
   // Replacing goes through the directory; a file the user may not write to
   // stays as it is all the same.
-  if (::access(m_strTarget.c_str(), W_OK) != 0) return LastError();
+  if (::access(m_strTarget.c_str(), W_OK) != 0) return WriteError();
   // A rename would cut the other names of the file off from the new text.
   if (!nameKnown || m_old.st_nlink > 1) {
     m_kind = Kind::kInPlace;
@@ -372,9 +369,9 @@ std::error_code CSafeFileWriter::Open(const std::string& path) {
 // write) gets the target written in place instead; a full disk does not, as
 // that would only spoil the old file. So does a file whose access the new
 // one cannot be given: a replacement must give no one more than they had.
-std::error_code CSafeFileWriter::CreateTemporary() {
-  if (std::error_code error = m_temporary.Create(m_strTarget)) {
-    if (error.value() == ENOSPC || error.value() == EDQUOT) return error;
+CStatus CSafeFileWriter::CreateTemporary() {
+  if (CStatus created = m_temporary.Create(m_strTarget); !created.ok()) {
+    if (created.error() == ENOSPC || created.error() == EDQUOT) return created;
     m_kind = Kind::kInPlace;
     return {};
   }
@@ -398,57 +395,46 @@ bool CSafeFileWriter::GiveOldAccess() {
   return CopyAccessList(m_strTarget, fd) && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
 }
 
-std::error_code CSafeFileWriter::Write(std::string_view bytes) {
+CStatus CSafeFileWriter::Write(std::string_view bytes) {
   switch (m_kind) {
-    case Kind::kReplace: return WriteAllTo(m_temporary.Descriptor(), bytes);
-    case Kind::kDirect: return WriteAllTo(m_fd, bytes);
-    default: return std::make_error_code(std::errc::bad_file_descriptor);
+    case Kind::kReplace: return Named(WriteAllTo(m_temporary.Descriptor(), bytes));
+    case Kind::kDirect: return Named(WriteAllTo(m_fd, bytes));
+    default: return Named(WriteError(EBADF));
   }
 }
 
 // Writes beside the target, flushes, then renames over it: the rename is
 // the only step that touches the target, and it is atomic.
-std::error_code CSafeFileWriter::Commit() {
+CStatus CSafeFileWriter::Commit() { return Named(PutInPlace()); }
+
+CStatus CSafeFileWriter::PutInPlace() {
   if (m_kind == Kind::kDirect) {
     const int fd = m_fd;
     m_fd = -1;
-    return ::close(fd) == 0 ? std::error_code() : LastError();
+    return ::close(fd) == 0 ? CStatus() : WriteError();
   }
-  if (m_kind != Kind::kReplace) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (m_kind != Kind::kReplace) return WriteError(EBADF);
   const int fd = m_temporary.Descriptor();
-  std::error_code error = !m_bNew ? GiveMode(fd, m_old)
-                                  : (::fchmod(fd, NewFileMode()) == 0 ? std::error_code() : LastError());
-  if (!error && ::fsync(fd) != 0) error = LastError();
-  if (const std::error_code closed = m_temporary.Close(); !error) error = closed;
-  if (!error) error = m_temporary.Replace(m_strTarget);
-  if (error) return error;
+  CStatus status = !m_bNew ? GiveMode(fd, m_old) : (::fchmod(fd, NewFileMode()) == 0 ? CStatus() : WriteError());
+  if (status.ok() && ::fsync(fd) != 0) status = WriteError();
+  if (CStatus closed = m_temporary.Close(); status.ok()) status = std::move(closed);
+  if (status.ok()) status = m_temporary.Replace(m_strTarget);
+  if (!status.ok()) return status;
   // Make the rename itself durable; failing that loses nothing written.
   CDescriptor directory(::open(DirectoryOf(m_strTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.Get() >= 0) ::fsync(directory.Get());
   return {};
 }
 
-std::error_code WriteFileSafely(const std::string& path, std::string_view bytes) {
+CStatus WriteFileSafely(const std::string& path, std::string_view bytes) {
   CSafeFileWriter writer;
-  if (const std::error_code error = writer.Open(path)) return error;
-  if (writer.InPlace()) return WriteInPlace(writer.Target(), bytes);
-  if (const std::error_code error = writer.Write(bytes)) return error;
+  if (CStatus opened = writer.Open(path); !opened.ok()) return opened;
+  if (writer.InPlace()) return WriteInPlace(path, writer.Target(), bytes);
+  if (CStatus written = writer.Write(bytes); !written.ok()) return written;
   return writer.Commit();
 }
 
-const std::error_category& DamagedFileCategory() {
-  static const CDamagedFileCategory category;
-  return category;
-}
-
-const std::error_category& FileAccessCategory() {
-  static const CFileAccessCategory category;
-  return category;
-}
-
-std::error_code make_error_code(CFileAccessError error) { return {static_cast<int>(error), FileAccessCategory()}; }
-
-std::error_code WriteToStandardOutput(std::string_view bytes) { return WriteAllTo(STDOUT_FILENO, bytes); }
+CStatus WriteToStandardOutput(std::string_view bytes) { return WriteAllTo(STDOUT_FILENO, bytes); }
 
 bool IsSameFile(const std::string& first, const std::string& second) {
   struct stat a {};

@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <type_traits>
 
 #include "document/mapped_file.h"
 #include "document/temporary_file.h"
+#include "engine/status.h"
 
 // A file opened for reading its bytes as they stand. Denies other programs
 // nothing: the platform has no way to. Closed when destroyed.
@@ -28,14 +27,14 @@ class CReadableFile {
                         // a caller that waits for its text its own way
   };
 
-  // Opens the file at `path` (a platform file name). A directory cannot be
-  // opened (EISDIR); nor can anything when the reason is known
-  // (std::generic_category error codes). A named pipe is read as `cat`
-  // reads it: the open waits for a writer, and reading goes on to its end;
-  // unless `pipes` says otherwise.
-  std::error_code Open(const std::string& path, PipeOpening pipes = PipeOpening::kWaitingForWriter);
-  // Reads the process's standard input instead.
-  std::error_code OpenStandardInput();
+  // Opens the file at `path` (a platform file name); on failure a status of
+  // kind kCannotOpen with the system's reason. A directory cannot be opened
+  // (EISDIR). A named pipe is read as `cat` reads it: the open waits for a
+  // writer, and reading goes on to its end; unless `pipes` says otherwise.
+  // The statuses of reading name the path.
+  CStatus Open(const std::string& path, PipeOpening pipes = PipeOpening::kWaitingForWriter);
+  // Reads the process's standard input instead; its statuses name no path.
+  CStatus OpenStandardInput();
 
   // The file's length, for a regular file; nothing for a device or a pipe,
   // which are read until they end.
@@ -48,21 +47,24 @@ class CReadableFile {
   int Descriptor() const { return m_fd; }
 
   // Reads up to `count` bytes into `bytes` (replacing what it held), fewer
-  // only where the file ends.
-  std::error_code Read(std::string& bytes, std::size_t count);
-  // Reads everything up to the end of the file into `bytes`. A regular file
-  // that another program cuts short meanwhile gives
-  // CFileAccessError::kShortened: the read came to its end before the
-  // length the file had when opened, or the file is shorter than that
-  // afterwards. (A file whose length stays, though its reads end sooner, as
-  // in /sys, or that has no length of its own, as in /proc, is no such
-  // file.)
-  std::error_code ReadAll(std::string& bytes);
+  // only where the file ends; on failure kReadFailed.
+  CStatus Read(std::string& bytes, std::size_t count);
+  // Reads everything up to the end of the file into `bytes`; on failure
+  // kReadFailed. A regular file that another program cuts short meanwhile
+  // gives kShortened: the read came to its end before the length the file
+  // had when opened, or the file is shorter than that afterwards. (A file
+  // whose length stays, though its reads end sooner, as in /sys, or that has
+  // no length of its own, as in /proc, is no such file.)
+  CStatus ReadAll(std::string& bytes);
   // Maps a regular file instead of reading it (see CMappedFile). False where
   // it is none or cannot be mapped; reading it then tells why.
   bool MapInto(CMappedFile& mapped) const { return m_bRegular && mapped.Map(m_fd); }
 
  private:
+  // Reads on to the end of the file, appending to `bytes`.
+  CStatus ReadRest(std::string& bytes);
+
+  std::string m_strPath;
   int m_fd = -1;
   bool m_bRegular = false;
   bool m_bNonBlockingPipe = false;
@@ -84,25 +86,12 @@ class CReadableFile {
 // cannot take the temporary file (the user may not write there), the file
 // is written in place: the room is claimed first where the file system
 // allows, but a write that fails after it has begun to change the file
-// leaves it partly rewritten, and the error is then of
-// DamagedFileCategory(). Something that exists and is not a regular file (a
-// device, a pipe) is written to directly. SIGINT, SIGTERM and SIGHUP remove
-// a temporary file before the program ends.
-std::error_code WriteFileSafely(const std::string& path, std::string_view bytes);
-
-// The errors of a write in place that failed after it had begun to change
-// the file, which is then neither the old text nor the new. Their values
-// are the system's (errno) reasons, and they compare equal to the
-// std::errc conditions of those.
-const std::error_category& DamagedFileCategory();
-
-// What reading a file can go wrong with besides the system's reasons: codes
-// of FileAccessCategory().
-enum class CFileAccessError {
-  kShortened = 1,  // cut short while it was read: the bytes are not the file's
-};
-const std::error_category& FileAccessCategory();
-std::error_code make_error_code(CFileAccessError error);
+// leaves it partly rewritten, and the status is then of kind kPartlyWritten
+// (the file is neither the old text nor the new); any other failure is
+// kWriteFailed. Something that exists and is not a regular file (a device,
+// a pipe) is written to directly. SIGINT, SIGTERM and SIGHUP remove a
+// temporary file before the program ends.
+CStatus WriteFileSafely(const std::string& path, std::string_view bytes);
 
 // A text written to a file piece by piece, with the care of WriteFileSafely
 // (which is built on it): opened where that would write, taking the pieces,
@@ -118,25 +107,33 @@ class CSafeFileWriter {
   // Finds where the text goes, follows links and makes the temporary file,
   // which gets the old file's owner, access control list and security label
   // now (and its mode at Commit, the write no longer able to clear its
-  // set-user-ID bit).
-  std::error_code Open(const std::string& path);
+  // set-user-ID bit). Its failures, and those of Write and Commit, are of
+  // kind kWriteFailed, naming `path`; the old file is as it was.
+  CStatus Open(const std::string& path);
   // The file must be written in place, which takes the whole text at once
   // (so that its room is claimed before the old text is touched): it takes
   // no pieces; hand the whole text to WriteFileSafely instead.
   bool InPlace() const { return m_kind == Kind::kInPlace; }
   const std::string& Target() const { return m_strTarget; }
 
-  std::error_code Write(std::string_view bytes);
+  CStatus Write(std::string_view bytes);
   // Flushes the text to disk and puts it in place of the old file.
-  std::error_code Commit();
+  CStatus Commit();
 
  private:
   enum class Kind { kNone, kReplace, kDirect, kInPlace };
 
-  std::error_code CreateTemporary();
+  // The steps of Open and Commit, their statuses naming no file (or the
+  // target).
+  CStatus FindTarget();
+  CStatus CreateTemporary();
   bool GiveOldAccess();
+  CStatus PutInPlace();
+  // `status` naming the path the writer was opened with.
+  CStatus Named(CStatus status) const;
 
   Kind m_kind = Kind::kNone;
+  std::string m_strPath;    // as given
   std::string m_strTarget;  // the file the path leads to
   struct stat m_old {};     // the file being replaced
   bool m_bNew = false;      // there was none
@@ -148,12 +145,8 @@ class CSafeFileWriter {
 // hard links of it; false when either leads nowhere.
 bool IsSameFile(const std::string& first, const std::string& second);
 
-// Writes all of `bytes` to the process's standard output.
-std::error_code WriteToStandardOutput(std::string_view bytes);
-
-namespace std {
-template <>
-struct is_error_code_enum<CFileAccessError> : true_type {};
-}  // namespace std
+// Writes all of `bytes` to the process's standard output; on failure
+// kWriteFailed, naming no path.
+CStatus WriteToStandardOutput(std::string_view bytes);
 
 #endif  // QUIPSTER_DOCUMENT_FILE_ACCESS_H_

@@ -1,15 +1,11 @@
 #include "document/messages.h"
 
-#include <cerrno>
 #include <filesystem>
 
-#include "document/file_access.h"
-#include "engine/mode_file_source.h"
+#include "engine/errno_reasons.h"
+#include "engine/mode_messages.h"
 
 namespace {
-
-// Why a file operation failed, as the user is told it.
-enum class Cause { kNotFound, kBadPath, kDenied, kSharing, kTooManyOpen, kDiskFull, kOther };
 
 // A missing file and a missing folder on its way both come as ENOENT; the
 // folder tells them apart.
@@ -20,26 +16,11 @@ bool FolderExists(const std::string& path) {
   return std::filesystem::is_directory(folder, ignored);
 }
 
-Cause CauseOf(const std::error_code& error, const std::string& path) {
-  switch (error.value()) {
-    case ENOENT: return !path.empty() && FolderExists(path) ? Cause::kNotFound : Cause::kBadPath;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EINVAL: return Cause::kBadPath;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return Cause::kDenied;
-    case ETXTBSY:
-    case EBUSY: return Cause::kSharing;
-    case EMFILE:
-    case ENFILE: return Cause::kTooManyOpen;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return Cause::kDiskFull;
-    default: return Cause::kOther;
-  }
+// Why a file operation failed, as the user is told it.
+CErrnoGroup CauseOf(int error, const std::string& path) {
+  const CErrnoGroup group = GroupOfErrno(error);
+  if (group == CErrnoGroup::kNotFound && (path.empty() || !FolderExists(path))) return CErrnoGroup::kBadPath;
+  return group;
 }
 
 std::string WithPath(std::string text, const std::string& path) {
@@ -49,47 +30,64 @@ std::string WithPath(std::string text, const std::string& path) {
 }
 
 // A file written in place that the failure left partly rewritten.
-std::string DamagedFileMessage(const std::error_code& error, const std::string& path) {
-  if (CauseOf(error, path) == Cause::kDiskFull) {
+std::string DamagedFileMessage(int error, const std::string& path) {
+  if (CauseOf(error, path) == CErrnoGroup::kDiskFull) {
     return WithPath("ﾃﾞｨｽｸに空きがないため %1 を保存できませんでした。ﾌｧｲﾙは途中まで書き換えられ、壊れています。", path);
   }
   return WithPath("%1 の保存中にｴﾗｰが発生しました。ﾌｧｲﾙは途中まで書き換えられ、壊れています。", path);
 }
 
-}  // namespace
-
-std::string OpenErrorMessage(const std::error_code& error, const std::string& path) {
-  if (error == CModeSourceRefusal::kDevice) return WithPath("%1 はﾌｧｲﾙではなく装置のため読み込めません。", path);
-  if (error == CModeSourceRefusal::kFifoWithoutWriter) return PipeWithoutWriterMessage(path);
+std::string OpenErrorMessage(int error, const std::string& path) {
   const char* text = "%1 へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。";
   switch (CauseOf(error, path)) {
-    case Cause::kNotFound: text = "%1 が見つかりません。"; break;
-    case Cause::kBadPath: text = "%1 は無効なﾊﾟｽです。"; break;
-    case Cause::kDenied: text = "%1 へのｱｸｾｽは拒否されました。"; break;
-    case Cause::kSharing: text = "%1 へのｱｸｾｽ中に共有違反が発生しました。"; break;
-    case Cause::kTooManyOpen: text = "開いているﾌｧｲﾙが多すぎるため %1 を開けませんでした。"; break;
+    case CErrnoGroup::kNotFound: text = "%1 が見つかりません。"; break;
+    case CErrnoGroup::kBadPath: text = "%1 は無効なﾊﾟｽです。"; break;
+    case CErrnoGroup::kDenied: text = "%1 へのｱｸｾｽは拒否されました。"; break;
+    case CErrnoGroup::kSharing: text = "%1 へのｱｸｾｽ中に共有違反が発生しました。"; break;
+    case CErrnoGroup::kTooManyOpen: text = "開いているﾌｧｲﾙが多すぎるため %1 を開けませんでした。"; break;
     default: break;
   }
   return WithPath(text, path);
 }
 
-std::string SaveErrorMessage(const std::error_code& error, const std::string& path) {
-  if (error.category() == DamagedFileCategory()) return DamagedFileMessage(error, path);
+std::string SaveErrorMessage(int error, const std::string& path) {
   const char* text = "%1 の保存中に予期しないｴﾗｰが発生しました。元のﾌｧｲﾙはそのままです。";
   switch (CauseOf(error, path)) {
-    case Cause::kDiskFull: text = "ﾃﾞｨｽｸに空きがないため %1 を保存できませんでした。元のﾌｧｲﾙはそのままです。"; break;
-    case Cause::kNotFound:  // the folder is there: something on the way vanished
-    case Cause::kBadPath: text = "%1 は無効なﾊﾟｽです。"; break;
-    case Cause::kDenied:
-    case Cause::kSharing: text = "%1 へのｱｸｾｽは拒否されました。"; break;
-    case Cause::kTooManyOpen: text = "開いているﾌｧｲﾙが多すぎるため %1 を保存できませんでした。"; break;
+    case CErrnoGroup::kDiskFull: text = "ﾃﾞｨｽｸに空きがないため %1 を保存できませんでした。元のﾌｧｲﾙはそのままです。"; break;
+    case CErrnoGroup::kNotFound:  // the folder is there: something on the way vanished
+    case CErrnoGroup::kBadPath: text = "%1 は無効なﾊﾟｽです。"; break;
+    case CErrnoGroup::kDenied:
+    case CErrnoGroup::kSharing: text = "%1 へのｱｸｾｽは拒否されました。"; break;
+    case CErrnoGroup::kTooManyOpen: text = "開いているﾌｧｲﾙが多すぎるため %1 を保存できませんでした。"; break;
     default: break;
   }
   return WithPath(text, path);
 }
 
-std::string PipeWithoutWriterMessage(const std::string& path) {
-  return WithPath("%1 に書き込んでいるﾌﾟﾛｸﾞﾗﾑがないため読み込めません。", path);
+}  // namespace
+
+std::string StatusMessage(const CStatus& status) {
+  const std::string& path = status.path();
+  switch (status.kind()) {
+    case CStatus::Kind::kOk:
+    case CStatus::Kind::kCancelled: return {};
+    case CStatus::Kind::kCannotOpen:
+    case CStatus::Kind::kReadFailed: return OpenErrorMessage(status.error(), path);
+    case CStatus::Kind::kDevice: return WithPath("%1 はﾌｧｲﾙではなく装置のため読み込めません。", path);
+    case CStatus::Kind::kNoWriter: return WithPath("%1 に書き込んでいるﾌﾟﾛｸﾞﾗﾑがないため読み込めません。", path);
+    case CStatus::Kind::kTooLarge: return kFileTooLargeMessage;
+    case CStatus::Kind::kShortened: return kUnexpectedFormatMessage;
+    case CStatus::Kind::kBadLine:
+    case CStatus::Kind::kBadLineInUnknownEncoding: return LineErrorMessage(status);
+    case CStatus::Kind::kWriteFailed: return SaveErrorMessage(status.error(), path);
+    case CStatus::Kind::kPartlyWritten: return DamagedFileMessage(status.error(), path);
+    case CStatus::Kind::kOutOfMemory: return kOutOfMemoryMessage;
+  }
+  return {};
+}
+
+std::string ModeLoadMessage(const CStatus& status) {
+  return status.kind() == CStatus::Kind::kCannotOpen ? std::string() : StatusMessage(status);
 }
 
 std::string BuiltInModeStandsInNote(const std::string& modePath) {

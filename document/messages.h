@@ -2,7 +2,8 @@
 #define QUIPSTER_DOCUMENT_MESSAGES_H_
 
 #include <string>
-#include <system_error>
+
+#include "engine/status.h"
 
 // What the document and its dialogs tell the user, in UTF-8, in one place
 // (the engine's own messages are engine/mode_messages.h).
@@ -17,23 +18,20 @@ inline constexpr const char* kNewDocumentJoke = "ただいまのは冗談でし�
 inline constexpr const char* kModeLoadFailedMessage = "設定ファイルのロードに失敗しました。";
 inline constexpr const char* kCancelFailedMessage = "キャンセル処理中にエラーが発生しました。";
 
-// When a file cannot be opened, read or saved. "%1" in the texts stands for
-// the path; the functions put it in.
-
+// When a file cannot be read whole. Where a message names the file, the
+// functions put its path in.
 inline constexpr const char* kFileTooLargeMessage = "ﾌｧｲﾙが大きすぎて開けません。";
 inline constexpr const char* kUnexpectedFormatMessage = "予期しないﾌｧｲﾙ形式です。";
 // An operation that ran out of memory ends with this, having changed nothing.
 inline constexpr const char* kOutOfMemoryMessage = "メモリが足りません。";
 
-// Why `path` could not be opened or read, by the operating system's reason.
-std::string OpenErrorMessage(const std::error_code& error, const std::string& path);
-
-// Why `path` could not be saved, and whether the file is as it was (or,
-// for an error of DamagedFileCategory(), partly rewritten).
-std::string SaveErrorMessage(const std::error_code& error, const std::string& path);
-
-// A named pipe that nobody writes to, which would be waited on for ever.
-std::string PipeWithoutWriterMessage(const std::string& path);
+// What the user is told of a failure: the one place where the viewer turns
+// a status into its message. Empty for OK and for a wait the user gave up,
+// which nobody is told of.
+std::string StatusMessage(const CStatus& status);
+// The same for loading a mode file, of which a file that cannot be opened
+// is not told (the built-in mode stands in for it).
+std::string ModeLoadMessage(const CStatus& status);
 
 // Notes for the status bar. The mode file the profile names could not be
 // read at start-up, and the built-in mode stands in for it.

@@ -1,35 +1,26 @@
 #include "document/mode_file_load.h"
 
-#include <new>
+#include <utility>
 
-#include "document/messages.h"
-#include "engine/mode_file.h"
+namespace {
 
-CModeFileLoad LoadModeFile(CMode& mode, const std::string& path, CMessageSink& messages) {
-  CModeFileLoad result;
-  CModeLoad load;
+// Whether CMode::LoadFile got as far as changing the mode.
+bool ChangedTheMode(const CStatus& load) {
+  switch (load.kind()) {
+    case CStatus::Kind::kCannotOpen:
+    case CStatus::Kind::kDevice:
+    case CStatus::Kind::kNoWriter:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+CStatus LoadModeFile(CMode& mode, const std::string& path) {
   CMode loading;
-  try {
-    load = loading.LoadFile(path, messages);
-  } catch (const std::bad_alloc&) {
-    messages.ShowMessage(kOutOfMemoryMessage);
-    result.outOfMemory = true;
-    return result;
-  }
-  switch (load.outcome) {
-    case CModeLoad::Outcome::kCannotOpen:
-      return result;
-    case CModeLoad::Outcome::kRefused:
-      messages.ShowMessage(OpenErrorMessage(load.error, path));
-      return result;
-    case CModeLoad::Outcome::kReadFailed:
-      messages.ShowMessage(OpenErrorMessage(load.error, path));
-      break;
-    case CModeLoad::Outcome::kBadLine:  // the loader has told which
-    case CModeLoad::Outcome::kLoaded:
-      break;
-  }
-  mode = std::move(loading);
-  result.loaded = static_cast<bool>(load);
-  return result;
+  CStatus load = loading.LoadFile(path);
+  if (ChangedTheMode(load)) mode = std::move(loading);
+  return load;
 }

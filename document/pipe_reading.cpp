@@ -10,8 +10,6 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/file_descriptor.h"
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -37,9 +35,8 @@ void WaitASlice(int fd, bool writerSeen) {
 
 }  // namespace
 
-CPipeRead ReadPipeWithoutBlocking(int fd, std::string& bytes, std::size_t limit,
-                                  const std::function<std::unique_ptr<CPipeWait>()>& startWaiting) {
-  using Outcome = CPipeRead::Outcome;
+CStatus ReadPipeWithoutBlocking(int fd, const std::string& path, std::string& bytes, std::size_t limit,
+                                const std::function<std::unique_ptr<CPipeWait>()>& startWaiting) {
   bytes.clear();
   // Nothing to read and no writer: ended, once a writer was there (or can
   // never come); else none has come yet.
@@ -56,17 +53,17 @@ CPipeRead ReadPipeWithoutBlocking(int fd, std::string& bytes, std::size_t limit,
     }
     if (got == 0) {
       if (writerSeen) return {};
-      if (Clock::now() - start >= std::chrono::milliseconds(kPipeWriterGraceMs)) return {Outcome::kNoWriter, {}};
+      if (Clock::now() - start >= std::chrono::milliseconds(kPipeWriterGraceMs)) return CStatus::NoWriter(path);
     } else if (errno == EINTR) {
       continue;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       writerSeen = true;  // there, but slow
     } else {
-      return {Outcome::kFailed, LastSystemError()};
+      return CStatus::ReadFailed(path, errno);
     }
     WaitASlice(fd, writerSeen);
     if (!wait && startWaiting) wait = startWaiting();
-    if (wait && !wait->KeepWaiting()) return {Outcome::kCancelled, {}};
+    if (wait && !wait->KeepWaiting()) return CStatus::Cancelled(path);
   }
   return {};
 }

@@ -5,7 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <system_error>
+
+#include "engine/status.h"
 
 // Reading a named pipe or a pipe without ever blocking the program, for a
 // viewer whose windows must go on working while the writer is slow, and
@@ -28,25 +29,17 @@ inline constexpr int kPipeWaitSliceMs = 50;
 // of at once.
 inline constexpr int kPipeWriterGraceMs = 250;
 
-struct CPipeRead {
-  enum class Outcome {
-    kEnded,      // the writer has closed it: its text is read (or `limit` bytes of it)
-    kNoWriter,   // a named pipe that nobody opened for writing
-    kCancelled,  // the wait was given up
-    kFailed,     // reading failed: `error` says why
-  };
-  Outcome outcome = Outcome::kEnded;
-  std::error_code error;
-};
-
 // Reads the pipe `fd`, which must have been opened non-blocking
 // (CReadableFile::PipeOpening::kWithoutWaiting), into `bytes` until its
 // writer closes it, or until `limit` bytes are read. Where no text has come
 // yet it waits for some in slices, handing each to the CPipeWait that
 // `startWaiting` makes (it may make none). A pipe made by a shell (an
 // unnamed one) whose writer has gone has simply ended; a named pipe whose
-// writer has not come within kPipeWriterGraceMs has none.
-CPipeRead ReadPipeWithoutBlocking(int fd, std::string& bytes, std::size_t limit,
-                                  const std::function<std::unique_ptr<CPipeWait>()>& startWaiting);
+// writer has not come within kPipeWriterGraceMs has none. OK once the writer
+// has closed it (its text is read, or `limit` bytes of it); else a status,
+// naming `path`, of kind kNoWriter (nobody opened it for writing),
+// kCancelled (the wait was given up) or kReadFailed.
+CStatus ReadPipeWithoutBlocking(int fd, const std::string& path, std::string& bytes, std::size_t limit,
+                                const std::function<std::unique_ptr<CPipeWait>()>& startWaiting);
 
 #endif  // QUIPSTER_DOCUMENT_PIPE_READING_H_

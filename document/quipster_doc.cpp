@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <functional>
+#include <exception>
+#include <type_traits>
 
+#include "document/command_boundary.h"
 #include "document/messages.h"
 #include "document/mode_file_load.h"
 #include "document/pipe_reading.h"
@@ -31,6 +33,26 @@ class CFlagWhileAlive {
   bool& m_flag;
 };
 
+// Gives `value` back what it held before, `saved`, when an exception
+// leaves the scope it lives in.
+template <typename T>
+class CPutBackOnException {
+ public:
+  static_assert(std::is_nothrow_move_assignable_v<T>, "putting back must not fail");
+  CPutBackOnException(T& value, T saved)
+      : m_value(value), m_saved(std::move(saved)), m_nExceptions(std::uncaught_exceptions()) {}
+  ~CPutBackOnException() {
+    if (std::uncaught_exceptions() > m_nExceptions) m_value = std::move(m_saved);
+  }
+  CPutBackOnException(const CPutBackOnException&) = delete;
+  CPutBackOnException& operator=(const CPutBackOnException&) = delete;
+
+ private:
+  T& m_value;
+  T m_saved;
+  int m_nExceptions;
+};
+
 }  // namespace
 
 CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
@@ -40,11 +62,11 @@ CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
   m_htmlCutAtStart.stored = profile.FindInt(kSettings, profile_keys::kHtmlCut);
   m_cppCutAtStart.stored = profile.FindInt(kSettings, profile_keys::kCppCut);
   // A file that cannot be opened, or too large for memory, leaves the
-  // built-in mode, standing in for it; one with a bad line has shown its
-  // message and, like one whose reading fails part way, stays as far as it
-  // got. An empty path names no file to stand in for.
+  // built-in mode, standing in for it; one with a bad line, like one whose
+  // reading fails part way, stays as far as it got. An empty path names no
+  // file to stand in for.
   const std::string modePath = m_modePathAtStart.stored.value_or(std::string(CMode::kBuiltInPath));
-  LoadModeFile(m_mode, modePath, messages);
+  RunCommand(messages, [&] { Tell(ModeLoadMessage(LoadModeFile(m_mode, modePath))); });
   if (!modePath.empty() && m_mode.GetPath() != modePath) m_strModeStandingIn = modePath;
   m_nFrequency = m_frequencyAtStart.stored.value_or(2);
   m_bHtmlCut = m_htmlCutAtStart.stored.value_or(0) != 0;
@@ -124,43 +146,42 @@ bool CQuipsterDoc::OnNewDocument() {
   return true;
 }
 
-bool CQuipsterDoc::OnOpenDocument(const std::string& path) {
-  m_bFailedWhileReading = false;
-  m_bOpenCancelled = false;
-  return KeepingTheViewOnLowMemory([&] {
-    if (!ReadIntoView(path)) return false;
-    m_bFailedWhileReading = false;
-    if (m_bViewReady) TransformView();
-    return true;
-  });
+CStatus CQuipsterDoc::OnOpenDocument(const std::string& path) {
+  const CKeepingTheView keeping(*this);
+  CStatus read = ReadIntoView(path);
+  if (read.ok() && m_bViewReady) TransformView();
+  return read;
 }
 
-bool CQuipsterDoc::KeepingTheViewOnLowMemory(const std::function<bool()>& operation) {
-  // The text shown before is kept as the view gives it back when it is
-  // first replaced, rather than copied beforehand. An operation within
-  // another keeps what the outer one kept.
-  struct CKeeping {
-    CKeeping(std::optional<std::string>& kept, bool& taken) : m_kept(kept), m_bOutermost(!kept) {
-      if (!m_bOutermost) return;
-      m_kept.emplace();
-      taken = false;
-    }
-    ~CKeeping() {
-      if (m_bOutermost) m_kept.reset();
-    }
-    std::optional<std::string>& m_kept;
-    bool m_bOutermost;
-  } keeping(m_shownBefore, m_bShownBeforeTaken);
-  const CTextEncoding shownEncoding = m_encoding;
-  try {
-    return operation();
-  } catch (const std::bad_alloc&) {
-    m_bFailedWhileReading = false;
-    m_encoding = shownEncoding;
-    if (m_bShownBeforeTaken) RestoreViewText(*m_shownBefore);  // else the view still shows it
-    m_messages.ShowMessage(kOutOfMemoryMessage);
-    return false;
+bool CQuipsterDoc::FailedWhileReading(const CStatus& status) {
+  switch (status.kind()) {
+    case CStatus::Kind::kTooLarge:
+    case CStatus::Kind::kShortened:
+    case CStatus::Kind::kReadFailed: return true;
+    default: return false;
   }
+}
+
+void CQuipsterDoc::Report(const CStatus& status) { Tell(StatusMessage(status)); }
+
+CQuipsterDoc::CKeepingTheView::CKeepingTheView(CQuipsterDoc& document)
+    : m_document(document),
+      m_shownEncoding(document.m_encoding),
+      m_nExceptions(std::uncaught_exceptions()),
+      m_bOutermost(!document.m_shownBefore) {
+  if (!m_bOutermost) return;
+  m_document.m_shownBefore.emplace();
+  m_document.m_bShownBeforeTaken = false;
+}
+
+CQuipsterDoc::CKeepingTheView::~CKeepingTheView() {
+  if (!m_bOutermost) return;
+  if (std::uncaught_exceptions() > m_nExceptions) {
+    m_document.m_encoding = m_shownEncoding;
+    // Else the view still shows it.
+    if (m_document.m_bShownBeforeTaken) m_document.RestoreViewText(*m_document.m_shownBefore);
+  }
+  m_document.m_shownBefore.reset();
 }
 
 void CQuipsterDoc::RestoreViewText(const std::string& text) noexcept {
@@ -171,78 +192,46 @@ void CQuipsterDoc::RestoreViewText(const std::string& text) noexcept {
   }
 }
 
-bool CQuipsterDoc::ReadIntoView(const std::string& path) {
+CStatus CQuipsterDoc::ReadIntoView(const std::string& path) {
   CReadableFile file;
-  if (const std::error_code error = file.Open(path, CReadableFile::PipeOpening::kWithoutWaiting)) {
-    m_messages.ShowMessage(OpenErrorMessage(error, path));
-    return false;
-  }
+  if (CStatus opened = file.Open(path, CReadableFile::PipeOpening::kWithoutWaiting); !opened.ok()) return opened;
   const CFlagWhileAlive reading(m_bModified);
-  m_bFailedWhileReading = true;  // until the text is in the view
   if (file.HasLength() && file.Length() == 0) {
     // An empty file replaces the text without a read.
     m_encoding = m_encodingChoice.value_or(DetectEncoding({}));
     SetViewTextRead(std::string());
-    return true;
+    return {};
   }
   CDocumentArchive archive = CDocumentArchive::Loading(file, path);
   return Serialize(archive);
 }
 
-bool CQuipsterDoc::Serialize(CDocumentArchive& archive) {
+CStatus CQuipsterDoc::Serialize(CDocumentArchive& archive) {
   if (archive.IsStoring()) {
     archive.Stored() = m_pView->GetText();
-    return true;
+    return {};
   }
   CReadableFile& file = archive.File();
   // A device or a pipe has no length: reading one byte more than fits tells.
   const std::uint64_t length = file.HasLength() ? file.Length() : kMaxTextLength + 1;
-  if (file.HasLength() && length > kMaxTextLength) {
-    m_messages.ShowMessage(kFileTooLargeMessage);
-    return false;
-  }
+  if (file.HasLength() && length > kMaxTextLength) return CStatus::TooLarge(archive.Path());
   std::string bytes;
-  if (file.IsNonBlockingPipe()) {
-    if (!ReadPipe(file, archive.Path(), bytes)) return false;
-  } else if (const std::error_code error = file.Read(bytes, static_cast<std::size_t>(length))) {
-    m_messages.ShowMessage(OpenErrorMessage(error, archive.Path()));
-    return false;
-  }
-  if (!file.HasLength() && bytes.size() > kMaxTextLength) {
-    m_messages.ShowMessage(kFileTooLargeMessage);
-    return false;
-  }
-  if (file.HasLength() && bytes.size() < length) {
-    m_messages.ShowMessage(kUnexpectedFormatMessage);
-    return false;
-  }
+  CStatus read = file.IsNonBlockingPipe() ? ReadPipe(file, archive.Path(), bytes)
+                                          : file.Read(bytes, static_cast<std::size_t>(length));
+  if (!read.ok()) return read;
+  if (!file.HasLength() && bytes.size() > kMaxTextLength) return CStatus::TooLarge(archive.Path());
+  if (file.HasLength() && bytes.size() < length) return CStatus::Shortened(archive.Path());
   // The view ends at a zero byte, and so does what its encoding is told by.
   bytes.resize(std::min(bytes.size(), bytes.find('\0')));
   m_encoding = m_encodingChoice.value_or(DetectEncoding(bytes));
   SetViewTextRead(std::move(bytes));
-  return true;
+  return {};
 }
 
-bool CQuipsterDoc::ReadPipe(const CReadableFile& file, const std::string& path, std::string& bytes) {
-  const CPipeRead read = ReadPipeWithoutBlocking(file.Descriptor(), bytes, kMaxTextLength + 1, [this, &path] {
+CStatus CQuipsterDoc::ReadPipe(const CReadableFile& file, const std::string& path, std::string& bytes) {
+  return ReadPipeWithoutBlocking(file.Descriptor(), path, bytes, kMaxTextLength + 1, [this, &path] {
     return m_pWindow != nullptr ? m_pWindow->ShowWaiting(path) : nullptr;
   });
-  switch (read.outcome) {
-    case CPipeRead::Outcome::kEnded:
-      return true;
-    case CPipeRead::Outcome::kNoWriter:  // as a file that cannot be opened: nothing changes
-      m_bFailedWhileReading = false;
-      m_messages.ShowMessage(PipeWithoutWriterMessage(path));
-      return false;
-    case CPipeRead::Outcome::kCancelled:
-      m_bFailedWhileReading = false;
-      m_bOpenCancelled = true;
-      return false;
-    case CPipeRead::Outcome::kFailed:
-      break;
-  }
-  m_messages.ShowMessage(OpenErrorMessage(read.error, path));
-  return false;
 }
 
 void CQuipsterDoc::TransformView() {
@@ -310,25 +299,16 @@ void CQuipsterDoc::Reprocess() {
   const std::string path = m_strPathName;
   if (path.empty()) return;
   const CTextView::CPlace place = m_pView->Place();
-  if (OnOpenDocument(path)) m_pView->ShowPlace(place);
+  const CStatus opened = OnOpenDocument(path);
+  if (opened.ok()) m_pView->ShowPlace(place);
+  Report(opened);
 }
 
-bool CQuipsterDoc::OnSaveDocument(const std::string& path) {
-  std::error_code error;
-  try {
-    std::string bytes;
-    CDocumentArchive archive = CDocumentArchive::Storing(bytes, path);
-    Serialize(archive);
-    error = WriteFileSafely(path, bytes);
-  } catch (const std::bad_alloc&) {
-    m_messages.ShowMessage(kOutOfMemoryMessage);
-    return false;
-  }
-  if (error) {
-    m_messages.ShowMessage(SaveErrorMessage(error, path));
-    return false;
-  }
-  return true;
+CStatus CQuipsterDoc::OnSaveDocument(const std::string& path) {
+  std::string bytes;
+  CDocumentArchive archive = CDocumentArchive::Storing(bytes, path);
+  if (CStatus stored = Serialize(archive); !stored.ok()) return stored;
+  return WriteFileSafely(path, bytes);
 }
 
 bool CQuipsterDoc::OnViewInitialUpdate() {
@@ -339,9 +319,9 @@ bool CQuipsterDoc::OnViewInitialUpdate() {
   // Start-up has just read the file into the view: the pass rewrites those
   // bytes rather than reading the file a second time (a pipe's text comes
   // only once).
-  KeepingTheViewOnLowMemory([this] {
+  RunCommand(m_messages, [this] {
+    const CKeepingTheView keeping(*this);
     TransformView();
-    return true;
   });
   return true;
 }
@@ -362,13 +342,15 @@ void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
     Reprocess();
     return;
   }
-  const CModeFileLoad load = LoadModeFile(m_mode, savedPath, m_messages);
-  if (load.outOfMemory) {
-    m_mode = std::move(before);
-    return;
-  }
-  if (!load.loaded) {
+  const CPutBackOnException<CMode> putBack(m_mode, std::move(before));
+  const CStatus load = LoadModeFile(m_mode, savedPath);
+  Tell(ModeLoadMessage(load));
+  if (!load.ok()) {
     m_messages.ShowMessage(kCancelFailedMessage);
     m_mode.LoadBuiltIn();
   }
+}
+
+void CQuipsterDoc::Tell(const std::string& message) {
+  if (!message.empty()) m_messages.ShowMessage(message);
 }

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,7 +11,7 @@
 #include "document/file_access.h"
 #include "document/settings_dialog_runner.h"
 #include "document/settings_store.h"
-#include "engine/message_sink.h"
+#include "document/message_sink.h"
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
 #include "engine/text_encoding.h"
@@ -59,8 +58,8 @@ class CQuipsterDoc {
   static constexpr std::size_t kMaxTextLength = 1048575;
 
   // Reads the settings from the profile section "Settings" and loads the
-  // mode they name; a mode file with a bad line shows the loader's message
-  // through `messages` and stays partly loaded. A mode file that cannot be
+  // mode they name; a mode file with a bad line is told of through
+  // `messages` and stays partly loaded. A mode file that cannot be
   // read (on a drive not mounted, say) stays the user's choice: the built-in
   // mode stands in for it, as the status bar says, until the user chooses a
   // mode, and the profile keeps its path. Changes the working directory when
@@ -87,6 +86,11 @@ class CQuipsterDoc {
   // Set only while a file is being read into the view.
   bool IsModified() const { return m_bModified; }
 
+  // Tells the user of a failure, in the viewer's words (StatusMessage,
+  // messages.h): what every command does with the status of the operation
+  // it ran. Nothing for OK, nor for a wait the user gave up.
+  void Report(const CStatus& status);
+
   // A new, untitled document: clears the path. Once the view is ready,
   // announces a virus, waits five seconds, and admits the joke. The text
   // stays. Always true.
@@ -96,41 +100,48 @@ class CQuipsterDoc {
   // text there with the pass, showing progress. A named pipe or a pipe is
   // read without blocking: while its writer is slow the window waits for
   // its text (CDocumentWindow::ShowWaiting), and one that nobody writes to
-  // is refused. On failure the user is told why (unless the user gave the
-  // wait up) and the view keeps its text. True when the file was read (and
-  // rewritten).
-  bool OnOpenDocument(const std::string& path);
-  // After an open that failed: whether the file had been opened and then
-  // could not be read whole (too large, a short read), as opposed to failing
-  // before anything changed (the file could not be opened, memory ran out).
-  bool OpenFailedWhileReading() const { return m_bFailedWhileReading; }
-  // After an open that failed: whether the user gave up waiting for a
-  // pipe's text. Nothing changed, and nothing was told.
-  bool OpenWasCancelled() const { return m_bOpenCancelled; }
-  // Opens the document's own file again, if it has one, whatever the result;
-  // path and title stay, and so does the reader's place in the view (the line
-  // at the top of the window).
+  // is refused (kNoWriter). Shows nothing. On failure the view keeps its
+  // text, and the status tells how far the open got: the file had been
+  // opened and then could not be read whole (kTooLarge, kShortened,
+  // kReadFailed: FailedWhileReading), or it failed before anything changed
+  // (kCannotOpen, kNoWriter, and kCancelled when the user gave up waiting
+  // for a pipe's text). Running out of memory throws std::bad_alloc, the
+  // view and the document as they were (see RunCommand).
+  CStatus OnOpenDocument(const std::string& path);
+  // Whether an open that failed with `status` had opened the file and then
+  // could not read it whole.
+  static bool FailedWhileReading(const CStatus& status);
+  // Opens the document's own file again, if it has one, and reports a
+  // failure; path and title stay, and on success so does the reader's place
+  // in the view (the line at the top of the window).
   void Reprocess();
   // The reload command.
   void OnReload() { Reprocess(); }
   // Writes the view's text as it stands to `path`, replacing an old file only
-  // once the new one is complete. On failure the user is told why and the old
-  // file is untouched. Path and title are the caller's business.
-  bool OnSaveDocument(const std::string& path);
+  // once the new one is complete (WriteFileSafely). Shows nothing; on
+  // failure the old file is untouched, unless the status says it was partly
+  // rewritten (running out of memory throws before anything is written).
+  // Path and title are the caller's business.
+  CStatus OnSaveDocument(const std::string& path);
   // Loads the archive's file into the view, or stores the view's text into
-  // the archive. False when loading failed; the user has been told why.
-  bool Serialize(CDocumentArchive& archive);
+  // the archive. Shows nothing; loading fails with kTooLarge, kShortened (a
+  // file shorter than its length), kReadFailed, or a pipe's statuses
+  // (ReadPipeWithoutBlocking).
+  CStatus Serialize(CDocumentArchive& archive);
 
   // The view's first display: makes the document ready and transforms the
-  // text start-up read from the open file, which is not read again. True
-  // only the first time.
+  // text start-up read from the open file, which is not read again. Running
+  // out of memory is told, and the view shows the text as read. True only
+  // the first time.
   bool OnViewInitialUpdate();
 
   // The settings command: runs the dialog on the document's mode and values.
   // OK takes the values over and transforms the open file afresh (also when
   // nothing changed); a mode chosen in the dialog (the built-in one too)
   // ends a stand-in. Cancel reads the mode that was in use again from its
-  // path, falling back to the built-in mode with a message when that fails.
+  // path, falling back to the built-in mode with a message when that fails;
+  // should that run out of memory, the mode is the one before the dialog
+  // as the exception passes.
   void OnSettings(CSettingsDialogRunner& dialog);
 
   // The encoding of the text in the view.
@@ -162,19 +173,18 @@ class CQuipsterDoc {
   static void StripComments(std::string& text);
 
  private:
-  // Reads the file into the view as it stands; false (the user told) when
-  // it cannot be.
-  bool ReadIntoView(const std::string& path);
+  // Reads the file into the view as it stands.
+  CStatus ReadIntoView(const std::string& path);
   // Reads a pipe opened without blocking into `bytes`, waiting in the
-  // window; false (the user told, unless cancelled) when it cannot be.
-  bool ReadPipe(const CReadableFile& file, const std::string& path, std::string& bytes);
+  // window.
+  CStatus ReadPipe(const CReadableFile& file, const std::string& path, std::string& bytes);
   void TransformView();
   // The view holds a zero-terminated text: what follows a zero byte is gone.
   // Once the view is ready, a file as read is only held there until the
   // pass has rewritten it.
   void SetViewText(std::string text);
   void SetViewTextRead(std::string text);
-  // While KeepingTheViewOnLowMemory runs, the first text the view gave back.
+  // While a CKeepingTheView lives, the first text the view gave back.
   void KeepShownBefore(std::string before);
   // The mode written in `encoding`, made once per mode and encoding. Which
   // of its rules are left out is told in the status bar for as long as a
@@ -183,12 +193,29 @@ class CQuipsterDoc {
   const CMode& ModeFor(CTextEncoding encoding);
   // The notes on the mode and the profile, in the status bar at once.
   void ShowStatusNotes();
+  // Shows `message`, unless it is empty (a failure nobody is told of).
+  void Tell(const std::string& message);
   // The path the profile is to hold for the mode: the mode's, or the one
   // the built-in mode stands in for.
   const std::string& ModePathToStore() const;
-  // Runs `operation`; when it runs out of memory, the view gets back the
-  // text it showed before and the user is told. Its result, or false.
-  bool KeepingTheViewOnLowMemory(const std::function<bool()>& operation);
+  // While one lives, an exception that leaves its scope (memory running
+  // out) gives the view back the text it showed before, in its encoding.
+  // That text is kept as the view gives it back when it is first replaced,
+  // rather than copied beforehand. One within another leaves it to the
+  // outer one.
+  class CKeepingTheView {
+   public:
+    explicit CKeepingTheView(CQuipsterDoc& document);
+    ~CKeepingTheView();
+    CKeepingTheView(const CKeepingTheView&) = delete;
+    CKeepingTheView& operator=(const CKeepingTheView&) = delete;
+
+   private:
+    CQuipsterDoc& m_document;
+    CTextEncoding m_shownEncoding;
+    int m_nExceptions;  // uncaught as it began
+    bool m_bOutermost;
+  };
   // Puts back the text the view showed before an open that ran out of
   // memory; failing that too, the view keeps what it holds.
   void RestoreViewText(const std::string& text) noexcept;
@@ -243,10 +270,8 @@ class CQuipsterDoc {
   bool m_bModified = false;
   CTextEncoding m_encoding = CTextEncoding::kCp932;
   std::optional<CTextEncoding> m_encodingChoice;
-  bool m_bFailedWhileReading = false;
-  bool m_bOpenCancelled = false;
-  // While KeepingTheViewOnLowMemory runs: the text the view showed before,
-  // once the operation has replaced it.
+  // While a CKeepingTheView lives: the text the view showed before, once it
+  // has been replaced.
   std::optional<std::string> m_shownBefore;
   bool m_bShownBeforeTaken = false;
 };

@@ -18,7 +18,10 @@ std::string CSingleDocManager::MakeAbsolute(const std::string& path) {
 bool CSingleDocManager::StartUp(const std::optional<std::string>& path) {
   if (path) {
     const std::string absolute = MakeAbsolute(*path);
-    if (!m_document.OnOpenDocument(absolute)) return false;
+    if (const CStatus opened = m_document.OnOpenDocument(absolute); !opened.ok()) {
+      m_document.Report(opened);
+      return false;
+    }
     m_document.SetPathName(absolute);
     m_recentFiles.Add(absolute);
   } else {
@@ -39,40 +42,48 @@ void CSingleDocManager::FileNew() {
   m_view.OnInitialUpdate();
 }
 
-bool CSingleDocManager::FileOpen(const std::string& path) {
+bool CSingleDocManager::FileOpen(const std::string& path) { return Open(path).ok(); }
+
+CStatus CSingleDocManager::Open(const std::string& path) {
   const std::string absolute = MakeAbsolute(path);
   if (!m_document.GetPathName().empty() && absolute == m_document.GetPathName()) {
     m_window.Activate();
-    return true;
+    return {};
   }
-  if (!m_document.OnOpenDocument(absolute)) {
+  CStatus opened = m_document.OnOpenDocument(absolute);
+  if (!opened.ok()) {
+    m_document.Report(opened);
     // A file that could not be opened changed nothing; one that was opened
     // but could not be read whole leaves the document reset as for New.
-    if (m_document.OpenFailedWhileReading()) {
+    if (CQuipsterDoc::FailedWhileReading(opened)) {
       ResetAsNew();
       m_view.OnInitialUpdate();
     }
-    return false;
+    return opened;
   }
   m_document.SetPathName(absolute);
   m_recentFiles.Add(absolute);
   m_view.OnInitialUpdate();
-  return true;
+  return {};
 }
 
 bool CSingleDocManager::OpenRecentFile(int index) {
   const std::vector<std::string>& entries = m_recentFiles.Entries();
   if (index < 0 || index >= static_cast<int>(entries.size())) return false;
   const std::string path = entries[static_cast<std::size_t>(index)];
-  if (FileOpen(path)) return true;
+  const CStatus opened = Open(path);
+  if (opened.ok()) return true;
   // A wait the user gave up says nothing against the file.
-  if (!m_document.OpenWasCancelled()) m_recentFiles.Remove(index);
+  if (opened.kind() != CStatus::Kind::kCancelled) m_recentFiles.Remove(index);
   return false;
 }
 
 bool CSingleDocManager::FileSaveAs(const std::string& path) {
   const std::string absolute = MakeAbsolute(path);
-  if (!m_document.OnSaveDocument(absolute)) return false;
+  if (const CStatus saved = m_document.OnSaveDocument(absolute); !saved.ok()) {
+    m_document.Report(saved);
+    return false;
+  }
   m_document.SetPathName(absolute);
   m_recentFiles.Add(absolute);
   return true;

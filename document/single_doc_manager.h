@@ -21,8 +21,8 @@ class CSingleDocManager {
 
   // Start-up: a new document, or the file at `path` read into the view as
   // it stands; then the view's first display, which transforms that text:
-  // the file is read once. False when the file could not be opened:
-  // start-up fails.
+  // the file is read once. False, the failure reported, when the file could
+  // not be read: start-up fails.
   bool StartUp(const std::optional<std::string>& path);
 
   // New: the title becomes "無題" and the document starts anew; the text
@@ -30,10 +30,10 @@ class CSingleDocManager {
   void FileNew();
 
   // Opens the file at `path`, made absolute. When it is the file already
-  // open, only brings the window to the front. When the file cannot be
-  // opened (or memory runs out), nothing changes; when it was opened but
-  // could not be read whole, the document starts anew as after New. True
-  // when the file is open afterwards.
+  // open, only brings the window to the front. A failure is reported: when
+  // the file cannot be opened (or memory runs out), nothing changes; when it
+  // was opened but could not be read whole, the document starts anew as
+  // after New. True when the file is open afterwards.
   bool FileOpen(const std::string& path);
 
   // Opens entry `index` of the recent-file list as FileOpen does, removing
@@ -41,7 +41,8 @@ class CSingleDocManager {
   bool OpenRecentFile(int index);
 
   // Writes the view's text to `path`; on success the document takes that
-  // path and title and the file enters the recent-file list.
+  // path and title and the file enters the recent-file list, and a failure
+  // is reported.
   bool FileSaveAs(const std::string& path);
 
   // The path as the platform compares file names: absolute, with "." and
@@ -51,6 +52,8 @@ class CSingleDocManager {
  private:
   // The document and view after a New or an Open.
   void ResetAsNew();
+  // FileOpen, with how the open went.
+  CStatus Open(const std::string& path);
 
   CQuipsterDoc& m_document;
   CTextView& m_view;

@@ -117,7 +117,7 @@ std::string CTemporaryFile::NameFor(const std::string& targetName, long limit) {
   return "." + targetName.substr(0, kept) + std::string(kNameEnding);
 }
 
-std::error_code CTemporaryFile::Create(const std::string& target) {
+CStatus CTemporaryFile::Create(const std::string& target) {
   const std::filesystem::path file(target);
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
   const std::string name = NameFor(file.filename().string(), NameLimit(folder));
@@ -126,8 +126,9 @@ std::error_code CTemporaryFile::Create(const std::string& target) {
   RemoveOnSignals();
   CSignalsHeld held;
   m_fd = ::mkstemp(path.data());
-  if (m_fd < 0) return std::error_code(errno, std::generic_category());
+  if (m_fd < 0) return CStatus::WriteFailed(target, errno);
   m_strPath = std::move(path);
+  m_strTarget = target;
   g_pPendingRemoval.store(m_strPath.c_str());
   // Without a lock (a file system that has none) the file is told from a
   // leftover by its age alone.
@@ -136,16 +137,16 @@ std::error_code CTemporaryFile::Create(const std::string& target) {
   return {};
 }
 
-std::error_code CTemporaryFile::Close() {
+CStatus CTemporaryFile::Close() {
   const int fd = m_fd;
   m_fd = -1;
-  return ::close(fd) == 0 ? std::error_code() : std::error_code(errno, std::generic_category());
+  return ::close(fd) == 0 ? CStatus() : CStatus::WriteFailed(m_strTarget, errno);
 }
 
-std::error_code CTemporaryFile::Replace(const std::string& target) {
+CStatus CTemporaryFile::Replace(const std::string& target) {
   {
     CSignalsHeld held;
-    if (::rename(m_strPath.c_str(), target.c_str()) != 0) return std::error_code(errno, std::generic_category());
+    if (::rename(m_strPath.c_str(), target.c_str()) != 0) return CStatus::WriteFailed(target, errno);
     g_pPendingRemoval.store(nullptr);
     m_strPath.clear();
   }

@@ -4,7 +4,8 @@
 #include <signal.h>
 
 #include <string>
-#include <system_error>
+
+#include "engine/status.h"
 
 // A hidden file beside a target (".NAME.quip-tmp-XXXXXX" in the target's
 // folder) that a new text is written to before it replaces the target in one
@@ -31,15 +32,16 @@ class CTemporaryFile {
   CTemporaryFile& operator=(const CTemporaryFile&) = delete;
 
   // Creates the file, readable and writable by the user only, in the folder
-  // of `target`, after removing that target's leftovers.
-  std::error_code Create(const std::string& target);
+  // of `target`, after removing that target's leftovers. Its failures, and
+  // those of Close and Replace, are of kind kWriteFailed, naming `target`.
+  CStatus Create(const std::string& target);
   int Descriptor() const { return m_fd; }
   // Closes the file, reporting what close reports (a late write error on
   // some file systems). The lock stays until Replace or Remove.
-  std::error_code Close();
+  CStatus Close();
   // Renames the closed file over `target`; afterwards there is nothing left
   // to remove.
-  std::error_code Replace(const std::string& target);
+  CStatus Replace(const std::string& target);
   // Removes the file now, as the destructor would.
   void Remove();
 
@@ -54,6 +56,7 @@ class CTemporaryFile {
   void RestoreSignals();
 
   std::string m_strPath;
+  std::string m_strTarget;  // as Create was given it
   int m_fd = -1;
   int m_lockFd = -1;  // keeps the lock past Close
   struct sigaction m_saved[3] = {};

@@ -5,20 +5,19 @@
 
 #include <cerrno>
 #include <string>
-#include <system_error>
 
-// The reason the last system call failed.
-inline std::error_code LastSystemError() { return std::error_code(errno, std::generic_category()); }
+#include "engine/status.h"
 
-// Reads from `fd` to its end, appending to `bytes`.
-inline std::error_code ReadToEnd(int fd, std::string& bytes) {
+// Reads from `fd` to its end, appending to `bytes`; kReadFailed, naming no
+// path, when a read fails.
+inline CStatus ReadToEnd(int fd, std::string& bytes) {
   char chunk[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got == 0) return {};
     if (got < 0) {
       if (errno == EINTR) continue;
-      return LastSystemError();
+      return CStatus::ReadFailed({}, errno);
     }
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
@@ -35,12 +34,12 @@ class CDescriptor {
   CDescriptor& operator=(const CDescriptor&) = delete;
 
   int Get() const { return m_fd; }
-  // Closes now, reporting what close reports (a late write error on some
-  // file systems).
-  std::error_code Close() {
+  // Closes now, reporting what close reports: a late write error on some
+  // file systems, so kWriteFailed, naming no path.
+  CStatus Close() {
     const int fd = m_fd;
     m_fd = -1;
-    return ::close(fd) == 0 ? std::error_code() : LastSystemError();
+    return ::close(fd) == 0 ? CStatus() : CStatus::WriteFailed({}, errno);
   }
 
  private:

@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "engine/mode_rule.h"
+#include "engine/status.h"
 #include "engine/text_encoding.h"
 
 class CCompiledMode;
-class CMessageSink;
 class CRandomSource;
-struct CModeLoad;
 
 // A mode: a display name, the path of the mode file it came from ("????" for
 // the built-in mode), the encoding it was read in, and an ordered list of
@@ -72,7 +71,7 @@ class CMode {
 
   // The mode file loader's LoadFile and ParseLine (CModeFileParser, in
   // mode_file.h) on this mode.
-  CModeLoad LoadFile(const std::string& path, CMessageSink& messages);
+  CStatus LoadFile(const std::string& path);
   bool ParseLine(std::string_view line, int lineNumber = 0);
 
   // Offers position `pos` of `text` to the rules: one draw decides, by its

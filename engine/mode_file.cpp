@@ -36,32 +36,22 @@ int ActionOfKind(char kind) {
   }
 }
 
-CModeLoad::Outcome OutcomeOf(CModeFileRead::Outcome read) {
-  switch (read) {
-    case CModeFileRead::Outcome::kCannotOpen: return CModeLoad::Outcome::kCannotOpen;
-    case CModeFileRead::Outcome::kRefused: return CModeLoad::Outcome::kRefused;
-    case CModeFileRead::Outcome::kReadFailed: return CModeLoad::Outcome::kReadFailed;
-    case CModeFileRead::Outcome::kRead: break;
-  }
-  return CModeLoad::Outcome::kLoaded;
-}
-
 }  // namespace
 
-CModeLoad CModeFileParser::LoadFile(const std::string& path, CMessageSink& messages) {
+CStatus CModeFileParser::LoadFile(const std::string& path) {
   if (path == CMode::kBuiltInPath) {
     m_mode.LoadBuiltIn();
     return {};
   }
   std::string bytes;
-  const CModeFileRead read = ReadModeFile(path, bytes);
-  if (read.outcome == CModeFileRead::Outcome::kCannotOpen || read.outcome == CModeFileRead::Outcome::kRefused) {
-    return {OutcomeOf(read.outcome), read.error};
-  }
+  CStatus read = ReadModeFile(path, bytes);
+  // A file that was opened changes the mode, even where reading it failed.
+  const bool opened = read.ok() || read.kind() == CStatus::Kind::kReadFailed;
+  if (!opened) return read;
   m_mode.ClearRules();
   m_mode.SetPath(path);
   m_mode.SetName(kNamelessName);
-  if (read.outcome != CModeFileRead::Outcome::kRead) return {OutcomeOf(read.outcome), read.error};
+  if (!read.ok()) return read;
 
   std::string_view text = EndAtCtrlZ(bytes);
   m_mode.SetEncoding(DetectEncoding(text));
@@ -74,8 +64,7 @@ CModeLoad CModeFileParser::LoadFile(const std::string& path, CMessageSink& messa
       // Not UTF-8 and not CP932 either: perhaps another encoding.
       const bool otherEncoding =
           m_mode.GetEncoding() == CTextEncoding::kCp932 && !IsValidText(text, CTextEncoding::kCp932);
-      ReportLineError(lineNumber, line, messages, otherEncoding);
-      return {CModeLoad::Outcome::kBadLine, {}, lineNumber};
+      return ReportLineError(lineNumber, line, otherEncoding);
     }
   }
   return {};
@@ -112,15 +101,13 @@ bool CModeFileParser::ParseLine(std::string_view line, int lineNumber) {
   return true;
 }
 
-void CModeFileParser::ReportLineError(int lineNumber, std::string_view line, CMessageSink& messages,
-                                      bool otherEncoding) const {
-  messages.ShowMessage(LineErrorMessage(lineNumber, otherEncoding) + "\n" +
-                       BadLineMessage(m_mode.GetPath(), line, m_mode.GetEncoding()));
+CStatus CModeFileParser::ReportLineError(int lineNumber, std::string_view line, bool otherEncoding) const {
+  const std::string shown = ShownLine(line, m_mode.GetEncoding());
+  return otherEncoding ? CStatus::BadLineInUnknownEncoding(m_mode.GetPath(), lineNumber, shown)
+                       : CStatus::BadLine(m_mode.GetPath(), lineNumber, shown);
 }
 
-CModeLoad CMode::LoadFile(const std::string& path, CMessageSink& messages) {
-  return CModeFileParser(*this).LoadFile(path, messages);
-}
+CStatus CMode::LoadFile(const std::string& path) { return CModeFileParser(*this).LoadFile(path); }
 
 bool CMode::ParseLine(std::string_view line, int lineNumber) {
   return CModeFileParser(*this).ParseLine(line, lineNumber);

@@ -8,7 +8,8 @@ constexpr char32_t kNoCharacter = U'\uFFFD';
 
 bool IsControl(char32_t character) { return character < 0x20 || character == 0x7F; }
 
-// `line` in UTF-8, at most kBadLineShownLength characters of it.
+}  // namespace
+
 std::string ShownLine(std::string_view line, CTextEncoding encoding) {
   const CEncodingInfo& info = EncodingInfo(encoding);
   std::string shown;
@@ -26,16 +27,12 @@ std::string ShownLine(std::string_view line, CTextEncoding encoding) {
   return shown;
 }
 
-}  // namespace
-
-std::string LineErrorMessage(int lineNumber, bool otherEncoding) {
-  std::string message = "第" + std::to_string(lineNumber) + "行で読み込みエラーが起きました。";
-  if (otherEncoding) message += "ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。";
-  return message;
-}
-
-std::string BadLineMessage(std::string_view path, std::string_view line, CTextEncoding encoding) {
-  return std::string(path) + ": 「" + ShownLine(line, encoding) + "」";
+std::string LineErrorMessage(const CStatus& badLine) {
+  std::string message = "第" + std::to_string(badLine.line()) + "行で読み込みエラーが起きました。";
+  if (badLine.kind() == CStatus::Kind::kBadLineInUnknownEncoding) {
+    message += "ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。";
+  }
+  return message + "\n" + badLine.path() + ": 「" + badLine.detail() + "」";
 }
 
 std::string LeftOutRulesMessage(const std::vector<int>& lines, CTextEncoding target) {

@@ -6,22 +6,26 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/status.h"
 #include "engine/text_encoding.h"
 
 // What the engine tells the user about modes, in UTF-8.
 
-// "第%d行で読み込みエラーが起きました。", with a second sentence when the
-// file may be written in an encoding the program does not read.
-std::string LineErrorMessage(int lineNumber, bool otherEncoding);
-
-// What follows that message on a line of its own, so that the user can find
-// the line: the file, then the line as the file's `encoding` reads it,
-// "path: 「line」". Bytes that make no character, and control characters,
-// show as U+FFFD; a line of more than kBadLineShownLength characters is cut
-// there and ends with "…". The path goes in as its bytes, as in every
-// message that names a file.
+// A mode file's bad line as the file's `encoding` reads it, for a message:
+// bytes that make no character, and control characters, show as U+FFFD; a
+// line of more than kBadLineShownLength characters is cut there and ends
+// with "…". The loader's status of a bad line carries it (CStatus::detail).
 inline constexpr std::size_t kBadLineShownLength = 40;
-std::string BadLineMessage(std::string_view path, std::string_view line, CTextEncoding encoding);
+std::string ShownLine(std::string_view line, CTextEncoding encoding);
+
+// The message of a bad line's status (CStatus::Kind::kBadLine or
+// kBadLineInUnknownEncoding), the same in both programs:
+// "第%d行で読み込みエラーが起きました。", with a second sentence when the
+// file may be written in an encoding the program does not read; then, on a
+// line of its own so that the user can find the line, the file and the line,
+// "path: 「line」". The path goes in as its bytes, as in every message that
+// names a file.
+std::string LineErrorMessage(const CStatus& badLine);
 
 // That the rules of these mode file lines are not used for documents in
 // `target`, since they cannot be written in it.

@@ -3,9 +3,8 @@
 // byte-order mark (passed over) or is UTF-8 (by the C library's codec) with
 // a byte of 0x80 or above, else CP932; a line ends at LF, with a CR right
 // before it; the last line needs no line end; each line goes to
-// CMode::ParseLine, and the first one it refuses is reported by number
-// (with a hint when the file is neither UTF-8 nor CP932), then shown, and
-// ends the load.
+// CMode::ParseLine, and the first one it refuses ends the load, reported by
+// number (with a hint when the file is neither UTF-8 nor CP932) and shown.
 //
 // An input whose first byte has its top bit set is put behind a comment line
 // of nearly 64 KiB (by up to 63 bytes less, as the first byte says), so that
@@ -24,7 +23,6 @@
 #include "engine/mode_messages.h"
 #include "fuzz/fuzz_support.h"
 #include "testing/cp932.h"
-#include "testing/engine_fakes.h"
 #include "testing/pass_model.h"
 
 namespace {
@@ -50,7 +48,7 @@ bool IsIn(const std::string& text, const char* codec) {
   }
 }
 
-CMode ModelLoad(std::string content, const std::string& path, CRecordedMessages& messages) {
+CMode ModelLoad(std::string content, const std::string& path, std::string& message) {
   content = content.substr(0, content.find('\x1A'));
   const bool byteOrderMark = content.starts_with("\xEF\xBB\xBF");
   const bool high = std::any_of(content.begin(), content.end(), [](char c) { return (c & 0x80) != 0; });
@@ -67,8 +65,9 @@ CMode ModelLoad(std::string content, const std::string& path, CRecordedMessages&
     std::string line = content.substr(start, lineFeed == std::string::npos ? std::string::npos : lineFeed - start);
     if (lineFeed != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
     if (!mode.ParseLine(line)) {
-      messages.ShowMessage(LineErrorMessage(number, !utf8 && !IsIn(content, "CP932")) + "\n" +
-                           BadLineMessage(path, line, mode.GetEncoding()));
+      const std::string shown = ShownLine(line, mode.GetEncoding());
+      message = LineErrorMessage(!utf8 && !IsIn(content, "CP932") ? CStatus::BadLineInUnknownEncoding(path, number, shown)
+                                                                   : CStatus::BadLine(path, number, shown));
       break;
     }
     if (lineFeed == std::string::npos) break;
@@ -87,15 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
   CMode loaded;
-  CRecordedMessages messages;
-  const bool ok = static_cast<bool>(loaded.LoadFile(path, messages));
+  const CStatus load = loaded.LoadFile(path);
   ::close(fd);
-  CRecordedMessages modelMessages;
-  const CMode model = ModelLoad(content, path, modelMessages);
+  std::string modelMessage;
+  const CMode model = ModelLoad(content, path, modelMessage);
 
-  fuzz_support::ExpectSame("the result differs", modelMessages.texts.empty() ? "true" : "false", ok ? "true" : "false");
-  fuzz_support::ExpectSame("the messages differ", modelMessages.texts.empty() ? "" : modelMessages.texts.front(),
-                           messages.texts.empty() ? "" : messages.texts.front());
+  fuzz_support::ExpectSame("the result differs", modelMessage.empty() ? "true" : "false", load.ok() ? "true" : "false");
+  fuzz_support::ExpectSame("the messages differ", modelMessage, load.ok() ? "" : LineErrorMessage(load));
   fuzz_support::ExpectSame("the name differs", model.GetName(), loaded.GetName());
   fuzz_support::ExpectSame("the path differs", model.GetPath(), loaded.GetPath());
   fuzz_support::ExpectSame("the rules differ", pass_model::Describe(pass_model::RulesOf(model)),

@@ -120,7 +120,7 @@ class COutput {
   }
 
   // The first error the sink reported; what came after it was dropped.
-  const std::error_code& Error() const { return m_error; }
+  const CStatus& Error() const { return m_error; }
 
  private:
   static constexpr std::size_t kPiece = std::size_t{1} << 20;
@@ -141,7 +141,7 @@ class COutput {
 
   void Hand(const char* bytes, std::size_t count) {
     m_nHanded += count;
-    if (count == 0 || m_error) return;
+    if (count == 0 || !m_error.ok()) return;
     m_error = m_pSink->Write(std::string_view(bytes, count));
   }
 
@@ -156,7 +156,7 @@ class COutput {
   std::string m_buffer;
   std::size_t m_nUsed = 0;
   std::size_t m_nHanded = 0;  // bytes handed to the sink
-  std::error_code m_error;
+  CStatus m_error;
 };
 
 // The walk over `source`, its result going to `out`.
@@ -279,8 +279,8 @@ std::string TransformedText(std::string_view text, const CMode& mode, int level,
   return result;
 }
 
-std::error_code TransformTextTo(std::string_view text, const CMode& mode, int level, CProgressSink& progress,
-                                std::uint32_t seed, CTextSink& sink) {
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, CProgressSink& progress,
+                        std::uint32_t seed, CTextSink& sink) {
   COutput out(sink);
   Pass(text, mode, level, progress, seed, out);
   out.Finish();

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <system_error>
+
+#include "engine/status.h"
 
 class CMode;
 class CProgressSink;
@@ -38,9 +39,9 @@ std::string TransformedText(std::string_view text, const CMode& mode, int level,
 
 // The same pass without the strips, its result handed to `sink` in pieces
 // as the walk makes them, never held whole: memory stays the text's and a
-// piece's. Once the sink reports an error, nothing more goes to it, and
-// that error is the result.
-std::error_code TransformTextTo(std::string_view text, const CMode& mode, int level, CProgressSink& progress,
-                                std::uint32_t seed, CTextSink& sink);
+// piece's. Once the sink reports a failure, nothing more goes to it, and
+// its status is the result.
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, CProgressSink& progress,
+                        std::uint32_t seed, CTextSink& sink);
 
 #endif  // QUIPSTER_PASS_TRANSFORM_TEXT_H_

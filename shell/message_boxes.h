@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "engine/message_sink.h"
+#include "document/message_sink.h"
 
 // Messages as the user sees them: a modal box captioned "Quipster" with the
 // warning icon and one OK button, owned by the main window once there is

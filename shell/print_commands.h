@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/message_sink.h"
+#include "document/message_sink.h"
 
 class QWidget;
 

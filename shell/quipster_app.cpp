@@ -7,9 +7,9 @@
 #include <QScreen>
 #include <filesystem>
 
+#include "document/command_boundary.h"
 #include "document/file_access.h"
 #include "document/qt/file_dialog.h"
-#include "document/messages.h"
 #include "document/qt/qt_settings_store.h"
 #include "document/quipster_doc.h"
 #include "document/save_as_name.h"
@@ -37,9 +37,9 @@ const CEncodingChoice kEncodingChoices[] = {
     {&CMainFrame::EncodingUtf8Requested, CTextEncoding::kUtf8},
 };
 
-// Connects the main frame's commands so that one that runs out of memory
-// ends with a message, and the program goes on. Only the handlers it makes
-// outlive it.
+// Connects the main frame's commands so that each runs as a command
+// (RunCommand): one that runs out of memory ends with a message, and the
+// program goes on. Only the handlers it makes outlive it.
 class CCommandsEndingOnLowMemory {
  public:
   CCommandsEndingOnLowMemory(CMainFrame& frame, CMessageSink& messages) : m_frame(frame), m_messages(messages) {}
@@ -61,13 +61,7 @@ class CCommandsEndingOnLowMemory {
   }
 
  private:
-  static void Run(CMessageSink& messages, const std::function<void()>& handler) {
-    try {
-      handler();
-    } catch (const std::bad_alloc&) {
-      messages.ShowMessage(kOutOfMemoryMessage);
-    }
-  }
+  static void Run(CMessageSink& messages, const std::function<void()>& handler) { RunCommand(messages, handler); }
 
   CMainFrame& m_frame;
   CMessageSink& m_messages;
@@ -106,7 +100,9 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
                         info.command == CCommandLineInfo::Command::kFilePrintTo;
   if (printing && !info.file) return false;  // nothing to print
   CreateDocumentAndFrame();
-  if (!m_manager->StartUp(info.file)) {
+  bool started = false;
+  RunCommand(m_messages, [&] { started = m_manager->StartUp(info.file); });
+  if (!started) {
     DestroyDocumentAndFrame();
     m_nStartUpStatus = 1;
     return false;

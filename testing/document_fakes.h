@@ -11,7 +11,7 @@
 
 #include "document/document_window.h"
 #include "document/quipster_doc.h"
-#include "engine/message_sink.h"
+#include "document/message_sink.h"
 
 struct CEventLog {
   std::vector<std::string> events;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/message_sink.h"
 #include "engine/random_source.h"
 
 // Hands out the draws it was given, in order, and counts them. Running out
@@ -30,12 +29,6 @@ class CScriptedRandom final : public CRandomSource {
  private:
   std::deque<int> m_draws;
   int m_nDrawn = 0;
-};
-
-class CRecordedMessages final : public CMessageSink {
- public:
-  void ShowMessage(const std::string& text) override { texts.push_back(text); }
-  std::vector<std::string> texts;
 };
 
 #endif  // QUIPSTER_TESTING_ENGINE_FAKES_H_

@@ -8,10 +8,18 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "document/message_sink.h"
 #include "document/settings_store.h"
 #include "testing/engine_fakes.h"
 #include "testing/pass_fakes.h"
+
+class CRecordedMessages final : public CMessageSink {
+ public:
+  void ShowMessage(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
 
 // A profile in memory: sections of named strings and integers, open to the
 // test for seeding and inspection. A read of the other type gives the

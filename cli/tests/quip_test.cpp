@@ -153,8 +153,7 @@ TEST_F(QuipCli, StripsAndModeFiles) {
 
   const std::string modePath = dir.Write("m.mode", Sjis("n テスト\r\nr ます。 まっせ。\r\n"));
   CMode mode;
-  CRecordedMessages messages;
-  ASSERT_TRUE(mode.LoadFile(modePath, messages));
+  ASSERT_TRUE(mode.LoadFile(modePath).ok());
   const Outcome run = RunQuip("-m m.mode -l 4 -s 1", text);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Expected(text, 1, 4, false, false, mode));
@@ -228,7 +227,6 @@ TEST_F(QuipCli, MessagesAreWrittenInTheLocalesCharset) {
 TEST_F(QuipCli, ShiftJisTextsAreRewrittenAsTheModelDoesThem) {
   // The cases of the differential test, through mode files and the program.
   pass_model::CCaseRandom rng(0x51A7E5C0FFEEull ^ 5);
-  CRecordedMessages messages;
   int compared = 0;
   for (int i = 0; i < 150; ++i) {
     pass_model::PassCase c = pass_model::RandomPassCase(rng);
@@ -240,7 +238,7 @@ TEST_F(QuipCli, ShiftJisTextsAreRewrittenAsTheModelDoesThem) {
       }
     }
     CMode mode;
-    if (!mode.LoadFile(dir.Write("case.mode", file), messages) || mode.GetEncoding() != CTextEncoding::kCp932) continue;
+    if (!mode.LoadFile(dir.Write("case.mode", file)).ok() || mode.GetEncoding() != CTextEncoding::kCp932) continue;
     c.rules = pass_model::RulesOf(mode);
     c.level = std::clamp(c.level, 0, 4);
     std::string model = c.text;

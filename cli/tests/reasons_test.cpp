@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <future>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "engine/mode_file_source.h"
+#include "engine/status.h"
 
 namespace {
 
@@ -62,24 +64,55 @@ std::string NumberedReason(int value) {
 }
 
 TEST(ReasonText, EveryErrorOfTheFileCallsHasItsText) {
-  for (const CReasonCase& known : kFileCallErrors) {
-    // errno comes in the generic category from the program's own calls, and
-    // may come in the system's from the standard library: the same text.
-    EXPECT_EQ(ReasonText(std::error_code(known.error, std::generic_category())), known.text) << known.error;
-    EXPECT_EQ(ReasonText(std::error_code(known.error, std::system_category())), known.text) << known.error;
-  }
+  for (const CReasonCase& known : kFileCallErrors) EXPECT_EQ(ReasonText(known.error), known.text) << known.error;
 }
 
 TEST(ReasonText, AModeSourceThatIsNoFileIsToldWhatItIs) {
-  // Their numbers are errno values too (1 is EPERM): the category decides.
-  EXPECT_EQ(ReasonText(CModeSourceRefusal::kDevice), "ファイルではなく装置です");
-  EXPECT_EQ(ReasonText(CModeSourceRefusal::kFifoWithoutWriter), "書き込んでいるプログラムのない FIFO です");
+  EXPECT_EQ(ReasonText(CStatus::Device("/dev/zero")), "ファイルではなく装置です");
+  EXPECT_EQ(ReasonText(CStatus::NoWriter("fifo")), "書き込んでいるプログラムのない FIFO です");
+  EXPECT_EQ(ReasonText(CStatus::ReadFailed("m", EIO)), "入出力エラーが発生しました");
 }
 
 TEST(ReasonText, OtherErrorsAreToldByTheirNumber) {
-  EXPECT_EQ(ReasonText(std::error_code(ECHILD, std::generic_category())), NumberedReason(ECHILD));
-  // An errno value's number in a category of its own is no errno value.
-  EXPECT_EQ(ReasonText(std::error_code(EINTR, std::future_category())), NumberedReason(EINTR));
+  EXPECT_EQ(ReasonText(ECHILD), NumberedReason(ECHILD));
+  EXPECT_EQ(ReasonText(CStatus::WriteFailed("out", ECHILD)), NumberedReason(ECHILD));
+}
+
+// What the runs of quip cannot easily bring about: the step decides the
+// wording, and a file of each kind is named as the user gave it.
+TEST(FailureLines, EachStepTellsItsFileItsOwnWay) {
+  const CQuipFiles named{"m.mode", "in.txt", "out.txt"};
+  const CQuipFiles standard{"m.mode", std::nullopt, std::nullopt};
+  const struct {
+    CQuipStep step;
+    CStatus status;
+    const CQuipFiles& files;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {CQuipStep::kLoadingMode, CStatus::ReadFailed("m.mode", EIO), named,
+       {"モードファイル 'm.mode' を読み込めません: 入出力エラーが発生しました"}},
+      {CQuipStep::kLoadingMode, CStatus::BadLineInUnknownEncoding("m.mode", 1, "x"), named,
+       {"m.mode: 第1行で読み込みエラーが起きました。ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。",
+        "m.mode: 「x」"}},
+      {CQuipStep::kReadingInput, CStatus::CannotOpen("in.txt", EACCES), named,
+       {"'in.txt' を読み込めません: アクセスが拒否されました"}},
+      {CQuipStep::kReadingInput, CStatus::Shortened(""), standard, {"標準入力 が読み込み中に短くなりました。何も書き込んでいません。"}},
+      // A mapped input cut short under the pass: standard output has had part
+      // of the result, a file nothing.
+      {CQuipStep::kWritingOutput, CStatus::Shortened("in.txt"), standard,
+       {"標準入力 が読み込み中に短くなりました。書き出した結果は正しくありません。"}},
+      {CQuipStep::kWritingOutput, CStatus::Shortened("in.txt"), named,
+       {"'in.txt' が読み込み中に短くなりました。何も書き込んでいません。"}},
+      {CQuipStep::kWritingOutput, CStatus::PartlyWritten("out.txt", ENOSPC), named,
+       {"'out.txt' に書き込めません: ディスクに空きがありません。'out.txt' は途中まで書き換えられ、壊れています。"}},
+      {CQuipStep::kWritingOutput, CStatus::WriteFailed("", EPIPE), standard,
+       {"標準出力 に書き込めません: パイプの読み手がいなくなりました"}},
+      {CQuipStep::kRunning, CStatus::OutOfMemory(), CQuipFiles{}, {"メモリが足りません。"}},
+      {CQuipStep::kLoadingMode, CStatus::OutOfMemory(), named, {"メモリが足りません。"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureLines(c.step, c.status, c.files), c.lines) << c.lines.front();
+  }
 }
 
 }  // namespace

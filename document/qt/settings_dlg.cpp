@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "document/command_boundary.h"
 #include "document/qt/dialog_units.h"
 #include "document/qt/file_dialog.h"
 #include "document/messages.h"
@@ -113,11 +114,15 @@ void CSettingsDlg::DoDataExchange(bool saveAndValidate) {
 
 void CSettingsDlg::OnLoadFile() {
   if (const std::optional<std::string> path = m_chooseFile(); path && m_pMode != nullptr) {
-    const CModeFileLoad load = LoadModeFile(*m_pMode, *path, m_messages);
-    if (!load.loaded && !load.outOfMemory) {  // out of memory, the mode stays as it was
-      m_messages.ShowMessage(kModeLoadFailedMessage);
-      m_pMode->LoadBuiltIn();
-    }
+    // Out of memory, the mode stays as it was.
+    RunCommand(m_messages, [&] {
+      const CStatus load = LoadModeFile(*m_pMode, *path);
+      if (const std::string message = ModeLoadMessage(load); !message.empty()) m_messages.ShowMessage(message);
+      if (!load.ok()) {
+        m_messages.ShowMessage(kModeLoadFailedMessage);
+        m_pMode->LoadBuiltIn();
+      }
+    });
     ShowMode();
   }
   FocusOk();

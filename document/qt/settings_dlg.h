@@ -7,7 +7,7 @@
 #include <string>
 
 #include "document/settings_dialog_runner.h"
-#include "engine/message_sink.h"
+#include "document/message_sink.h"
 
 class QAbstractButton;
 class QCheckBox;

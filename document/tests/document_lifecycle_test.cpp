@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "document/command_boundary.h"
 #include "document/messages.h"
 #include "document/single_doc_manager.h"
 #include "engine/mode_file.h"
@@ -515,12 +516,13 @@ TEST_F(Lifecycle, APassThatOutgrowsMemoryEndsTheOpenAndKeepsEverything) {
   const std::string runaway = dir.Write("runaway.txt", std::string(CQuipsterDoc::kMaxTextLength, 'x'));
   ASSERT_TRUE(Start(good));
   Take();
-  bool opened = true;
+  bool ended = true;
   {
     CAddressSpaceLimit limit(std::size_t{128} << 20);
-    opened = manager->FileOpen(runaway);
+    // As the viewer runs each command.
+    ended = RunCommand(messages, [&] { manager->FileOpen(runaway); });
   }
-  EXPECT_FALSE(opened);
+  EXPECT_FALSE(ended) << "the command ran out of memory";
   const Events events = Take();
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(Events(events.end() - 2, events.end()), (Events{"text good", "message メモリが足りません。"}));
@@ -713,7 +715,7 @@ TEST_F(Lifecycle, SettingsCancelReadsThePreviousModeAgainAndTransformsNothing) {
   ASSERT_TRUE(Start(dir.Write("a.txt", Sjis("あ。"))));
   Take();
   CScriptedSettingsDialog loadThenCancel(false, [&](CMode& mode, CSettingsValues& values) {
-    ASSERT_TRUE(mode.LoadFile(other, messages));
+    ASSERT_TRUE(mode.LoadFile(other).ok());
     values.frequency = 0;
   });
   dir.Write("m.mode", "n changed on disk\nb " + Sjis("。 （笑）") + "\n");
@@ -733,7 +735,7 @@ TEST_F(Lifecycle, SettingsCancelReadsThePreviousModeAgainAndTransformsNothing) {
 TEST_F(Lifecycle, AModeLoadedInTheSettingsReachesTheProfileAtExit) {
   const std::string other = dir.Write("other.mode", "n other\nr x y\n");
   ASSERT_TRUE(Start());
-  CScriptedSettingsDialog load(true, [&](CMode& mode, CSettingsValues&) { ASSERT_TRUE(mode.LoadFile(other, messages)); });
+  CScriptedSettingsDialog load(true, [&](CMode& mode, CSettingsValues&) { ASSERT_TRUE(mode.LoadFile(other).ok()); });
   document->OnSettings(load);
   EXPECT_EQ(Settings().count("modeFilePath"), 0u) << "not before exit";
   Exit();
@@ -759,12 +761,12 @@ TEST_F(Lifecycle, AModeFileTooLargeForMemoryIsToldAndChangesNothing) {
   // Cancel reads the mode in use again; when that runs out of memory, the
   // mode stays as it was before the dialog.
   const std::string modePath = dir.Write("m.mode", "n mine\nr a b\n");
-  ASSERT_TRUE(document->GetMode().LoadFile(modePath, messages));
+  ASSERT_TRUE(document->GetMode().LoadFile(modePath).ok());
   makeHuge("m.mode");
   CScriptedSettingsDialog cancel(false, [](CMode& mode, CSettingsValues&) { mode.LoadBuiltIn(); });
   {
     CAddressSpaceLimit limit(std::size_t{128} << 20);
-    document->OnSettings(cancel);
+    RunCommand(messages, [&] { document->OnSettings(cancel); });
   }
   EXPECT_EQ(Take(), Events{"message メモリが足りません。"});
   EXPECT_EQ(document->GetMode().GetName(), "mine");
@@ -790,7 +792,7 @@ TEST_F(Lifecycle, AModeFileMissingAtStartUpIsKeptUntilTheUserChoosesAMode) {
       {"OK, the built-in mode chosen", CScriptedSettingsDialog(true, [](CMode& mode, CSettingsValues&) { mode.LoadBuiltIn(); }),
        "????"},
       {"OK, another mode chosen",
-       CScriptedSettingsDialog(true, [&](CMode& mode, CSettingsValues&) { ASSERT_TRUE(mode.LoadFile(other, messages)); }),
+       CScriptedSettingsDialog(true, [&](CMode& mode, CSettingsValues&) { ASSERT_TRUE(mode.LoadFile(other).ok()); }),
        other},
   };
   for (auto c : cases) {

@@ -28,17 +28,17 @@ TEST(ReadableFile, ReadsBytesAsTheyStandAndKnowsRegularFilesLengths) {
   CTempDir dir;
   const std::string bytes("a\r\nb\0\x1A\x82", 7);
   CReadableFile file;
-  ASSERT_FALSE(file.Open(dir.Write("f", bytes)));
+  ASSERT_TRUE(file.Open(dir.Write("f", bytes)).ok());
   ASSERT_TRUE(file.HasLength());
   EXPECT_EQ(file.Length(), 7u);
   std::string read;
-  ASSERT_FALSE(file.Read(read, 100));
+  ASSERT_TRUE(file.Read(read, 100).ok());
   EXPECT_EQ(read, bytes);
 
   CReadableFile device;
-  ASSERT_FALSE(device.Open("/dev/zero"));
+  ASSERT_TRUE(device.Open("/dev/zero").ok());
   EXPECT_FALSE(device.HasLength());
-  ASSERT_FALSE(device.Read(read, 10));
+  ASSERT_TRUE(device.Read(read, 10).ok());
   EXPECT_EQ(read, std::string(10, '\0'));
 }
 
@@ -61,11 +61,11 @@ TEST(ReadableFile, ANamedPipeOpenedBeforeItsWriterIsReadToTheWritersEnd) {
     }
   });
   CReadableFile file;
-  const std::error_code opened = file.Open(pipe);
+  CStatus status = file.Open(pipe);
   std::string read;
-  const std::error_code error = opened ? opened : file.ReadAll(read);
+  if (status.ok()) status = file.ReadAll(read);
   writer.join();
-  EXPECT_FALSE(error);
+  EXPECT_TRUE(status.ok());
   EXPECT_FALSE(file.HasLength());
   EXPECT_EQ(read, "hello\n");
 }
@@ -89,15 +89,16 @@ TEST(ReadableFile, AFileCutShortWhileItIsReadIsTold) {
   for (const auto& c : cases) {
     const std::string path = dir.Write("f", text);
     CReadableFile file;
-    ASSERT_FALSE(file.Open(path));
+    ASSERT_TRUE(file.Open(path).ok());
     fs::resize_file(path, c.lengthAfterOpen);
     std::string bytes;
-    ASSERT_FALSE(file.Read(bytes, c.readFirst));
-    const std::error_code error = file.ReadAll(bytes);
+    ASSERT_TRUE(file.Read(bytes, c.readFirst).ok());
+    const CStatus read = file.ReadAll(bytes);
     if (c.shortened) {
-      EXPECT_EQ(error, CFileAccessError::kShortened) << c.what;
+      EXPECT_EQ(read.kind(), CStatus::Kind::kShortened) << c.what;
+      EXPECT_EQ(read.path(), path) << c.what;
     } else {
-      EXPECT_FALSE(error) << c.what << ": " << error.message();
+      EXPECT_TRUE(read.ok()) << c.what << ": " << read.error();
       EXPECT_EQ(bytes.size(), c.got) << c.what;
     }
   }
@@ -107,9 +108,9 @@ TEST(ReadableFile, FilesWhoseReadsEndBeforeOrAfterTheirLengthAreReadWhole) {
   // /proc gives its files a length of 0, /sys of a page, whatever they hold.
   for (const char* path : {"/proc/self/status", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
     CReadableFile file;
-    if (file.Open(path)) continue;  // a system without it
+    if (!file.Open(path).ok()) continue;  // a system without it
     std::string bytes;
-    EXPECT_FALSE(file.ReadAll(bytes)) << path;
+    EXPECT_TRUE(file.ReadAll(bytes).ok()) << path;
     EXPECT_FALSE(bytes.empty()) << path;
     EXPECT_NE(bytes.size(), file.Length()) << path << ": a file of the kind meant";
   }
@@ -127,7 +128,10 @@ TEST(ReadableFile, OpenFailuresCarryTheirCause) {
                {"", ENOENT}};
   for (const auto& c : cases) {
     CReadableFile readable;
-    EXPECT_EQ(readable.Open(c.path).value(), c.error) << c.path;
+    const CStatus opened = readable.Open(c.path);
+    EXPECT_EQ(opened.kind(), CStatus::Kind::kCannotOpen) << c.path;
+    EXPECT_EQ(opened.error(), c.error) << c.path;
+    EXPECT_EQ(opened.path(), c.path);
   }
 }
 
@@ -171,36 +175,44 @@ TEST(FileMessages, OpenFailuresAreToldByCause) {
       {EIO, "p", "p へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(OpenErrorMessage(std::error_code(c.error, std::generic_category()), c.path), c.message);
+    EXPECT_EQ(StatusMessage(CStatus::CannotOpen(c.path, c.error)), c.message);
+    EXPECT_EQ(StatusMessage(CStatus::ReadFailed(c.path, c.error)), c.message) << "read as opened";
   }
 }
 
 TEST(FileMessages, ASaveThatLeftTheFileRewrittenPartlySaysSo) {
   const struct {
-    std::error_code error;
+    CStatus status;
     std::string message;
   } cases[] = {
-      {{EIO, std::generic_category()}, "p の保存中に予期しないｴﾗｰが発生しました。元のﾌｧｲﾙはそのままです。"},
-      {{EIO, DamagedFileCategory()}, "p の保存中にｴﾗｰが発生しました。ﾌｧｲﾙは途中まで書き換えられ、壊れています。"},
-      {{ENOSPC, DamagedFileCategory()},
+      {CStatus::WriteFailed("p", EIO), "p の保存中に予期しないｴﾗｰが発生しました。元のﾌｧｲﾙはそのままです。"},
+      {CStatus::WriteFailed("p", ENOSPC), "ﾃﾞｨｽｸに空きがないため p を保存できませんでした。元のﾌｧｲﾙはそのままです。"},
+      {CStatus::PartlyWritten("p", EIO), "p の保存中にｴﾗｰが発生しました。ﾌｧｲﾙは途中まで書き換えられ、壊れています。"},
+      {CStatus::PartlyWritten("p", ENOSPC),
        "ﾃﾞｨｽｸに空きがないため p を保存できませんでした。ﾌｧｲﾙは途中まで書き換えられ、壊れています。"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SaveErrorMessage(c.error, "p"), c.message) << c.error.message();
-  EXPECT_EQ(std::error_code(ENOSPC, DamagedFileCategory()), std::errc::no_space_on_device);
+  for (const auto& c : cases) EXPECT_EQ(StatusMessage(c.status), c.message) << c.status.error();
 }
 
 TEST(WriteFileSafely, ReplacesWholeFilesKeepingTheirPermissions) {
   CTempDir dir;
   const std::string path = dir.Write("out", "old");
   ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
-  ASSERT_FALSE(WriteFileSafely(path, "new bytes"));
+  ASSERT_TRUE(WriteFileSafely(path, "new bytes").ok());
   EXPECT_EQ(CTempDir::Read(path), "new bytes");
   EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0604));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 
-  EXPECT_EQ(WriteFileSafely(dir.Path().string(), "x").value(), EISDIR);
-  EXPECT_EQ(WriteFileSafely((dir.Path() / "none" / "x").string(), "x").value(), ENOENT);
-  EXPECT_EQ(WriteFileSafely("/dev/full", "x").value(), ENOSPC);
+  const struct {
+    std::string path;
+    int error;
+  } failures[] = {{dir.Path().string(), EISDIR}, {(dir.Path() / "none" / "x").string(), ENOENT}, {"/dev/full", ENOSPC}};
+  for (const auto& c : failures) {
+    const CStatus written = WriteFileSafely(c.path, "x");
+    EXPECT_EQ(written.kind(), CStatus::Kind::kWriteFailed) << c.path;
+    EXPECT_EQ(written.error(), c.error) << c.path;
+    EXPECT_EQ(written.path(), c.path);
+  }
 }
 
 TEST(WriteFileSafely, FollowsSymbolicLinksAsARedirectionDoes) {
@@ -225,8 +237,7 @@ TEST(WriteFileSafely, FollowsSymbolicLinksAsARedirectionDoes) {
       if (points.starts_with('@')) points = dir.Path().string() + points.substr(1);
       fs::create_symlink(points, dir.Path() / name);
     }
-    const std::error_code error = WriteFileSafely((dir.Path() / "link").string(), "text");
-    EXPECT_EQ(error.value(), c.error) << c.what;
+    EXPECT_EQ(WriteFileSafely((dir.Path() / "link").string(), "text").error(), c.error) << c.what;
     EXPECT_TRUE(fs::is_symlink(dir.Path() / "link")) << c.what << ": the link stays a link";
     if (!c.written.empty()) {
       EXPECT_EQ(CTempDir::Read(dir.Path() / c.written), "text") << c.what;
@@ -257,7 +268,7 @@ TEST(WriteFileSafely, WritesInPlaceWhereARenameWouldLoseSomething) {
 
   for (const std::string& path : cases) {
     const ino_t before = InodeOf(path);
-    EXPECT_FALSE(WriteFileSafely(path, "new")) << path;
+    EXPECT_TRUE(WriteFileSafely(path, "new").ok()) << path;
     EXPECT_EQ(CTempDir::Read(path), "new") << path;
     EXPECT_EQ(InodeOf(path), before) << path;
   }
@@ -273,7 +284,7 @@ TEST(WriteFileSafely, ReplacesFilesOfTheLongestNamesInOneRename) {
     CTempDir dir;
     const std::string path = dir.Write(name, "old and longer");
     const ino_t before = InodeOf(path);
-    EXPECT_FALSE(WriteFileSafely(path, "new")) << name.size();
+    EXPECT_TRUE(WriteFileSafely(path, "new").ok()) << name.size();
     EXPECT_EQ(CTempDir::Read(path), "new") << name.size();
     EXPECT_NE(InodeOf(path), before) << name.size() << ": replaced, not written in place";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1) << name.size();
@@ -320,7 +331,7 @@ TEST(WriteFileSafely, GivesTheNewFileTheOldOnesAccessControlListAndNoOther) {
   } cases[] = {{shared, list, 0660}, {plain, std::nullopt, 0640}};
   for (const auto& c : cases) {
     const ino_t before = InodeOf(c.path);
-    ASSERT_FALSE(WriteFileSafely(c.path, "new")) << c.path;
+    ASSERT_TRUE(WriteFileSafely(c.path, "new").ok()) << c.path;
     struct stat info {};
     ASSERT_EQ(::stat(c.path.c_str(), &info), 0);
     EXPECT_NE(info.st_ino, before) << c.path << ": replaced, not written in place";
@@ -339,7 +350,7 @@ TEST(WriteFileSafely, KeepsSetUserAndGroupIdWhereTheOwnerStays) {
   ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherGroup), 0);
   ASSERT_EQ(::chmod(path.c_str(), 06750), 0);
   const ino_t before = InodeOf(path);
-  ASSERT_FALSE(WriteFileSafely(path, "new"));
+  ASSERT_TRUE(WriteFileSafely(path, "new").ok());
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_NE(info.st_ino, before) << "replaced, not written in place";

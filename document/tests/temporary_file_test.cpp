@@ -42,7 +42,7 @@ TEST(TemporaryFile, IsMadeBesideATargetOfTheLongestName) {
   CTempDir dir;
   const std::string target = (dir.Path() / std::string(255, 'n')).string();
   CTemporaryFile temporary;
-  ASSERT_FALSE(temporary.Create(target));
+  ASSERT_TRUE(temporary.Create(target).ok());
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
   ASSERT_EQ(names.size(), 1u);
@@ -61,12 +61,12 @@ TEST(TemporaryFile, HoldsItsFileLockedWhileItHasIt) {
   CTempDir dir;
   const std::string target = (dir.Path() / "out.txt").string();
   CTemporaryFile temporary;
-  ASSERT_FALSE(temporary.Create(target));
+  ASSERT_TRUE(temporary.Create(target).ok());
   const fs::path path = fs::directory_iterator(dir.Path())->path();
   EXPECT_TRUE(IsLocked(path));
-  ASSERT_FALSE(temporary.Close());
+  ASSERT_TRUE(temporary.Close().ok());
   EXPECT_TRUE(IsLocked(path)) << "closed, but not yet in place";
-  ASSERT_FALSE(temporary.Replace(target));
+  ASSERT_TRUE(temporary.Replace(target).ok());
   EXPECT_FALSE(IsLocked(target));
 }
 
@@ -103,7 +103,7 @@ TEST(TemporaryFile, CreateRemovesOnlyWhatAKilledWriterOfTheSameTargetLeft) {
     }
   }
   CTemporaryFile temporary;
-  ASSERT_FALSE(temporary.Create((dir.Path() / "out.txt").string()));
+  ASSERT_TRUE(temporary.Create((dir.Path() / "out.txt").string()).ok());
   for (const auto& c : cases) EXPECT_EQ(fs::exists(dir.Path() / c.name), c.kept) << c.name;
   for (const int lock : locks) ::close(lock);
 }

@@ -59,9 +59,8 @@ TEST(BuiltInMode, ANewModeHoldsTheSixRulesAsACp932CodecWritesThem) {
 
 TEST(BuiltInMode, LoadBuiltInReplacesAFileModeAndIsIdempotent) {
   CTempDir dir;
-  CRecordedMessages messages;
   CMode mode;
-  ASSERT_TRUE(mode.LoadFile(dir.Write("m.txt", "n other\nr x y\nr z w\n"), messages));
+  ASSERT_TRUE(mode.LoadFile(dir.Write("m.txt", "n other\nr x y\nr z w\n")).ok());
   ASSERT_EQ(mode.GetRules().size(), 2u);
   mode.LoadBuiltIn();
   ExpectBuiltIn(mode);

@@ -16,10 +16,8 @@
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
 #include "engine/mode_file.h"
-#include "engine/mode_file_source.h"
 #include "engine/mode_messages.h"
 #include "testing/cp932.h"
-#include "testing/engine_fakes.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -114,7 +112,6 @@ TEST(ParseLine, LinesWithTheSamePatternAddAlternativesToOneRule) {
 class LoadFile : public ::testing::Test {
  protected:
   CTempDir dir;
-  CRecordedMessages messages;
   CMode mode;
 };
 
@@ -132,8 +129,7 @@ std::string SampleFile(const std::string& lineEnd, const std::string& line8) {
 TEST_F(LoadFile, ReadsTheExampleWithEitherLineEnd) {
   for (const std::string lineEnd : {"\n", "\r\n"}) {
     const std::string path = dir.Write("sample.mode", SampleFile(lineEnd, "d ね "));
-    ASSERT_TRUE(mode.LoadFile(path, messages));
-    EXPECT_TRUE(messages.texts.empty());
+    ASSERT_TRUE(mode.LoadFile(path).ok());
     EXPECT_EQ(mode.GetPath(), path);
     EXPECT_EQ(mode.GetName(), Sjis("サンプル"));
     const std::vector<CModeRule>& rules = mode.GetRules();
@@ -151,8 +147,11 @@ TEST_F(LoadFile, ReadsTheExampleWithEitherLineEnd) {
 
 TEST_F(LoadFile, ABadLineStopsTheLoadWithItsNumberAndKeepsWhatCameBefore) {
   const std::string path = dir.Write("bad.mode", SampleFile("\r\n", "d ね"));
-  EXPECT_FALSE(mode.LoadFile(path, messages));
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"第8行で読み込みエラーが起きました。\n" + path + ": 「d ね」"});
+  const CStatus load = mode.LoadFile(path);
+  EXPECT_EQ(load.kind(), CStatus::Kind::kBadLine);
+  EXPECT_EQ(load.path(), path);
+  EXPECT_EQ(load.line(), 8);
+  EXPECT_EQ(LineErrorMessage(load), "第8行で読み込みエラーが起きました。\n" + path + ": 「d ね」");
   EXPECT_EQ(mode.GetPath(), path);
   EXPECT_EQ(mode.GetName(), Sjis("サンプル"));
   EXPECT_EQ(mode.GetRules().size(), 3u);
@@ -178,14 +177,13 @@ TEST_F(LoadFile, TheEncodingIsDetectedAndAByteOrderMarkPassedOver) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(mode.LoadFile(dir.Write("enc.mode", c.file), messages));
+    ASSERT_TRUE(mode.LoadFile(dir.Write("enc.mode", c.file)).ok());
     EXPECT_EQ(mode.GetEncoding(), c.encoding);
     EXPECT_EQ(mode.GetName(), c.name);
     ASSERT_EQ(mode.GetRules().size(), 1u);
     EXPECT_EQ(mode.GetRules()[0].GetPattern(), c.pattern);
     EXPECT_EQ(mode.GetRules()[0].GetTexts()[0], c.text);
   }
-  EXPECT_TRUE(messages.texts.empty());
   mode.LoadBuiltIn();
   EXPECT_EQ(mode.GetEncoding(), CTextEncoding::kCp932);
 }
@@ -196,23 +194,23 @@ TEST_F(LoadFile, ABadLineHintsAtAnotherEncodingOnlyWhenTheFileIsNeitherEncoding)
   const struct {
     const char* what;
     std::string file;
+    CStatus::Kind kind;
     std::string firstLine;
     std::string shownLine;
   } cases[] = {
-      {"a CP932 file with a mistake", Sjis("r ます。 ません。\nR ます。 x\n"), "第2行で読み込みエラーが起きました。",
-       "R ます。 x"},
-      {"a UTF-8 file with a mistake", "r ます。 ません。\nr です。\n", "第2行で読み込みエラーが起きました。", "r です。"},
-      {"UTF-16", std::string("\xFF\xFEr\0 \0a\0 \0b\0\n\0", 14),
+      {"a CP932 file with a mistake", Sjis("r ます。 ません。\nR ます。 x\n"), CStatus::Kind::kBadLine,
+       "第2行で読み込みエラーが起きました。", "R ます。 x"},
+      {"a UTF-8 file with a mistake", "r ます。 ません。\nr です。\n", CStatus::Kind::kBadLine,
+       "第2行で読み込みエラーが起きました。", "r です。"},
+      {"UTF-16", std::string("\xFF\xFEr\0 \0a\0 \0b\0\n\0", 14), CStatus::Kind::kBadLineInUnknownEncoding,
        "第1行で読み込みエラーが起きました。ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。",
        "��r� �a� �b�"},
   };
   for (const auto& c : cases) {
-    messages.texts.clear();
     const std::string path = dir.Write("bad.mode", c.file);
-    const CModeLoad load = mode.LoadFile(path, messages);
-    EXPECT_EQ(load.outcome, CModeLoad::Outcome::kBadLine) << c.what;
-    EXPECT_EQ(messages.texts, std::vector<std::string>{c.firstLine + "\n" + path + ": 「" + c.shownLine + "」"})
-        << c.what;
+    const CStatus load = mode.LoadFile(path);
+    EXPECT_EQ(load.kind(), c.kind) << c.what;
+    EXPECT_EQ(LineErrorMessage(load), c.firstLine + "\n" + path + ": 「" + c.shownLine + "」") << c.what;
   }
 }
 
@@ -222,7 +220,7 @@ std::string Repeated(const std::string& text, int times) {
   return repeated;
 }
 
-TEST(BadLineMessage, ShowsTheLineReadableAndCutsALongOne) {
+TEST(ShownLine, ShowsTheLineReadableAndCutsALongOne) {
   const std::string forty(40, 'x');
   const struct {
     const char* what;
@@ -239,27 +237,26 @@ TEST(BadLineMessage, ShowsTheLineReadableAndCutsALongOne) {
       {"counted in characters", Repeated(Sjis("あ"), 41), CTextEncoding::kCp932, Repeated("あ", 40) + "…"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(BadLineMessage("/m/\x8A\xD6.mode", c.line, c.encoding), "/m/\x8A\xD6.mode: 「" + c.shown + "」") << c.what;
+    EXPECT_EQ(ShownLine(c.line, c.encoding), c.shown) << c.what;
   }
 }
 
 TEST_F(LoadFile, SourcesThatNeverEndOrNeverComeAreRefused) {
-  ASSERT_TRUE(mode.LoadFile(dir.Write("ok.mode", "n kept\nr a b\n"), messages));
+  ASSERT_TRUE(mode.LoadFile(dir.Write("ok.mode", "n kept\nr a b\n")).ok());
   const std::string fifo = (dir.Path() / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const struct {
     std::string path;
-    CModeSourceRefusal why;
-  } cases[] = {{"/dev/zero", CModeSourceRefusal::kDevice},
-               {"/dev/null", CModeSourceRefusal::kDevice},
-               {fifo, CModeSourceRefusal::kFifoWithoutWriter}};
+    CStatus::Kind why;
+  } cases[] = {{"/dev/zero", CStatus::Kind::kDevice},
+               {"/dev/null", CStatus::Kind::kDevice},
+               {fifo, CStatus::Kind::kNoWriter}};
   for (const auto& c : cases) {
-    const CModeLoad load = mode.LoadFile(c.path, messages);
-    EXPECT_EQ(load.outcome, CModeLoad::Outcome::kRefused) << c.path;
-    EXPECT_EQ(load.error, c.why) << c.path;
+    const CStatus load = mode.LoadFile(c.path);
+    EXPECT_EQ(load.kind(), c.why) << c.path;
+    EXPECT_EQ(load.path(), c.path);
     EXPECT_EQ(mode.GetName(), "kept");
   }
-  EXPECT_TRUE(messages.texts.empty());
 }
 
 TEST_F(LoadFile, AFifoWithAWriterIsReadToItsEnd) {
@@ -276,7 +273,7 @@ TEST_F(LoadFile, AFifoWithAWriterIsReadToItsEnd) {
     EXPECT_EQ(::write(writerEnd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     ::close(writerEnd);
   });
-  const bool loaded = static_cast<bool>(mode.LoadFile(fifo, messages));
+  const bool loaded = mode.LoadFile(fifo).ok();
   writer.join();
   EXPECT_TRUE(loaded);
   EXPECT_EQ(mode.GetName(), "piped");
@@ -287,32 +284,33 @@ TEST_F(LoadFile, FilesWithoutRulesGiveAnEmptyNamelessMode) {
   for (const char* content : {"", "\n\n", "c one\r\n\r\nc two", "\x1Ar x y"}) {
     const std::string path = dir.Write("empty.mode", content);
     mode.LoadBuiltIn();
-    EXPECT_TRUE(mode.LoadFile(path, messages)) << content;
+    EXPECT_TRUE(mode.LoadFile(path).ok()) << content;
     EXPECT_TRUE(mode.GetRules().empty());
     EXPECT_EQ(mode.GetName(), kNameless);
     EXPECT_EQ(mode.GetPath(), path);
   }
-  EXPECT_TRUE(messages.texts.empty());
 }
 
 TEST_F(LoadFile, CtrlZEndsTheFileAndLinesAreCountedFromOne) {
   // Lines 1 to 3 are fine, line 4 is bad; after the Ctrl-Z nothing counts.
-  EXPECT_TRUE(mode.LoadFile(dir.Write("z.mode", "r a b\r\n\r\nc\nr c d\x1A\nBAD\n"), messages));
+  EXPECT_TRUE(mode.LoadFile(dir.Write("z.mode", "r a b\r\n\r\nc\nr c d\x1A\nBAD\n")).ok());
   ASSERT_EQ(mode.GetRules().size(), 2u);
   EXPECT_EQ(mode.GetRules()[1].GetTexts()[0], "d");
-  EXPECT_FALSE(mode.LoadFile(dir.Write("n.mode", "r a b\r\n\r\nc\nBAD\x1A"), messages));
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"第4行で読み込みエラーが起きました。\n" + dir.Path().string() + "/n.mode: 「BAD」"});
+  const CStatus load = mode.LoadFile(dir.Write("n.mode", "r a b\r\n\r\nc\nBAD\x1A"));
+  EXPECT_EQ(load.kind(), CStatus::Kind::kBadLine);
+  EXPECT_EQ(load.line(), 4);
+  EXPECT_EQ(load.detail(), "BAD");
 }
 
 TEST_F(LoadFile, LongLinesAreReadWhole) {
   const std::string text(200000, 'x');
-  ASSERT_TRUE(mode.LoadFile(dir.Write("long.mode", "r y " + text + "\r\nr z w"), messages));
+  ASSERT_TRUE(mode.LoadFile(dir.Write("long.mode", "r y " + text + "\r\nr z w")).ok());
   ASSERT_EQ(mode.GetRules().size(), 2u);
   EXPECT_EQ(mode.GetRules()[0].GetTexts()[0], text);
 }
 
 TEST_F(LoadFile, AFileThatCannotBeOpenedChangesNothingAndShowsNothing) {
-  ASSERT_TRUE(mode.LoadFile(dir.Write("ok.mode", "n kept\nr a b\n"), messages));
+  ASSERT_TRUE(mode.LoadFile(dir.Write("ok.mode", "n kept\nr a b\n")).ok());
   const struct {
     std::string path;
     int error;
@@ -320,26 +318,24 @@ TEST_F(LoadFile, AFileThatCannotBeOpenedChangesNothingAndShowsNothing) {
                {dir.Path().string(), EISDIR},
                {"", ENOENT}};
   for (const auto& c : cases) {
-    const CModeLoad load = mode.LoadFile(c.path, messages);
-    EXPECT_EQ(load.outcome, CModeLoad::Outcome::kCannotOpen) << c.path;
-    EXPECT_EQ(load.error.value(), c.error) << c.path;
+    const CStatus load = mode.LoadFile(c.path);
+    EXPECT_EQ(load.kind(), CStatus::Kind::kCannotOpen) << c.path;
+    EXPECT_EQ(load.error(), c.error) << c.path;
     EXPECT_EQ(mode.GetName(), "kept");
     EXPECT_EQ(mode.GetRules().size(), 1u);
   }
-  EXPECT_TRUE(messages.texts.empty());
 }
 
 TEST_F(LoadFile, FourQuestionMarksLoadTheBuiltInModeWithoutAFile) {
-  ASSERT_TRUE(mode.LoadFile(dir.Write("ok.mode", "r a b\n"), messages));
+  ASSERT_TRUE(mode.LoadFile(dir.Write("ok.mode", "r a b\n")).ok());
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());
   dir.Write("????", "not a mode\n");  // must not be read
-  const bool loaded = static_cast<bool>(mode.LoadFile("????", messages));
+  const bool loaded = mode.LoadFile("????").ok();
   std::filesystem::current_path(before);
   EXPECT_TRUE(loaded);
   EXPECT_EQ(mode.GetPath(), "????");
   EXPECT_EQ(mode.GetRules().size(), 6u);
-  EXPECT_TRUE(messages.texts.empty());
 }
 
 // The processor time `run` takes on this thread: time the machine gives to
@@ -377,9 +373,9 @@ TEST_F(LoadFile, OnePatternWithManyAlternativesLoadsAndConvertsInLinearTime) {
   };
   Size small{5000, fileOf(5000)};
   Size large{20000, fileOf(20000)};
-  const auto run = [this](Size& size) {
+  const auto run = [](Size& size) {
     CMode loaded;
-    size.load = std::min(size.load, ProcessorTimeOf([&] { ASSERT_TRUE(loaded.LoadFile(size.path, messages)); }));
+    size.load = std::min(size.load, ProcessorTimeOf([&] { ASSERT_TRUE(loaded.LoadFile(size.path).ok()); }));
     ASSERT_EQ(loaded.GetRules().size(), 1u);
     ASSERT_EQ(loaded.GetRules()[0].GetTexts().size(), static_cast<std::size_t>(size.lines));
     CModeForEncoding converted;

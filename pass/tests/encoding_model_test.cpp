@@ -131,7 +131,6 @@ EncodingCase RandomEncodingCase(CCaseRandom& rng) {
 TEST(EncodingModel, ModesInEitherEncodingRewriteDocumentsInEitherEncodingAsTheModelDoes) {
   CTempDir dir;
   CCaseRandom rng(0x5EC0DE11ull);
-  CRecordedMessages messages;
   int mismatches = 0;
   int invalidUtf8 = 0;
   int leftOut = 0;
@@ -141,7 +140,7 @@ TEST(EncodingModel, ModesInEitherEncodingRewriteDocumentsInEitherEncodingAsTheMo
     const EncodingCase c = RandomEncodingCase(rng);
     CMode mode;
     const std::string path = dir.Write("case.mode", c.modeFile);
-    ASSERT_TRUE(mode.LoadFile(path, messages)) << "case " << i;
+    ASSERT_TRUE(mode.LoadFile(path).ok()) << "case " << i;
     ASSERT_EQ(mode.GetEncoding(), c.modeEncoding) << "case " << i;
 
     const CModeForEncoding written = ConvertMode(mode, c.textEncoding);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <ctime>
 #include <set>
@@ -188,10 +189,10 @@ namespace {
 class CRecordedSink final : public CTextSink {
  public:
   explicit CRecordedSink(int failAt = -1) : m_nFailAt(failAt) {}
-  std::error_code Write(std::string_view bytes) override {
+  CStatus Write(std::string_view bytes) override {
     if (m_nFailAt >= 0 && static_cast<int>(pieces.size()) >= m_nFailAt) {
       ++refused;
-      return std::make_error_code(std::errc::no_space_on_device);
+      return CStatus::WriteFailed("out", ENOSPC);
     }
     pieces.emplace_back(bytes);
     return {};
@@ -229,7 +230,7 @@ TEST(TransformTextTo, HandsOnInPiecesWhatTransformTextMakesWhole) {
     TransformText(whole, builtIn, level, false, false, wholeProgress, 99u);
     CRecordedSink sink;
     CRecordedProgress streamedProgress;
-    EXPECT_FALSE(TransformTextTo(text, builtIn, level, streamedProgress, 99u, sink));
+    EXPECT_TRUE(TransformTextTo(text, builtIn, level, streamedProgress, 99u, sink).ok());
     EXPECT_EQ(sink.Whole(), whole) << "level " << level;
     EXPECT_EQ(streamedProgress.calls, wholeProgress.calls);
     EXPECT_GT(sink.pieces.size(), 4u);
@@ -241,8 +242,9 @@ TEST(TransformTextTo, StopsHandingOnAtTheFirstErrorAndReportsIt) {
   const CMode builtIn;
   CRecordedSink sink(2);
   CNoProgress progress;
-  EXPECT_EQ(TransformTextTo(RunsAndChanges(), builtIn, 4, progress, 1u, sink),
-            std::make_error_code(std::errc::no_space_on_device));
+  const CStatus written = TransformTextTo(RunsAndChanges(), builtIn, 4, progress, 1u, sink);
+  EXPECT_EQ(written.kind(), CStatus::Kind::kWriteFailed);
+  EXPECT_EQ(written.error(), ENOSPC);
   EXPECT_EQ(sink.pieces.size(), 2u);
   EXPECT_EQ(sink.refused, 1);
 }

@@ -50,8 +50,7 @@ class CLoadingDialog final : public CSettingsDialogRunner {
  public:
   explicit CLoadingDialog(std::string path) : m_path(std::move(path)) {}
   bool RunSettingsDialog(CMode& mode, CSettingsValues&) override {
-    CRecordedMessages ignored;
-    return mode.LoadFile(m_path, ignored).outcome == CModeLoad::Outcome::kLoaded;
+    return mode.LoadFile(m_path).ok();
   }
 
  private:

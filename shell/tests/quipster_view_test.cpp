@@ -410,7 +410,7 @@ void QuipsterViewTest::theFirstInitialUpdateMakesTheDocumentReadyOnce() {
   document.Attach(view, window);
 
   const std::string path = dir.Write("a.txt", Sjis("晴れ。"));
-  QVERIFY(document.OnOpenDocument(path));
+  QVERIFY(document.OnOpenDocument(path).ok());
   document.SetPathName(path);                              // as the single-document sequence does
   QCOMPARE(Bytes(view.GetText()), Bytes(Sjis("晴れ。")));  // the view is not ready yet: as read
   view.OnInitialUpdate();
