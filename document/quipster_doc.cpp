@@ -330,11 +330,11 @@ void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
   const std::string savedPath = m_mode.GetPath();
   // What Cancel falls back on when reading the mode again runs out of memory.
   CMode before = m_mode;
-  CSettingsValues values{m_nFrequency, m_bHtmlCut ? 1 : 0, m_bCppCut ? 1 : 0};
+  CSettingsValues values{m_nFrequency, m_bHtmlCut, m_bCppCut};
   if (dialog.RunSettingsDialog(m_mode, values)) {
     m_nFrequency = values.frequency;
-    m_bHtmlCut = values.htmlCut != 0;
-    m_bCppCut = values.cppCut != 0;
+    m_bHtmlCut = values.htmlCut;
+    m_bCppCut = values.cppCut;
     if (m_mode.GetRevision() != before.GetRevision()) {
       m_strModeStandingIn.clear();
       ShowStatusNotes();

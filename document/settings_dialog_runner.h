@@ -5,11 +5,11 @@
 
 // The values the settings dialog shows and gives back, as its controls hold
 // them: the frequency level (-1 when no level is chosen) and the two strip
-// switches (1 on, 0 off).
+// switches.
 struct CSettingsValues {
   int frequency = -1;
-  int htmlCut = 0;
-  int cppCut = 0;
+  bool htmlCut = false;
+  bool cppCut = false;
 };
 
 // Runs the settings dialog modally over the main window. The dialog may load

@@ -23,15 +23,12 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 // What the path row shows for the built-in mode, which has no file.
 constexpr const char* kBuiltInModeText = "（組み込み）";
 
-// A check box shows 1 (and 2) as ticked, 0 as cleared; any other value shows
-// as cleared and becomes 0.
-void ExchangeCheck(QCheckBox* box, int& value, bool saveAndValidate) {
+void ExchangeCheck(QCheckBox* box, bool& value, bool saveAndValidate) {
   if (saveAndValidate) {
-    value = box->isChecked() ? 1 : 0;
-    return;
+    value = box->isChecked();
+  } else {
+    box->setChecked(value);
   }
-  if (value < 0 || value > 2) value = 0;
-  box->setChecked(value != 0);
 }
 
 }  // namespace

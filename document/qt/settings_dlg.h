@@ -39,8 +39,8 @@ class CSettingsDlg final : public QDialog {
 
   // Not owned; set before the dialog runs.
   CMode* m_pMode = nullptr;
-  int m_bHtmlCut = 0;
-  int m_bCppCut = 0;
+  bool m_bHtmlCut = false;
+  bool m_bCppCut = false;
   int m_nFrequency = -1;
 
   // Shows the members in the controls, runs the dialog, and on OK takes the

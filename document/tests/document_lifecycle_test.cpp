@@ -698,7 +698,7 @@ TEST_F(Lifecycle, SettingsOkTakesTheValuesAndTransformsTheFileAfresh) {
       << "read and transformed again, though nothing changed";
 
   CScriptedSettingsDialog tags(true, [](CMode&, CSettingsValues& values) {
-    values = {-1, 1, 0};  // no level chosen
+    values = {-1, true, false};  // no level chosen
   });
   document->OnSettings(tags);
   EXPECT_EQ(document->GetFrequency(), -1);

@@ -130,27 +130,24 @@ class SettingsDlgTest : public QObject {
       int level;
       int levelBack;  // after OK without touching anything
     } levels[] = {{-1, -1}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {9, -1}};
-    const struct {
-      int value;
-      bool ticked;
-      int back;
-    } switches[] = {{0, false, 0}, {1, true, 1}, {7, false, 0}};
     CRecordedMessages messages;
     CMode mode;
     for (const auto& level : levels) {
-      for (const auto& html : switches) {
+      for (const bool html : {false, true}) {
         CSettingsDlg dialog(nullptr, messages);
         dialog.m_pMode = &mode;
         dialog.m_nFrequency = level.level;
-        dialog.m_bHtmlCut = html.value;
-        dialog.m_bCppCut = 1 - (html.value & 1);
+        dialog.m_bHtmlCut = html;
+        dialog.m_bCppCut = !html;
         dialog.DoDataExchange(false);
         for (int i = 0; i < 5; ++i) QCOMPARE(Checked(dialog, 1002 + i), i == level.level);
-        QCOMPARE(Checked(dialog, CSettingsDlg::IDC_HTML), html.ticked);
+        QCOMPARE(Checked(dialog, CSettingsDlg::IDC_HTML), html);
+        QCOMPARE(Checked(dialog, CSettingsDlg::IDC_CPP), !html);
         QCOMPARE(dialog.ModeCaption(), Utf8("変わらぬ笑顔"));
         dialog.DoDataExchange(true);
         QCOMPARE(dialog.m_nFrequency, level.levelBack);
-        QCOMPARE(dialog.m_bHtmlCut, html.back);
+        QCOMPARE(dialog.m_bHtmlCut, html);
+        QCOMPARE(dialog.m_bCppCut, !html);
       }
     }
     CSettingsDlg dialog(nullptr, messages);
@@ -161,7 +158,7 @@ class SettingsDlgTest : public QObject {
     qobject_cast<QCheckBox*>(dialog.Item(CSettingsDlg::IDC_CPP))->setChecked(true);
     dialog.DoDataExchange(true);
     QCOMPARE(dialog.m_nFrequency, 3);
-    QCOMPARE(dialog.m_bCppCut, 1);
+    QVERIFY(dialog.m_bCppCut);
   }
 
   void okTakesTheValuesOutAndCancelDoesNot() {
