@@ -15,7 +15,9 @@
 // (through `messages`), and the program goes on. False when the command
 // ended so.
 //
-// The one place where the viewer catches std::bad_alloc. A command must
+// The one place where the viewer tells of running out of memory. (Drawing,
+// and putting a text back while an exception is on its way, catch it too,
+// and go on with less without telling.) A command must
 // begin here wherever an exception could not otherwise be carried on: out
 // of a handler that Qt's event loop called (a nested one too, as a modal
 // dialog's), or where the viewer is to go on without what failed.

@@ -4,7 +4,6 @@
 
 #include "shell/caret_model.h"
 
-#include <QFontInfo>
 #include <QHash>
 #include <QStringList>
 #include <QTest>
@@ -12,18 +11,13 @@
 
 #include "shell/view_lines.h"
 #include "shell/view_text_buffer.h"
+#include "testing/known_font.h"
 
 namespace {
 
-constexpr int kEm = 20;  // pixels
+constexpr int kEm = kKnownFontEm;
 
 using Move = CCaretModel::Move;
-
-QFont KnownFont() {
-  QFont font(QStringLiteral("IPAGothic"));
-  font.setPixelSize(kEm);
-  return font;
-}
 
 // A text and its caret as a view holds them, the lines `width` pixels wide.
 class CCaretOver {
@@ -66,7 +60,7 @@ class CaretModelTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (!QFontInfo(KnownFont()).family().startsWith(u"IPAGothic")) QSKIP("IPAGothic is not installed");
+    if (!KnownFontInstalled()) QSKIP("IPAGothic is not installed");
   }
   void theKeysMoveAndSelect_data();
   void theKeysMoveAndSelect();

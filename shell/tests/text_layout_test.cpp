@@ -3,6 +3,7 @@
 // of one.
 
 #include "shell/text_layout.h"
+#include "testing/known_font.h"
 #include "testing/painted_right.h"
 
 #include <QFontInfo>
@@ -17,13 +18,7 @@
 
 namespace {
 
-constexpr int kEm = 20;  // pixels
-
-QFont KnownFont() {
-  QFont font(QStringLiteral("IPAGothic"));
-  font.setPixelSize(kEm);
-  return font;
-}
+constexpr int kEm = kKnownFontEm;
 
 // The text between two lines that follow each other: nothing within a
 // paragraph, one line end between paragraphs.
@@ -45,7 +40,7 @@ class TextLayoutTest : public QObject {
 };
 
 void TextLayoutTest::initTestCase() {
-  QVERIFY2(QFontInfo(KnownFont()).family() == QStringLiteral("IPAGothic"), "IPAGothic is not installed");
+  QVERIFY2(KnownFontInstalled(), "IPAGothic is not installed");
 }
 
 void TextLayoutTest::wrapsParagraphsAtTheWidth_data() {

@@ -4,22 +4,16 @@
 
 #include "shell/view_lines.h"
 
-#include <QFontInfo>
 #include <QTest>
 #include <string>
 #include <vector>
 
 #include "shell/view_text_buffer.h"
+#include "testing/known_font.h"
 
 namespace {
 
-constexpr int kEm = 20;  // pixels
-
-QFont KnownFont() {
-  QFont font(QStringLiteral("IPAGothic"));
-  font.setPixelSize(kEm);
-  return font;
-}
+constexpr int kEm = kKnownFontEm;
 
 // `count` lines of the same length, each with a line end.
 std::string SameLines(int count) {
@@ -54,7 +48,7 @@ class ViewLinesTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (!QFontInfo(KnownFont()).family().startsWith(u"IPAGothic")) QSKIP("IPAGothic is not installed");
+    if (!KnownFontInstalled()) QSKIP("IPAGothic is not installed");
   }
   void linesAreWrappedAsFarAsAsked();
   void theRestIsGuessedFromTheShareWrapped_data();
