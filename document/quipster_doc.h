@@ -54,8 +54,9 @@ class CDocumentArchive {
 // and the tests call directly.
 class CQuipsterDoc {
  public:
-  // The longest text the view holds; a longer file is refused.
-  static constexpr std::size_t kMaxTextLength = 1048575;
+  // The longest text the view holds, 1 GiB; a longer file is refused, and
+  // so is a pipe or a device that goes on past it.
+  static constexpr std::size_t kMaxTextLength = std::size_t{1} << 30;
 
   // Reads the settings from the profile section "Settings" and loads the
   // mode they name; a mode file with a bad line is told of through
