@@ -118,10 +118,11 @@ void CCaretModel::StepOverChar(bool forward, bool extend) {
       Put(m_position, extend, false);
     }
   } else {
+    const int previous = m_position > here.start ? -1 : m_lines.LineBy(line, -1);
     if (m_position > here.start) {
       Put(m_position - 1, extend, false);
-    } else if (line > 0) {
-      const qsizetype previousEnd = m_lines.Line(line - 1).end;
+    } else if (previous >= 0) {
+      const qsizetype previousEnd = m_lines.Line(previous).end;
       Put(previousEnd < m_position ? previousEnd : m_position - 1, extend, false);
     } else {
       Put(m_position, extend, false);
@@ -131,7 +132,7 @@ void CCaretModel::StepOverChar(bool forward, bool extend) {
 
 void CCaretModel::MoveByLines(int count, bool extend) {
   if (m_goalX < 0) m_goalX = m_lines.XOf(m_position, m_bUpstream);
-  const int target = m_lines.LineOf(m_position, m_bUpstream) + count;
+  const int target = m_lines.LineBy(m_lines.LineOf(m_position, m_bUpstream), count);
   m_lines.WrapLines(target + 1);
   if (target < 0) {
     Put(0, extend, false);

@@ -55,7 +55,7 @@ void ViewTextBufferTest::aTextIsDecodedOnlyAsFarAsAsked() {
 
   CTextModel& shown = buffer.Shown();
   QCOMPARE(told.told, QStringList{QStringLiteral("before")});  // once, as decoding starts
-  shown.AnalyseThrough(0);
+  shown.AnalyseParagraphAt(0);
   QVERIFY(!shown.text.isEmpty());
   QVERIFY(buffer.DecodedShare() > 0.0 && buffer.DecodedShare() < 0.5);
   const QString whole = DecodeText(text, CTextEncoding::kCp932);
@@ -103,7 +103,7 @@ void ViewTextBufferTest::bytesHeldBeforeAnotherTextKeepTheTextShown() {
   const std::string shownBytes = LongCp932();
   std::string bytes = shownBytes;
   buffer.TakeUndecoded(bytes, CTextEncoding::kCp932);
-  buffer.Shown().AnalyseThrough(0);
+  buffer.Shown().AnalyseParagraphAt(0);
 
   bytes = "\xE8\xAA\xAD read";
   buffer.TakeKeepingShown(bytes, CTextEncoding::kUtf8);
