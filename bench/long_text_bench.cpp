@@ -4,8 +4,12 @@
 //   Open      the viewer, running and showing a short text, opens the file
 //             as File > Open does (read, the pass at level 2 with the
 //             built-in mode, the text set) and paints its first screen;
-//   PageDown  Page Down from the top of a text just shown, painted;
-//   CtrlEnd   Ctrl+End in a text just shown, painted;
+//   PageDown  Page Down from the top of a text shown half a second before
+//             (a reader's glance at the first screen), painted;
+//   CtrlEnd   Ctrl+End there, painted, and CtrlEndAtOnce the same the moment
+//             the first screen is painted, before the view has decoded the
+//             rest of the text while it waited;
+//   PageUpAtTheEnd  Page Up after that Ctrl+End, painted;
 //   Resize    the window one step narrower or wider at the end of the text,
 //             painted;
 //   Tour      the viewer started with the file, a process each time
@@ -155,9 +159,11 @@ void BM_LongTextOpen(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-// Times `key` pressed in a text just set, the view at its top.
-template <typename Step>
-void TimeInText(benchmark::State& state, Step step) {
+// Times `step` in a text just set, the view at its top; first, untimed,
+// `before`, and half a second of the event loop (a reader's glance at the
+// first screen, while the view decodes the rest), unless `atOnce`.
+template <typename Before, typename Step>
+void TimeInText(benchmark::State& state, bool atOnce, Before before, Step step) {
   const std::string& text = Prose(state.range(0));
   CRunningViewer viewer;
   if (Skipped(state, viewer, text)) return;
@@ -165,6 +171,11 @@ void TimeInText(benchmark::State& state, Step step) {
     state.PauseTiming();
     viewer.View().SetText(text, CTextEncoding::kCp932);
     viewer.Paint();
+    if (!atOnce) {
+      const Clock::time_point shown = Clock::now();
+      while (SecondsSince(shown) < 0.5) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    before(viewer);
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
     step(viewer);
@@ -172,13 +183,15 @@ void TimeInText(benchmark::State& state, Step step) {
   }
 }
 
-void BM_LongTextPageDown(benchmark::State& state) {
-  TimeInText(state, [](CRunningViewer& viewer) { viewer.Press(Qt::Key_PageDown); });
-}
+void Nothing(CRunningViewer&) {}
+void PressPageDown(CRunningViewer& viewer) { viewer.Press(Qt::Key_PageDown); }
+void PressPageUp(CRunningViewer& viewer) { viewer.Press(Qt::Key_PageUp); }
+void PressCtrlEnd(CRunningViewer& viewer) { viewer.Press(Qt::Key_End, Qt::ControlModifier); }
 
-void BM_LongTextCtrlEnd(benchmark::State& state) {
-  TimeInText(state, [](CRunningViewer& viewer) { viewer.Press(Qt::Key_End, Qt::ControlModifier); });
-}
+void BM_LongTextPageDown(benchmark::State& state) { TimeInText(state, false, Nothing, PressPageDown); }
+void BM_LongTextCtrlEnd(benchmark::State& state) { TimeInText(state, false, Nothing, PressCtrlEnd); }
+void BM_LongTextCtrlEndAtOnce(benchmark::State& state) { TimeInText(state, true, Nothing, PressCtrlEnd); }
+void BM_LongTextPageUpAtTheEnd(benchmark::State& state) { TimeInText(state, false, PressCtrlEnd, PressPageUp); }
 
 void BM_LongTextResize(benchmark::State& state) {
   const std::string& text = Prose(state.range(0));
@@ -234,8 +247,10 @@ void BM_LongTextTour(benchmark::State& state) {
   BENCHMARK(name)->Arg(1)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 QUIPSTER_LONG_TEXT(BM_LongTextOpen);
-QUIPSTER_LONG_TEXT(BM_LongTextPageDown)->Iterations(20);
+QUIPSTER_LONG_TEXT(BM_LongTextPageDown)->Iterations(5);
 QUIPSTER_LONG_TEXT(BM_LongTextCtrlEnd)->Iterations(5);
+QUIPSTER_LONG_TEXT(BM_LongTextCtrlEndAtOnce)->Iterations(5);
+QUIPSTER_LONG_TEXT(BM_LongTextPageUpAtTheEnd)->Iterations(5);
 QUIPSTER_LONG_TEXT(BM_LongTextResize);
 QUIPSTER_LONG_TEXT(BM_LongTextTour)->Iterations(2);
 

@@ -304,6 +304,17 @@ void CUnitTable::Forget(std::size_t from, std::size_t to) {
   if (last > first) ::madvise(m_pBytes + first, last - first, MADV_DONTNEED);
 }
 
+namespace {
+
+// Whether a paragraph starts at `at`, after a line end (the text's end, a
+// QString's terminating zero, stops a CR LF there): not between the CR and
+// the LF of a CR LF.
+bool StartsParagraph(const QChar* chars, qsizetype at) {
+  return CTextModel::IsLineEnd(chars[at - 1]) && !(chars[at - 1] == u'\r' && chars[at] == u'\n');
+}
+
+}  // namespace
+
 void CTextModel::Assign(QString decoded) {
   // What may run out of memory comes first.
   CUnitTable newFlags(static_cast<std::size_t>(decoded.size()));
@@ -356,12 +367,8 @@ void CTextModel::DecodeThrough(qsizetype position) {
 }
 
 qsizetype CTextModel::ParagraphStart(qsizetype position) const {
-  const QChar* const chars = text.constData();
-  const qsizetype size = text.size();
-  qsizetype at = std::clamp<qsizetype>(position, 0, size);
-  while (at > 0 && !(IsLineEnd(chars[at - 1]) && !(chars[at - 1] == u'\r' && at < size && chars[at] == u'\n'))) {
-    --at;
-  }
+  qsizetype at = std::clamp<qsizetype>(position, 0, text.size());
+  while (at > 0 && !StartsParagraph(text.constData(), at)) --at;
   return at;
 }
 
@@ -459,13 +466,13 @@ void CTextModel::ForgetOutside(qsizetype keepFrom, qsizetype keepTo) {
     // after, the last that ends at keepTo or before, where there are such.
     if (from < keepFrom) {
       qsizetype start = keepFrom;
-      while (start < to && !IsLineEnd(chars[start - 1])) ++start;
+      while (start < to && !StartsParagraph(chars, start)) ++start;
       forget(from, start);
       from = start;
     }
     if (to > keepTo) {
       qsizetype end = keepTo;
-      while (end > from && !IsLineEnd(chars[end - 1])) --end;
+      while (end > from && !StartsParagraph(chars, end)) --end;
       if (end > from) {
         forget(end, to);
         to = end;

@@ -164,11 +164,10 @@ std::vector<CLine> CViewLines::ParagraphLines(qsizetype start) {
 
 int CViewLines::WrapBack(int line, qsizetype position) {
   if (!m_bValid) return 0;
-  const QString& text = m_text.Shown().text;
+  const CTextModel& text = m_text.Shown();
   bool added = false;
   while (m_nStart > 0 && (m_nFirst > line || m_nStart > position)) {
-    const bool crLf = m_nStart >= 2 && text[m_nStart - 1] == u'\n' && text[m_nStart - 2] == u'\r';
-    const qsizetype start = m_text.Shown().ParagraphStart(m_nStart - (crLf ? 2 : 1));
+    const qsizetype start = text.ParagraphStart(m_nStart - 1);  // of the paragraph its line end ends
     const std::vector<CLine> lines = ParagraphLines(start);
     m_lines.insert(m_lines.begin(), lines.begin(), lines.end());
     m_nFirst -= static_cast<int>(lines.size());
