@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -146,6 +147,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   QBasicTimer m_wrapRest;  // decodes and wraps the rest, a piece at a time
   qsizetype m_topStart = 0;  // where the line at the top starts
   bool m_bSyncing = false;   // the scroll bar is being set to the top line
+  bool m_bWrapRestGivenUp = false;  // memory ran out wrapping the rest
 
   bool m_bSelecting = false;  // a left-button drag
   QPoint m_lastMouse;
@@ -206,6 +208,7 @@ void CQuipsterView::Impl::SetText(std::string& bytes, CTextEncoding encoding) {
   m_autoScroll.stop();
   m_lines.Clear();
   m_wrapRest.stop();
+  m_bWrapRestGivenUp = false;
   m_topStart = 0;
   SyncScrollBar();
   if (isVisible()) EnsureLines();
@@ -249,6 +252,7 @@ void CQuipsterView::Impl::EnsureLines() {
 void CQuipsterView::Impl::Rewrap() {
   const qsizetype topText = m_lines.IsValid() ? m_topStart : 0;
   m_lines.Restart(WrapWidth(), topText);
+  m_bWrapRestGivenUp = false;
   ScrollTo(m_lines.LineOf(topText, false));
 }
 
@@ -256,7 +260,7 @@ void CQuipsterView::Impl::LinesWrapped(bool) {
   // The scroll bar follows whoever asked for the lines, and the rest.
   if (m_lines.IsComplete()) {
     m_wrapRest.stop();
-  } else if (!m_wrapRest.isActive()) {
+  } else if (!m_wrapRest.isActive() && !m_bWrapRestGivenUp) {
     m_wrapRest.start(0, this);
   }
 }
@@ -670,9 +674,17 @@ void CQuipsterView::Impl::DecodeOrWrapForAWhile() {
   constexpr qint64 kSliceNs = 4'000'000;
   QElapsedTimer slice;
   slice.start();
-  bool more = true;
-  while (more && slice.nsecsElapsed() < kSliceNs) more = m_text.DecodeMore();
-  if (!more) m_lines.WrapForAWhile();
+  try {
+    bool more = true;
+    while (more && slice.nsecsElapsed() < kSliceNs) more = m_text.DecodeMore();
+    if (!more) m_lines.WrapForAWhile();
+  } catch (const std::bad_alloc&) {
+    // Too many lines to hold them all: those there are stay, and the rest
+    // are wrapped only as they are asked for, until the text or the width
+    // changes.
+    m_wrapRest.stop();
+    m_bWrapRestGivenUp = true;
+  }
   SyncScrollBar();
 }
 

@@ -12,9 +12,10 @@ constexpr int kMostLines = std::numeric_limits<int>::max();
 constexpr qsizetype kNowhere = std::numeric_limits<qsizetype>::max();
 
 // The first line that starts after `position`.
-std::deque<CLine>::const_iterator LineAfter(const std::deque<CLine>& lines, qsizetype position) {
+template <typename Lines>
+typename Lines::const_iterator LineAfter(const Lines& lines, qsizetype position) {
   return std::upper_bound(lines.begin(), lines.end(), position,
-                          [](qsizetype at, const CLine& line) { return at < line.start; });
+                          [](qsizetype at, const auto& line) { return at < static_cast<qsizetype>(line.start); });
 }
 
 double Units(qsizetype units) { return static_cast<double>(units); }
@@ -24,6 +25,15 @@ int ClampedLine(double line) { return static_cast<int>(std::clamp<double>(std::r
 }  // namespace
 
 CViewLines::CViewLines(const CViewTextBuffer& text) : m_text(text) {}
+
+void CViewLines::Hold(CHeldLines& lines, CHeldLines::iterator at, const std::vector<CLine>& more) {
+  std::vector<CHeldLine> held;
+  held.reserve(more.size());
+  for (const CLine& line : more) {
+    held.push_back({static_cast<std::uint32_t>(line.start), static_cast<std::uint32_t>(line.end)});
+  }
+  lines.insert(at, held.begin(), held.end());
+}
 
 CViewLines::~CViewLines() = default;
 
@@ -48,7 +58,7 @@ void CViewLines::Restart(int width, qsizetype keep) {
   int first = 0;
   if (m_bValid && !m_lines.empty() && keep > kNearUnits) {
     start = ParagraphAround(keep);
-    const bool wrapped = start >= m_nStart && start <= m_lines.back().start;
+    const bool wrapped = start >= m_nStart && start <= qsizetype{m_lines.back().start};
     first = wrapped ? m_nFirst + static_cast<int>(LineAfter(m_lines, start) - m_lines.begin() - 1) : GuessLineAt(start);
   }
   m_nWidth = std::max(1, width);
@@ -74,7 +84,7 @@ double CViewLines::LinesPerUnit() const {
   // From the lines there are, once they are more than a few; else what was
   // learned before, or one line for every 64 units.
   if (m_lines.size() >= 8) {
-    const qsizetype span = std::max<qsizetype>(1, m_lines.back().end - m_nStart);
+    const qsizetype span = std::max<qsizetype>(1, qsizetype{m_lines.back().end} - m_nStart);
     return static_cast<double>(m_lines.size()) / static_cast<double>(span);
   }
   return m_linesPerUnit > 0 ? m_linesPerUnit : 1.0 / 64;
@@ -130,9 +140,12 @@ void CViewLines::WrapSome(int count, qsizetype through) {
   if (!m_bValid || m_wrap.done) return;
   std::vector<CLine> more;
   if (Count() <= count || m_wrap.start <= through) {
+    // Out of memory, the lines stay as they were.
     const auto wanted = static_cast<std::size_t>(std::max(0, count - Count()));
-    m_breaker.WrapMore(m_text.Shown(), m_nWidth, m_wrap, more, wanted, through);
-    m_lines.insert(m_lines.end(), more.begin(), more.end());
+    CWrapCursor cursor = m_wrap;
+    m_breaker.WrapMore(m_text.Shown(), m_nWidth, cursor, more, wanted, through);
+    Hold(m_lines, m_lines.end(), more);
+    m_wrap = cursor;
   }
   Wrapped(!more.empty());
 }
@@ -169,7 +182,7 @@ int CViewLines::WrapBack(int line, qsizetype position) {
   while (m_nStart > 0 && (m_nFirst > line || m_nStart > position)) {
     const qsizetype start = text.ParagraphStart(m_nStart - 1);  // of the paragraph its line end ends
     const std::vector<CLine> lines = ParagraphLines(start);
-    m_lines.insert(m_lines.begin(), lines.begin(), lines.end());
+    Hold(m_lines, m_lines.begin(), lines);
     m_nFirst -= static_cast<int>(lines.size());
     m_nStart = start;
     added = true;
@@ -278,7 +291,7 @@ void CViewLines::WrapForAWhile() {
 }
 
 QTextLayout& CViewLines::Layout(int line) {
-  const CLine& range = Line(line);
+  const CLine range = Line(line);
   std::unique_ptr<QTextLayout>& layout = m_layouts[range.start];
   if (!layout) {
     layout = m_breaker.LayOut(m_text.Shown().text, range);  // a line wrapped, so decoded
@@ -300,7 +313,7 @@ qreal CViewLines::XOf(qsizetype position, bool upstream) {
 CViewLines::CHit CViewLines::HitAt(int line, qreal x) {
   WrapLines(std::max(line, m_nFirst) + 1);
   line = std::clamp(line, m_nFirst, Count() - 1);
-  const CLine& range = Line(line);
+  const CLine range = Line(line);
   const int column = Layout(line).lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
   const qsizetype position = range.start + std::clamp<qsizetype>(column, 0, range.end - range.start);
   return {position, position == range.end && position > range.start && IsWrapped(line)};

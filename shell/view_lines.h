@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QtGlobal>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -45,8 +46,8 @@ class QTextLayout;
 // Every query that takes a line or a position wraps as far as it needs;
 // the const ones use only the lines there are.
 //
-// Before the first Restart(), and after Clear(), there are no lines and
-// nothing wraps. Refers to the buffer, which must outlive it and whose text
+// Out of memory (std::bad_alloc) the lines stay as they were. Before the
+// first Restart(), and after Clear(), there are no lines and nothing wraps. Refers to the buffer, which must outlive it and whose text
 // must not change while there are lines (Clear() them first). One thread.
 class CViewLines {
  public:
@@ -96,7 +97,10 @@ class CViewLines {
   // reach the end of the text.
   int ExpectedCount() const;
   // `line` of those wrapped so far.
-  const CLine& Line(int line) const { return m_lines[static_cast<std::size_t>(line - m_nFirst)]; }
+  CLine Line(int line) const {
+    const CHeldLine& held = m_lines[static_cast<std::size_t>(line - m_nFirst)];
+    return {held.start, held.end};
+  }
   // Whether `line` goes on in the next line, as far as the lines go.
   bool IsWrapped(int line) const;
 
@@ -173,9 +177,19 @@ class CViewLines {
   qsizetype TotalUnitsGuess() const;
   void Wrapped(bool added);
 
+  // A line as held: half the room of a CLine, as a text has fewer than
+  // 2^32 units (the document reads at most 1 GiB, and no byte decodes to
+  // more than one unit), and a long text of short lines has as many lines.
+  struct CHeldLine {
+    std::uint32_t start;
+    std::uint32_t end;
+  };
+  using CHeldLines = std::deque<CHeldLine>;
+  static void Hold(CHeldLines& lines, CHeldLines::iterator at, const std::vector<CLine>& more);
+
   const CViewTextBuffer& m_text;
   CLineBreaker m_breaker;
-  std::deque<CLine> m_lines;
+  CHeldLines m_lines;
   int m_nFirst = 0;       // the number of m_lines.front()
   qsizetype m_nStart = 0;  // where the paragraph of m_lines.front() starts
   CWrapCursor m_wrap;     // where m_lines stop
