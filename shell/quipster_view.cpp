@@ -189,10 +189,9 @@ CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m
 
 void CQuipsterView::Impl::SetText(std::string& bytes, CTextEncoding encoding) {
   if (isVisible()) {
-    // Shown at once, so decoded at once, before anything changes: failing,
-    // the view keeps its text.
-    // Decoded a piece at a time as it is shown, but with room for all of
-    // it set aside at once: failing, the view keeps its text.
+    // Shown at once, so decoded a piece at a time from now on, with room
+    // for all of it set aside before anything changes: failing, the view
+    // keeps its text.
     const bool told = QAccessible::isActive();
     const QString old = told ? m_text.Whole().text : QString();
     m_text.TakeShown(bytes, encoding);
