@@ -148,6 +148,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   qsizetype m_topStart = 0;  // where the line at the top starts
   bool m_bSyncing = false;   // the scroll bar is being set to the top line
   bool m_bWrapRestGivenUp = false;  // memory ran out wrapping the rest
+  bool m_bReplacing = false;        // a text held before the pass is to replace the text shown
 
   bool m_bSelecting = false;  // a left-button drag
   QPoint m_lastMouse;
@@ -208,6 +209,7 @@ void CQuipsterView::Impl::SetText(std::string& bytes, CTextEncoding encoding) {
   m_lines.Clear();
   m_wrapRest.stop();
   m_bWrapRestGivenUp = false;
+  m_bReplacing = false;
   m_topStart = 0;
   SyncScrollBar();
   if (isVisible()) EnsureLines();
@@ -220,8 +222,11 @@ void CQuipsterView::Impl::SetTextBeforePass(std::string& bytes, CTextEncoding en
     SetText(bytes, encoding);  // nothing shown, nobody told
     return;
   }
-  // What is shown stays, and so do the place, the selection and the lines.
+  // What is shown stays, and so do the place, the selection and the lines;
+  // nothing more of it is decoded or wrapped.
   m_text.TakeKeepingShown(bytes, encoding);
+  m_wrapRest.stop();
+  m_bReplacing = true;
 }
 
 // Screen readers are told of the new text whole.
@@ -259,7 +264,7 @@ void CQuipsterView::Impl::LinesWrapped(bool) {
   // The scroll bar follows whoever asked for the lines, and the rest.
   if (m_lines.IsComplete()) {
     m_wrapRest.stop();
-  } else if (!m_wrapRest.isActive() && !m_bWrapRestGivenUp) {
+  } else if (!m_wrapRest.isActive() && !m_bWrapRestGivenUp && !m_bReplacing) {
     m_wrapRest.start(0, this);
   }
 }

@@ -89,6 +89,8 @@ struct CTextModel {
   void Assign(CSource source, qsizetype capacity);
   // Takes the rest of the text from the source, if there is one.
   void Complete();
+  // Takes nothing more from the source: the text ends as it stands.
+  void EndAtDecoded() { m_source = nullptr; }
   bool IsComplete() const { return !m_source; }
   // Takes pieces from the source until the text holds `position` (and the
   // paragraph it is in), or there are no more.

@@ -34,8 +34,9 @@ void CViewTextBuffer::TakeUndecoded(std::string& bytes, CTextEncoding encoding) 
 }
 
 void CViewTextBuffer::TakeKeepingShown(std::string& bytes, CTextEncoding encoding) {
-  // Decoded whole, what is shown no longer reads from the bytes that go.
-  Shown().Complete();
+  // Ended where it is decoded, what is shown no longer reads from the bytes
+  // that go.
+  Shown().EndAtDecoded();
   m_pieces = CTextPieces();
   m_bytes.swap(bytes);
   m_encoding = encoding;

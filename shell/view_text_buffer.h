@@ -42,8 +42,9 @@ class CViewTextBuffer {
   // first asked for; until then the text shown before stays.
   void TakeUndecoded(std::string& bytes, CTextEncoding encoding);
   // Takes `bytes` and their encoding, leaving in it the bytes held before,
-  // and goes on showing the text shown now, which it first decodes whole:
-  // for bytes that another text replaces before they are ever shown.
+  // and goes on showing the text shown now as far as it is decoded (the
+  // rest of a long one is never decoded): for bytes that another text
+  // replaces before they are ever shown.
   void TakeKeepingShown(std::string& bytes, CTextEncoding encoding);
 
   const std::string& Bytes() const { return m_bytes; }

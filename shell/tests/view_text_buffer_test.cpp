@@ -97,7 +97,7 @@ void ViewTextBufferTest::whetherATextShowsAnythingIsToldWithoutDecodingIt() {
 }
 
 // The file as read before the pass: held and given back, while the text
-// shown stays, whole even where it was decoded only in part.
+// shown stays as far as it was decoded.
 void ViewTextBufferTest::bytesHeldBeforeAnotherTextKeepTheTextShown() {
   CViewTextBuffer buffer;
   const std::string shownBytes = LongCp932();
@@ -110,7 +110,11 @@ void ViewTextBufferTest::bytesHeldBeforeAnotherTextKeepTheTextShown() {
   QCOMPARE(bytes, shownBytes);
   QCOMPARE(buffer.Bytes(), std::string("\xE8\xAA\xAD read"));
   QCOMPARE(buffer.Encoding(), CTextEncoding::kUtf8);
-  QCOMPARE(buffer.Whole().text, DecodeText(shownBytes, CTextEncoding::kCp932));
+  const QString shown = buffer.Whole().text;
+  const QString whole = DecodeText(shownBytes, CTextEncoding::kCp932);
+  QVERIFY(!shown.isEmpty());
+  QVERIFY(shown.size() < whole.size());  // the rest is not decoded for nothing
+  QVERIFY(whole.startsWith(shown));
   QVERIFY(buffer.ShowsAnything());
 }
 
