@@ -1,9 +1,10 @@
 // Long texts in the viewer: 1 MiB beside 64 MiB of CP932 prose (the manual
 // pages' prose, which varies from line to line, CR LF line ends), in one
 // run, each figure for both sizes:
-//   Open      the viewer, running and showing a short text, opens the file
-//             as File > Open does (read, the pass at level 2 with the
-//             built-in mode, the text set) and paints its first screen;
+//   Open      the viewer, running, opens the file as File > Open does
+//             (read, the pass at level 2 with the built-in mode, the text
+//             set) and paints its first screen; turn by turn one of two
+//             copies, each replacing the other just shown;
 //   PageDown  Page Down from the top of a text shown half a second before
 //             (a reader's glance at the first screen), painted;
 //   CtrlEnd   Ctrl+End there, painted, and CtrlEndAtOnce the same the moment
@@ -38,12 +39,12 @@
 #include <string>
 
 #include "corpus.h"
+#include "document/single_doc_manager.h"
 #include "process_run.h"
 #include "qt_bench_support.h"
 #include "shell/main_frame.h"
 #include "shell/quipster_app.h"
 #include "shell/quipster_view.h"
-#include "document/single_doc_manager.h"
 
 namespace {
 
