@@ -38,7 +38,7 @@ void CCaretModel::Put(qsizetype position, bool extend, bool upstream) {
 bool CCaretModel::SelectWordAt(qsizetype position) {
   const auto [low, high] = WordWindow(position);
   if (low == high) return false;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text.Whole().text.constData() + low, high - low);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, TextAround(position).constData() + low, high - low);
   qsizetype start = position;
   qsizetype end = position;
   finder.setPosition(position - low);
@@ -144,8 +144,14 @@ void CCaretModel::MoveByLines(int count, bool extend) {
   }
 }
 
+const QString& CCaretModel::TextAround(qsizetype position) const {
+  CTextModel& shown = m_text.Shown();
+  shown.DecodeThrough(position);
+  return shown.text;
+}
+
 std::pair<qsizetype, qsizetype> CCaretModel::WordWindow(qsizetype position) const {
-  const QString& text = m_text.Whole().text;
+  const QString& text = TextAround(position);
   const QChar* const chars = text.constData();
   qsizetype low = position;
   while (low > 0 && position - low < kWordWindow && !CTextModel::IsLineEnd(chars[low - 1])) --low;
@@ -157,7 +163,7 @@ std::pair<qsizetype, qsizetype> CCaretModel::WordWindow(qsizetype position) cons
 qsizetype CCaretModel::NextWordStart(qsizetype position) const {
   const auto [low, high] = WordWindow(position);
   if (position == high) return position;
-  const QChar* const chars = m_text.Whole().text.constData();
+  const QChar* const chars = TextAround(position).constData();
   QTextBoundaryFinder finder(QTextBoundaryFinder::Word, chars + low, high - low);
   finder.setPosition(position - low);
   qsizetype at = finder.toNextBoundary();
@@ -168,7 +174,7 @@ qsizetype CCaretModel::NextWordStart(qsizetype position) const {
 qsizetype CCaretModel::PreviousWordStart(qsizetype position) const {
   const auto [low, high] = WordWindow(position);
   if (position == low) return position;
-  const QChar* const chars = m_text.Whole().text.constData();
+  const QChar* const chars = TextAround(position).constData();
   QTextBoundaryFinder finder(QTextBoundaryFinder::Word, chars + low, high - low);
   finder.setPosition(position - low);
   qsizetype at = finder.toPreviousBoundary();
