@@ -117,9 +117,7 @@ void CMainFrame::OnViewZoomOut() { m_view->ZoomOut(); }
 
 void CMainFrame::OnViewZoomReset() { m_view->ResetZoom(); }
 
-void CMainFrame::ShowZoom(int percent) {
-  statusBar()->showMessage(Text(ui::kZoomNote).arg(percent), kZoomNoteMs);
-}
+void CMainFrame::ShowZoom(int percent) { statusBar()->showMessage(Text(ui::kZoomNote).arg(percent), kZoomNoteMs); }
 
 void CMainFrame::CreateMenus() {
   for (const CMenuLayout& layout : MenuBarLayout()) {

@@ -112,8 +112,10 @@ TEST_F(WindowRecordTest, ReadsBackWhatWasWrittenAndNothingOfAPartialRecord) {
   const struct {
     const char* name;
     int value;  // -1: removed
-  } broken[] = {{profile_keys::kWindowX, -1}, {profile_keys::kWindowMaximized, -1},
-                {profile_keys::kWindowWidth, 0}, {profile_keys::kWindowHeight, -5}};
+  } broken[] = {{profile_keys::kWindowX, -1},
+                {profile_keys::kWindowMaximized, -1},
+                {profile_keys::kWindowWidth, 0},
+                {profile_keys::kWindowHeight, -5}};
   for (const auto& b : broken) {
     CMemorySettingsStore memory;
     WriteWindowRecord(memory, maximized);

@@ -45,6 +45,13 @@ QFont PixelFont(int pixels) {
   return font;
 }
 
+// The zoom's commands by the letters the cases spell them with.
+ui::Command ZoomCommand(QChar letter) {
+  if (letter == u'+') return ui::ID_VIEW_ZOOM_IN;
+  if (letter == u'-') return ui::ID_VIEW_ZOOM_OUT;
+  return ui::ID_VIEW_ZOOM_RESET;
+}
+
 // The main window shown, its view with the focus.
 class CShownFrame {
  public:
@@ -74,8 +81,8 @@ class CShownFrame {
 // box; empty when it cannot be read.
 QString PrintedLayout(const QString& pdf) {
   QProcess process;
-  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
-                                              QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+  process.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
   if (!process.waitForFinished(30000) || process.exitCode() != 0) return QString();
   QStringList boxes;
   for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
@@ -115,12 +122,7 @@ class ZoomTest : public QObject {
     CMainFrame frame;
     CQuipsterView& view = frame.View();
     ChooseFont(view, chosen);
-    for (const QChar command : commands) {
-      frame.Action(command == u'+'   ? ui::ID_VIEW_ZOOM_IN
-                   : command == u'-' ? ui::ID_VIEW_ZOOM_OUT
-                                     : ui::ID_VIEW_ZOOM_RESET)
-          ->trigger();
-    }
+    for (const QChar letter : commands) frame.Action(ZoomCommand(letter))->trigger();
     QCOMPARE(view.Zoom(), percent);
     QCOMPARE(SizeOf(view.font()), size);
     QCOMPARE(view.font().family(), chosen.family());
@@ -152,8 +154,8 @@ class ZoomTest : public QObject {
   // key, and Ctrl with the wheel a step a notch, however finely it turns;
   // the wheel alone scrolls. From 120 %, so that a reset shows.
   void theKeysAndTheWheelZoom_data() {
-    QTest::addColumn<int>("key");               // 0: the wheel
-    QTest::addColumn<QList<int>>("wheel");      // its turns, in eighths of a degree
+    QTest::addColumn<int>("key");           // 0: the wheel
+    QTest::addColumn<QList<int>>("wheel");  // its turns, in eighths of a degree
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("percent");
     const int ctrl = Qt::ControlModifier;
