@@ -26,6 +26,9 @@ std::string PrinterNotFoundMessage(const std::string& name);
 inline constexpr const char* kUnregisteredMessage =
     "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘのｴﾝﾄﾘは削除されています、また INI ﾌｧｲﾙも削除されました。";
 
+// Shown for a moment in the status bar after each zoom; %1 the percent.
+inline constexpr const char* kZoomNote = "表示倍率 %1%";
+
 // The status bar's indicator panes, left to right: the text shown while the
 // lock is on.
 inline constexpr const char* kIndicatorKana = "ｶﾅ";

@@ -111,6 +111,14 @@ void CMainFrame::OnViewToolBar() { m_wndToolBar->setVisible(Action(ui::ID_VIEW_T
 
 void CMainFrame::OnViewStatusBar() { statusBar()->setVisible(Action(ui::ID_VIEW_STATUS_BAR)->isChecked()); }
 
+void CMainFrame::OnViewZoomIn() { m_view->ZoomIn(); }
+
+void CMainFrame::OnViewZoomOut() { m_view->ZoomOut(); }
+
+void CMainFrame::OnViewZoomReset() { m_view->ResetZoom(); }
+
+void CMainFrame::ShowZoom(int percent) { statusBar()->showMessage(Text(ui::kZoomNote).arg(percent), kZoomNoteMs); }
+
 void CMainFrame::CreateMenus() {
   for (const CMenuLayout& layout : MenuBarLayout()) {
     QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.caption));
@@ -221,6 +229,7 @@ void CMainFrame::CreateStatusBar() {
   bar->addPermanentWidget(m_encodingPane);
   // Empty until a text is shown: nothing is open, so nothing is encoded.
   connect(m_view, &CQuipsterView::EncodingShown, this, &CMainFrame::ShowEncoding);
+  connect(m_view, &CQuipsterView::Zoomed, this, &CMainFrame::ShowZoom);
 
   for (const char* text : {ui::kIndicatorKana, ui::kIndicatorCaps, ui::kIndicatorNum, ui::kIndicatorScroll}) {
     auto* pane = new QLabel(bar);

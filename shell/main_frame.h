@@ -24,13 +24,14 @@ class QToolBar;
 // pane and the four lock indicators, and the text view as its client area.
 // Every command of the table (shell/commands.h) is one QAction, made here;
 // the menus, the tool bar and the view's context menu show those actions.
-// The frame answers exit, the bars, Copy and Select All itself, and passes
-// the other commands on by its signals, one for each. The items of a
-// submenu are one choice, one of them checked; F10 opens the menu bar. The
-// status bar also shows the encoding of the view's text, once there is one.
-// The caption is the document's title, " - ",
-// "Quipster". Bars and geometry are not saved. Files dropped on the window
-// open as Open opens them, the first of several.
+// The frame answers exit, the bars, Copy, Select All and the zoom itself,
+// and passes the other commands on by its signals, one for each. The items
+// of a submenu are one choice, one of them checked; F10 opens the menu bar.
+// The status bar also shows the encoding of the view's text, once there is
+// one, and the zoom for a moment after each change. The caption is the
+// document's title, " - ", "Quipster". Bars are not saved (the application
+// keeps the window's place). Files dropped on the window open as Open opens
+// them, the first of several.
 class CMainFrame final : public QMainWindow, public CDocumentWindow {
   Q_OBJECT
 
@@ -55,6 +56,11 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void OnEditSelectAll();
   void OnViewToolBar();
   void OnViewStatusBar();
+  // Zoom the view; the zoom shows in the status bar for kZoomNoteMs.
+  void OnViewZoomIn();
+  void OnViewZoomOut();
+  void OnViewZoomReset();
+  static constexpr int kZoomNoteMs = 2000;
 
   // The recent files shown in the File menu, and what choosing one does.
   void SetRecentFiles(const CRecentFileList* list, std::function<void(int)> open);
@@ -112,6 +118,7 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void AddChoiceSubmenu(QMenu* parent, const CMenuEntry& submenu);
   void CreateContextMenu();
   void ShowEncoding(CTextEncoding encoding);
+  void ShowZoom(int percent);
   void CreateToolBar();
   void CreateStatusBar();
   void UpdateIndicators();

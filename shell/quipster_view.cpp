@@ -14,6 +14,7 @@
 #include <QStyleHints>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -87,6 +88,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -130,6 +132,13 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   CViewLines m_lines{m_text};
   CCaretModel m_caret{m_text, m_lines};
   QBasicTimer m_wrapRest;  // wraps the rest, a piece at a time
+  // Where in the text the line at the top was when it was last wrapped
+  // there, while that line stays at the top.
+  struct CKeptTop {
+    int line = -1;
+    qsizetype text = 0;
+  } m_keptTop;
+  int m_nWheelZoom = 0;  // the wheel's turn with Ctrl held, not yet a step
 
   bool m_bSelecting = false;  // a left-button drag
   QPoint m_lastMouse;
@@ -187,6 +196,7 @@ void CQuipsterView::Impl::SetText(std::string& bytes, CTextEncoding encoding) {
   m_autoScroll.stop();
   m_lines.Clear();
   m_wrapRest.stop();
+  m_keptTop = CKeptTop();
   verticalScrollBar()->setValue(0);
   if (isVisible()) EnsureLines();
   viewport()->update();
@@ -226,10 +236,16 @@ void CQuipsterView::Impl::EnsureLines() {
   if (!m_lines.IsWrappedAt(WrapWidth())) Rewrap();
 }
 
+// The line at the top stays where it is in the text. While it has not been
+// scrolled away, that is the place it was wrapped from, not its start, so
+// that zooming in and out again, or a window made narrower and wider again,
+// brings back the same line rather than creeping up a line each time.
 void CQuipsterView::Impl::Rewrap() {
-  const qsizetype topText = m_lines.IsValid() ? m_lines.StartOf(TopLine()) : 0;
+  qsizetype topText = 0;
+  if (m_lines.IsValid()) topText = TopLine() == m_keptTop.line ? m_keptTop.text : m_lines.StartOf(TopLine());
   m_lines.Restart(WrapWidth());
   const int top = m_lines.LineOf(topText, false);
+  m_keptTop = {top, topText};
   m_lines.WrapLines(top + VisibleLines());
   UpdateScrollBar();
   verticalScrollBar()->setValue(top);
@@ -566,6 +582,20 @@ void CQuipsterView::Impl::mouseDoubleClickEvent(QMouseEvent* event) {
   if (m_caret.SelectWordAt(HitAt(event->position().toPoint()).position)) CaretMoved();
   m_bSelecting = false;
   OfferPrimarySelection();
+}
+
+void CQuipsterView::Impl::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    m_nWheelZoom = 0;
+    QAbstractScrollArea::wheelEvent(event);
+    return;
+  }
+  // A step for each notch (120), however finely the wheel reports its turn.
+  constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+  m_nWheelZoom += event->angleDelta().y();
+  for (; m_nWheelZoom >= kNotch; m_nWheelZoom -= kNotch) m_owner.ZoomIn();
+  for (; m_nWheelZoom <= -kNotch; m_nWheelZoom += kNotch) m_owner.ZoomOut();
+  event->accept();
 }
 
 void CQuipsterView::Impl::contextMenuEvent(QContextMenuEvent* event) {

@@ -59,8 +59,8 @@ class CQuipsterView : public QWidget, public CTextView {
   QString SelectedText() const;
 
   // The font command: the font dialog opens on the view's font record,
-  // screen fonts, no effects; OK makes the chosen font the view's, Cancel
-  // changes nothing. Nothing of it is kept beyond the run.
+  // screen fonts, no effects; OK makes the chosen font the view's, at
+  // 100 %, Cancel changes nothing. Nothing of it is kept beyond the run.
   void OnFont();
   // The record the font dialog opens with; at first "ＭＳ 明朝" 16 pixels
   // high, or the closest this system has.
@@ -72,20 +72,43 @@ class CQuipsterView : public QWidget, public CTextView {
   using FontChooser = std::function<std::optional<QFont>(const QFont& initial, QWidget* owner)>;
   void SetFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
 
+  // Zoom: the text shown larger or smaller than its font, in steps of
+  // kZoomStep percent from kMinZoom to kMaxZoom of the chosen font (of the
+  // toolkit's while none is chosen). The screen only: the chosen font, and
+  // so what is printed, stays as it is. A font chosen anew shows at 100 %;
+  // nothing of the zoom is kept beyond the run. The line at the top and the
+  // caret keep their places in the text. Ctrl and the mouse wheel zoom too.
+  static constexpr int kZoomStep = 10;
+  static constexpr int kMinZoom = 50;
+  static constexpr int kMaxZoom = 400;
+  void ZoomIn() { SetZoom(m_nZoom + kZoomStep); }
+  void ZoomOut() { SetZoom(m_nZoom - kZoomStep); }
+  void ResetZoom() { SetZoom(100); }
+  int Zoom() const { return m_nZoom; }
+
  signals:
   // Whenever CanCopy() and CanSelectAll() change.
   void CopyAvailable(bool available);
   void SelectAllAvailable(bool available);
   // Each time a text is set, with its encoding.
   void EncodingShown(CTextEncoding encoding);
+  // After each zoom command, also one that stays at a limit: the zoom now,
+  // in percent.
+  void Zoomed(int percent);
 
  private:
   class Impl;
   Impl* m_pImpl;
   CQuipsterDoc* m_pDocument = nullptr;
   static QFont DefaultFontRecord();
+  // `percent` of `font`'s size, in the unit the font is given in.
+  static QFont ZoomedFont(QFont font, int percent);
+  void SetZoom(int percent);
+  // The chosen font, or the toolkit's, at the zoom.
+  void ShowFontAtZoom();
   QFont m_font = DefaultFontRecord();
   bool m_bFontChosen = false;
+  int m_nZoom = 100;
   FontChooser m_chooseFont;
   QList<QAction*> m_contextActions;
 };

@@ -184,6 +184,7 @@ class StartUpTest : public QObject {
     {
       QSettings settings;
       settings.setValue("Settings/frequency", 3);
+      settings.setValue("Window/width", 500);
       settings.sync();
     }
     const QString file = QSettings().fileName();
@@ -233,6 +234,62 @@ class StartUpTest : public QObject {
                                 other.value("Recent File List/File2").toString(),
                                 other.value("Recent File List/File3").toString()};
     QCOMPARE(recent, QStringList({QDir::cleanPath(text), QStringLiteral("/theirs.txt"), QStringLiteral("/old.txt")}));
+  }
+
+  // The window comes back where it was closed, maximised or not. A second
+  // window while the first is up steps aside from it as before, and is not
+  // maximised over it; the one closed last sets the place.
+  void theWindowComesBackWhereItWasClosed() {
+    CRecordedMessages messages;
+    const QRect moved(40, 60, 500, 400);
+    {
+      CQuipsterApp app(&messages);
+      QVERIFY(app.InitInstance({}));
+      app.MainFrame()->setGeometry(moved);
+      app.ExitInstance();
+    }
+    {
+      CQuipsterApp app(&messages);
+      QVERIFY(app.InitInstance({}));
+      QCOMPARE(app.MainFrame()->geometry(), moved);
+      QVERIFY(!app.MainFrame()->isMaximized());
+      app.MainFrame()->showMaximized();
+      app.ExitInstance();
+    }
+    CQuipsterApp first(&messages);
+    QVERIFY(first.InitInstance({}));
+    QVERIFY(first.MainFrame()->isMaximized());
+    QCOMPARE(first.MainFrame()->normalGeometry(), moved);
+    CQuipsterApp second(&messages);
+    QVERIFY(second.InitInstance({}));
+    QVERIFY(!second.MainFrame()->isMaximized());
+    QCOMPARE(second.MainFrame()->geometry(), moved.translated(32, 32));
+    second.ExitInstance();
+    first.ExitInstance();
+    QSettings settings;
+    QCOMPARE(settings.value("Window/maximized").toInt(), 1);
+    QCOMPARE(settings.value("Window/x").toInt(), moved.x());
+    QVERIFY(messages.texts.empty());
+  }
+
+  // A place on a screen that is gone (the platform's is 800 by 600): on the
+  // one there is, whole, title bar and all.
+  void aWindowLeftOffTheScreensComesBackOnTheScreen() {
+    {
+      QSettings settings;
+      settings.setValue("Window/x", 1900);
+      settings.setValue("Window/y", 100);
+      settings.setValue("Window/width", 1000);
+      settings.setValue("Window/height", 500);
+      settings.setValue("Window/maximized", 0);
+    }
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    QVERIFY(app.InitInstance({}));
+    const QRect screen = app.MainFrame()->screen()->availableGeometry();
+    QCOMPARE(app.MainFrame()->geometry().size(), QSize(screen.width() - 16, 500));
+    QVERIFY(screen.contains(app.MainFrame()->geometry().marginsAdded(QMargins(8, 32, 8, 8))));
+    app.ExitInstance();
   }
 
   void aDroppedFileOpensAsOpenDoes() {
