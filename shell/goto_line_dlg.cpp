@@ -4,12 +4,44 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "document/qt/dialog_units.h"
 
 namespace {
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// A spin box that takes any number typed and makes it the nearest in its
+// range, rather than refusing the digit that takes it past an end (999
+// typed of 300 lines would be 99) or going back to the number it held.
+class CNearestSpinBox final : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+  QValidator::State validate(QString& input, int&) const override {
+    if (input.isEmpty()) return QValidator::Intermediate;
+    const std::optional<long long> number = Number(input);
+    if (!number) return QValidator::Invalid;
+    return *number >= minimum() && *number <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+  }
+  void fixup(QString& input) const override {
+    const std::optional<long long> number = Number(input);
+    input = QString::number(number ? std::clamp<long long>(*number, minimum(), maximum()) : value());
+  }
+
+ private:
+  // The number of a text of digits alone; one past any line for too many.
+  static std::optional<long long> Number(const QString& input) {
+    if (input.isEmpty() || !std::all_of(input.begin(), input.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+      return std::nullopt;
+    }
+    bool fits = false;
+    const long long number = input.toLongLong(&fits);
+    return fits ? number : std::numeric_limits<long long>::max();
+  }
+};
 
 }  // namespace
 
@@ -18,7 +50,7 @@ CGoToLineDlg::CGoToLineDlg(int lineCount, int currentLine, QWidget* owner) : QDi
   lineCount = std::max(1, lineCount);
 
   // In tabbing order.
-  m_line = new QSpinBox(this);
+  m_line = new CNearestSpinBox(this);
   m_line->setRange(1, lineCount);
   m_line->setValue(std::clamp(currentLine, 1, lineCount));
   // As tall as the box needs, centred where the template puts it.

@@ -8,7 +8,8 @@ class QSpinBox;
 // "行へ移動": the number of the line to go to, from 1 to the text's number
 // of lines (counted by line ends), with OK and ｷｬﾝｾﾙ; it opens on the line
 // the caret is in, all of it selected, so that typing replaces it. A number
-// past either end cannot be typed. Laid out in dialog units.
+// typed past either end stands for the line at that end. Laid out in
+// dialog units.
 class CGoToLineDlg final : public QDialog {
   Q_OBJECT
 

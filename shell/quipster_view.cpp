@@ -87,7 +87,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   void Copy() const;
   void Find(const CFindQuery& query, bool backward);
   void MarkMatches(std::optional<CFindQuery> query);
-  bool IsSearching() const { return m_finder && !m_finder->IsOver(); }
+  bool IsSearching() const { return m_findRest.isActive(); }
   int CaretLine() const { return LinesUpTo(m_text.Shown().text, m_caret.Position()); }
 
   const QString& ShownText() const override { return m_text.Whole().text; }
@@ -147,9 +147,13 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   // one), for a middle click elsewhere: after the mouse or keys select.
   void OfferPrimarySelection() const;
   void TextDecodingStarted(const QString& before);
-  // Searches on for a slice of time; once the search is over, shows the
-  // match it found and tells how it went.
+  // Searches on for a slice of time, then wraps the lines as far as the
+  // match, as the rest of the lines are wrapped, a slice at a time; once
+  // both are over, shows the match and tells how the search went.
   void FindForAWhile();
+  // Whether every line up to `position` is wrapped, or will be wrapped
+  // when the view is shown.
+  bool LinesReach(qsizetype position) const;
   void ShowFound();
   void ShowContextMenu(QPoint at);
 
@@ -262,14 +266,24 @@ void CQuipsterView::Impl::Find(const CFindQuery& query, bool backward) {
 void CQuipsterView::Impl::FindForAWhile() {
   QElapsedTimer slice;
   slice.start();
+  const auto goOnLater = [this] {
+    if (!m_findRest.isActive()) m_findRest.start(0, this);
+  };
   while (!m_finder->Step(kFindStepPositions)) {
-    if (slice.nsecsElapsed() >= kFindSliceNs) {
-      if (!m_findRest.isActive()) m_findRest.start(0, this);
-      return;
-    }
+    if (slice.nsecsElapsed() >= kFindSliceNs) return goOnLater();
+  }
+  if (const std::optional<CTextFinder::CMatch>& match = m_finder->Found(); match && !LinesReach(match->end)) {
+    EnsureLines();
+    m_lines.WrapForAWhile();
+    if (!LinesReach(match->end)) return goOnLater();
   }
   m_findRest.stop();
   ShowFound();
+}
+
+bool CQuipsterView::Impl::LinesReach(qsizetype position) const {
+  if (!m_lines.IsValid() || m_lines.IsComplete()) return true;
+  return m_lines.Count() > 0 && m_lines.Line(m_lines.Count() - 1).start > position;
 }
 
 void CQuipsterView::Impl::ShowFound() {
@@ -278,10 +292,17 @@ void CQuipsterView::Impl::ShowFound() {
     EnsureLines();
     m_caret.MoveTo(match->start, false, false);
     m_caret.MoveTo(match->end, true, true);  // a match that ends a wrapped line keeps the caret on it
-    CaretMoved();
-    // The start too, where the match begins on the line above the caret's.
+    // A match off screen comes to the middle, with what stands around it.
     const int first = m_lines.LineOf(match->start, false);
-    if (first < TopLine()) verticalScrollBar()->setValue(first);
+    const int last = m_lines.LineOf(match->end, true);
+    const int page = VisibleLines();
+    if (first < TopLine() || last >= TopLine() + page) {
+      const int top = std::max(0, first - (page - (last - first + 1)) / 2);
+      m_lines.WrapLines(top + page);  // so that the scroll bar reaches it, near the end too
+      UpdateScrollBar();
+      verticalScrollBar()->setValue(top);
+    }
+    CaretMoved();
     OfferPrimarySelection();
   }
   emit m_owner.FindDone(match.has_value(), m_finder->Wrapped());

@@ -56,15 +56,16 @@ class CQuipsterView : public QWidget, public CTextView {
   // Find: looks for `pattern` (with `matchCase`, as CFindQuery says) from
   // the selection, forward from its end or backward from its start, round
   // the ends of the text; selects the match found and scrolls it into view,
-  // telling screen readers as the keys' moves do. A long text is searched
-  // a slice at a time while the window goes on working, no further than
-  // the match; FindDone tells how it went, unless another search or another
-  // text came first.
+  // telling screen readers as the keys' moves do. A long text is searched,
+  // decoded no further than the match, and wrapped as far as the match, a
+  // slice at a time while the window goes on working; FindDone tells how it
+  // went, unless another search or another text came first.
   void Find(const QString& pattern, bool matchCase, bool backward);
+  // Whether a search goes on, its FindDone still to come.
+  bool IsSearching() const;
   // Marks every match of `pattern` on screen, until ClearMatchMarks().
   void MarkMatches(const QString& pattern, bool matchCase);
   void ClearMatchMarks();
-  bool IsSearching() const;
 
   // Go to line: the lines of the text counted by line ends (a CR, an LF, a
   // CR LF), from 1; at least one. GoToLine puts the caret at the start of
