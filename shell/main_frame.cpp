@@ -143,6 +143,7 @@ void CMainFrame::CreateFindBar() {
   connect(m_findBar, &CFindBar::FindRequested, this, &CMainFrame::FindFromBar);
   connect(m_findBar, &CFindBar::Closed, this, [this] {
     m_view->ClearMatchMarks();
+    statusBar()->clearMessage();  // the search's note
     m_view->setFocus(Qt::OtherFocusReason);
   });
   connect(m_view, &CQuipsterView::FindDone, this, &CMainFrame::ShowFindOutcome);

@@ -170,6 +170,7 @@ void FindTest::theFindBarFindsRoundTheTextInEitherEncoding() {
   QCOMPARE(shown.Note(), Utf8("見つかりません: ｸｲｯﾌﾟ"));
   bar.CloseButton()->click();
   QVERIFY(!bar.isVisible());
+  QCOMPARE(shown.Note(), QString());
   QVERIFY(shown.frame.View().isAncestorOf(QApplication::focusWidget()));
 
   // With the bar closed F3 goes on finding what it held; Ctrl+F opens it
