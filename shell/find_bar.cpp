@@ -27,7 +27,8 @@ CFindBar::CFindBar(QWidget* parent)
   m_pattern->setAccessibleName(Utf8("検索する文字列"));
   m_pattern->setClearButtonEnabled(true);
   for (QPushButton* button : {m_next, m_previous}) button->setAutoDefault(false);
-  m_close->setIcon(QIcon::fromTheme(QStringLiteral("window-close"), style()->standardIcon(QStyle::SP_TitleBarCloseButton)));
+  m_close->setIcon(
+      QIcon::fromTheme(QStringLiteral("window-close"), style()->standardIcon(QStyle::SP_TitleBarCloseButton)));
   m_close->setAutoRaise(true);
   m_close->setToolTip(Utf8("閉じる"));
   m_close->setAccessibleName(Utf8("閉じる"));

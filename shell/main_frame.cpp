@@ -13,9 +13,9 @@
 #include <QMetaMethod>
 #include <QStatusBar>
 #include <QThread>
-#include <QVBoxLayout>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <utility>
 
 #include "document/qt/progress_dlg.h"

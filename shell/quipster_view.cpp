@@ -162,6 +162,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   CViewLines m_lines{m_text};
   CCaretModel m_caret{m_text, m_lines};
   QBasicTimer m_wrapRest;  // wraps the rest, a piece at a time
+
   std::optional<CTextFinder> m_finder;  // the search going on, or the last one
   QBasicTimer m_findRest;               // goes on with it, a slice at a time
   std::optional<CFindQuery> m_marks;    // the matches marked on screen

@@ -72,8 +72,8 @@ class CTextFinder {
 
  private:
   enum class Phase {
-    kAhead,    // from the place to the end it searches towards
-    kRound,    // round the end, up to the place
+    kAhead,  // from the place to the end it searches towards
+    kRound,  // round the end, up to the place
     kOver,
   };
 

@@ -184,39 +184,51 @@ void FindTest::theFindBarFindsRoundTheTextInEitherEncoding() {
   QCOMPARE(bar.PatternEdit()->selectedText(), QStringLiteral("QUIP"));
 }
 
-// A match that the line's wrapping cuts in two is selected whole, scrolled
-// into view from its start to its end; another one on screen is marked, on
-// both of its lines, until the bar closes.
+// A match that the line's wrapping cuts in two is selected whole and
+// scrolled into view from its start to its end, going down the text and
+// up; another one on screen is marked, on both of its lines, until the bar
+// closes.
 void FindTest::aMatchAcrossAWrappedLineIsShownAndTheOthersMarked() {
   QString paragraph;
   for (int i = 0; i < 30; ++i) paragraph += QStringLiteral("%1 ").arg(i, 4, 10, QLatin1Char('0'));
-  const QString text = QStringLiteral("line\n").repeated(200) + paragraph + u'\n' + paragraph;
+  paragraph += u'\n';
+  const QString text = paragraph + paragraph + QStringLiteral("line\n").repeated(200) + paragraph;
   CShownFrame shown(text.toStdString(), CTextEncoding::kUtf8, QSize(400, 600));
   QAccessibleTextInterface* const reader = TextOf(shown.frame.View());
   QVERIFY(reader != nullptr);
   int lineStart = -1;
   int wrapAt = -1;
-  reader->textAtOffset(200 * 5, QAccessible::LineBoundary, &lineStart, &wrapAt);
-  QVERIFY2(wrapAt > 200 * 5 + 5 && wrapAt < 200 * 5 + paragraph.size(), "the paragraph wraps");
-  const QString pattern = text.mid(wrapAt - 4, 7);  // "00nn 00" or so, the same in either paragraph
-  QCOMPARE(text.count(pattern), qsizetype{2});
-  const int first = wrapAt - 4;
-  const int second = int(text.indexOf(pattern, first + 1));
+  reader->textAtOffset(0, QAccessible::LineBoundary, &lineStart, &wrapAt);
+  QVERIFY2(wrapAt > 5 && wrapAt < paragraph.size() - 1, "the paragraph wraps");
+  const QString pattern = text.mid(wrapAt - 4, 7);  // "00nn 00" or so, once in each paragraph
+  QCOMPARE(text.count(pattern), qsizetype{3});
+  std::vector<int> matches;
+  for (qsizetype at = text.indexOf(pattern); at >= 0; at = text.indexOf(pattern, at + 1)) matches.push_back(int(at));
+  // Wholly on screen, on two lines.
+  const auto shownWhole = [&](int start) {
+    const QRect head = shown.Shown(start);
+    const QRect tail = shown.Shown(start + 6);
+    return !head.isNull() && !tail.isNull() && head.top() < tail.top();
+  };
 
   shown.Press(Qt::Key_F, Qt::ControlModifier);
   QTest::keyClicks(shown.frame.FindBar().PatternEdit(), pattern);
   shown.Press(Qt::Key_Return);
-  QCOMPARE(shown.Selection(), std::pair(first, first + 7));
-  QVERIFY(!shown.Shown(first).isNull());
-  QVERIFY(!shown.Shown(first + 6).isNull());
-  QVERIFY(shown.Shown(first).top() < shown.Shown(first + 6).top());
+  QCOMPARE(shown.Selection(), std::pair(matches[0], matches[0] + 7));
+  QVERIFY(shownWhole(matches[0]));
+  shown.Press(Qt::Key_F3);
+  shown.Press(Qt::Key_F3);
+  QCOMPARE(shown.Selection(), std::pair(matches[2], matches[2] + 7));
+  QVERIFY(shownWhole(matches[2]));
+  QVERIFY(shown.Shown(matches[0]).isNull());
+  shown.Press(Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(shown.Selection(), std::pair(matches[1], matches[1] + 7));
+  QVERIFY(shownWhole(matches[1]));
+  shown.Press(Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(shown.Selection(), std::pair(matches[0], matches[0] + 7));
 
-  QWidget* const viewport = shown.frame.View().findChild<QAbstractScrollArea*>()->viewport();
-  const QRect head = shown.Shown(second);
-  const QRect tail = shown.Shown(second + 6);
-  const QRect after = shown.Shown(second + 8);
-  QVERIFY(!head.isNull() && !tail.isNull() && head.top() < tail.top());
   // What sets a character's cell apart from the same cell unmarked.
+  QWidget* const viewport = shown.frame.View().findChild<QAbstractScrollArea*>()->viewport();
   const auto marked = [](const QImage& image, const QImage& plain, const QRect& cell) {
     for (int y = cell.top(); y <= cell.bottom(); ++y) {
       for (int x = cell.left(); x <= cell.right(); ++x) {
@@ -228,9 +240,10 @@ void FindTest::aMatchAcrossAWrappedLineIsShownAndTheOthersMarked() {
   const QImage marks = viewport->grab().toImage();
   shown.frame.FindBar().Close();
   const QImage plain = viewport->grab().toImage();
-  QVERIFY(marked(marks, plain, head));
-  QVERIFY(marked(marks, plain, tail));
-  QVERIFY(!marked(marks, plain, after));
+  QVERIFY(shownWhole(matches[1]));
+  QVERIFY(marked(marks, plain, shown.Shown(matches[1])));
+  QVERIFY(marked(marks, plain, shown.Shown(matches[1] + 6)));
+  QVERIFY(!marked(marks, plain, shown.Shown(matches[1] + 8)));
 }
 
 // A search far into a long text, which decodes as it is shown, goes on a

@@ -40,8 +40,7 @@ struct CResult {
 };
 
 // Runs a search to its end, `positions` places a step.
-CResult Search(CTextFinder& finder, const CFindQuery& query, qsizetype from, Direction direction,
-               qsizetype positions) {
+CResult Search(CTextFinder& finder, const CFindQuery& query, qsizetype from, Direction direction, qsizetype positions) {
   finder.Start(query, from, direction);
   for (int steps = 0; !finder.Step(positions); ++steps) {
     if (steps > 100000) {
@@ -78,52 +77,55 @@ void TextFinderTest::findsFromThePlaceRoundTheEnds_data() {
   const QString three = QStringLiteral("abc abc abc");  // at 0, 4 and 8
   QTest::newRow("forward from the start") << three << "abc" << false << qsizetype{0} << false << qsizetype{0} << false;
   QTest::newRow("forward from within one") << three << "abc" << false << qsizetype{1} << false << qsizetype{4} << false;
-  QTest::newRow("forward from the end of one") << three << "abc" << false << qsizetype{7} << false << qsizetype{8}
-                                               << false;
-  QTest::newRow("forward past the last, round") << three << "abc" << false << qsizetype{11} << false << qsizetype{0}
-                                                << true;
+  QTest::newRow("forward from the end of one")
+      << three << "abc" << false << qsizetype{7} << false << qsizetype{8} << false;
+  QTest::newRow("forward past the last, round")
+      << three << "abc" << false << qsizetype{11} << false << qsizetype{0} << true;
   QTest::newRow("backward from the start of one")
       << three << "abc" << false << qsizetype{8} << true << qsizetype{4} << false;
   QTest::newRow("backward from within the first, round")
       << three << "abc" << false << qsizetype{2} << true << qsizetype{8} << true;
-  QTest::newRow("backward from the very end") << three << "abc" << false << qsizetype{11} << true << qsizetype{8}
-                                              << false;
+  QTest::newRow("backward from the very end")
+      << three << "abc" << false << qsizetype{11} << true << qsizetype{8} << false;
   const QString one = QStringLiteral("xx abc yy");
   QTest::newRow("one match, forward from its end, is found again round")
       << one << "abc" << false << qsizetype{6} << false << qsizetype{3} << true;
   QTest::newRow("one match, backward from its start, is found again round")
       << one << "abc" << false << qsizetype{3} << true << qsizetype{3} << true;
-  QTest::newRow("overlapping, forward") << "aaaa" << "aa" << false << qsizetype{1} << false << qsizetype{1} << false;
-  QTest::newRow("overlapping, backward") << "aaaa" << "aa" << false << qsizetype{4} << true << qsizetype{2} << false;
-  QTest::newRow("at the very end") << "abc" << "c" << false << qsizetype{0} << false << qsizetype{2} << false;
-  QTest::newRow("at the very start, backward") << "abc" << "a" << false << qsizetype{1} << true << qsizetype{0}
-                                               << false;
+  QTest::newRow("overlapping, forward") << QStringLiteral("aaaa") << "aa" << false << qsizetype{1} << false
+                                        << qsizetype{1} << false;
+  QTest::newRow("overlapping, backward") << QStringLiteral("aaaa") << "aa" << false << qsizetype{4} << true
+                                         << qsizetype{2} << false;
+  QTest::newRow("at the very end") << QStringLiteral("abc") << "c" << false << qsizetype{0} << false << qsizetype{2}
+                                   << false;
+  QTest::newRow("at the very start, backward")
+      << QStringLiteral("abc") << "a" << false << qsizetype{1} << true << qsizetype{0} << false;
 
   const QString cases = QStringLiteral("Apple APPLE apple");
   QTest::newRow("either case") << cases << "aPPLE" << false << qsizetype{0} << false << qsizetype{0} << false;
   QTest::newRow("case matters") << cases << "APPLE" << true << qsizetype{0} << false << qsizetype{6} << false;
-  QTest::newRow("case matters, backward") << cases << "Apple" << true << qsizetype{17} << true << qsizetype{0}
-                                          << false;
+  QTest::newRow("case matters, backward") << cases << "Apple" << true << qsizetype{17} << true << qsizetype{0} << false;
   const QString wide = QString::fromUtf8("ＡＢＣ ａｂｃ abc");
-  QTest::newRow("full-width, either case") << wide << QString::fromUtf8("ａＢｃ") << false << qsizetype{0} << false
-                                           << qsizetype{0} << false;
-  QTest::newRow("full-width, case matters") << wide << QString::fromUtf8("ａｂｃ") << true << qsizetype{0} << false
-                                            << qsizetype{4} << false;
-  QTest::newRow("half-width finds no full-width") << wide << "ABC" << false << qsizetype{0} << false << qsizetype{8}
-                                                  << false;
+  QTest::newRow("full-width, either case")
+      << wide << QString::fromUtf8("ａＢｃ") << false << qsizetype{0} << false << qsizetype{0} << false;
+  QTest::newRow("full-width, case matters")
+      << wide << QString::fromUtf8("ａｂｃ") << true << qsizetype{0} << false << qsizetype{4} << false;
+  QTest::newRow("half-width finds no full-width")
+      << wide << "ABC" << false << qsizetype{0} << false << qsizetype{8} << false;
   QTest::newRow("full-width finds no half-width")
       << "abc" << QString::fromUtf8("ａｂｃ") << false << qsizetype{0} << false << qsizetype{-1} << false;
   QTest::newRow("other letters match only themselves")
-      << QString::fromUtf8("ÄΑ") << QString::fromUtf8("äα") << false << qsizetype{0} << false << qsizetype{-1}
-      << false;
+      << QString::fromUtf8("ÄΑ") << QString::fromUtf8("äα") << false << qsizetype{0} << false << qsizetype{-1} << false;
   QTest::newRow("kana and kanji") << QString::fromUtf8("吾輩は猫である。猫である。") << QString::fromUtf8("猫で")
                                   << false << qsizetype{4} << false << qsizetype{8} << false;
 
   QTest::newRow("no match") << three << "abd" << false << qsizetype{0} << false << qsizetype{-1} << false;
   QTest::newRow("no match, backward") << three << "abd" << false << qsizetype{5} << true << qsizetype{-1} << false;
-  QTest::newRow("longer than the text") << "ab" << "abc" << false << qsizetype{0} << false << qsizetype{-1} << false;
+  QTest::newRow("longer than the text") << QStringLiteral("ab") << "abc" << false << qsizetype{0} << false
+                                        << qsizetype{-1} << false;
   QTest::newRow("an empty pattern") << three << "" << false << qsizetype{0} << false << qsizetype{-1} << false;
-  QTest::newRow("an empty text") << "" << "a" << false << qsizetype{0} << true << qsizetype{-1} << false;
+  QTest::newRow("an empty text") << QStringLiteral("") << "a" << false << qsizetype{0} << true << qsizetype{-1}
+                                 << false;
 }
 
 // The same for every size of step and of piece decoded: a match cut by the
@@ -144,10 +146,10 @@ void TextFinderTest::findsFromThePlaceRoundTheEnds() {
       while (decoding.shown.size() < from && decoding.DecodeMore()) {
       }
       CTextFinder finder(decoding.shown, [&decoding] { return decoding.DecodeMore(); });
-      const CResult result = Search(finder, {pattern, matchCase}, from,
-                                    backward ? Direction::kBackward : Direction::kForward, positions);
-      const QByteArray where = "pieces of " + QByteArray::number(pieceSize) + ", steps of " +
-                               QByteArray::number(positions);
+      const CResult result =
+          Search(finder, {pattern, matchCase}, from, backward ? Direction::kBackward : Direction::kForward, positions);
+      const QByteArray where =
+          "pieces of " + QByteArray::number(pieceSize) + ", steps of " + QByteArray::number(positions);
       QVERIFY2(result.start == start, where + ": found at " + QByteArray::number(result.start));
       QVERIFY2(result.wrapped == wrapped, where);
     }
