@@ -26,6 +26,9 @@ CFindBar::CFindBar(QWidget* parent)
   m_pattern->setPlaceholderText(Utf8("検索する文字列"));
   m_pattern->setAccessibleName(Utf8("検索する文字列"));
   m_pattern->setClearButtonEnabled(true);
+  // Room for a few words however narrow the window is: the window stays as
+  // wide as the bar needs.
+  m_pattern->setMinimumWidth(m_pattern->fontMetrics().averageCharWidth() * 20);
   for (QPushButton* button : {m_next, m_previous}) button->setAutoDefault(false);
   m_close->setIcon(
       QIcon::fromTheme(QStringLiteral("window-close"), style()->standardIcon(QStyle::SP_TitleBarCloseButton)));

@@ -194,6 +194,7 @@ void FindTest::aMatchAcrossAWrappedLineIsShownAndTheOthersMarked() {
   paragraph += u'\n';
   const QString text = paragraph + paragraph + QStringLiteral("line\n").repeated(200) + paragraph;
   CShownFrame shown(text.toStdString(), CTextEncoding::kUtf8, QSize(400, 600));
+  shown.Press(Qt::Key_F, Qt::ControlModifier);  // first, as the bar may widen the window
   QAccessibleTextInterface* const reader = TextOf(shown.frame.View());
   QVERIFY(reader != nullptr);
   int lineStart = -1;
@@ -211,7 +212,6 @@ void FindTest::aMatchAcrossAWrappedLineIsShownAndTheOthersMarked() {
     return !head.isNull() && !tail.isNull() && head.top() < tail.top();
   };
 
-  shown.Press(Qt::Key_F, Qt::ControlModifier);
   QTest::keyClicks(shown.frame.FindBar().PatternEdit(), pattern);
   shown.Press(Qt::Key_Return);
   QCOMPARE(shown.Selection(), std::pair(matches[0], matches[0] + 7));
