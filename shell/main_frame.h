@@ -10,6 +10,7 @@
 #include "engine/text_encoding.h"
 #include "shell/commands.h"
 
+class CFindBar;
 class CPipeWaiting;
 class CProgressDlg;
 class CQuipsterView;
@@ -28,10 +29,15 @@ class QToolBar;
 // and passes the other commands on by its signals, one for each. The items
 // of a submenu are one choice, one of them checked; F10 opens the menu bar.
 // The status bar also shows the encoding of the view's text, once there is
-// one, and the zoom for a moment after each change. The caption is the
-// document's title, " - ", "Quipster". Bars are not saved (the application
-// keeps the window's place). Files dropped on the window open as Open opens
-// them, the first of several.
+// one, and the zoom for a moment after each change. Below the view, the
+// find bar shows while the user searches (Find opens it, its close button
+// and Esc close it, Find Next and Find Previous open it while there is
+// nothing to find yet); while it shows, the matches on screen are marked,
+// and the status bar tells when a search went round an end of the text or
+// found nothing. Go To Line asks for a line by CGoToLineDlg. The caption is
+// the document's title, " - ", "Quipster". Bars are not saved (the
+// application keeps the window's place). Files dropped on the window open
+// as Open opens them, the first of several.
 class CMainFrame final : public QMainWindow, public CDocumentWindow {
   Q_OBJECT
 
@@ -45,6 +51,7 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   // itself, or a receiver of the signal it passes the command on by.
   bool IsAnswered(ui::Command command) const;
   QToolBar* ToolBar() const { return m_wndToolBar; }
+  CFindBar& FindBar() const { return *m_findBar; }
   // The status bar's panes, left to right: the message, the encoding and
   // the four lock indicators.
   std::vector<QLabel*> StatusPanes() const;
@@ -54,6 +61,10 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void OnAppExit();
   void OnEditCopy();
   void OnEditSelectAll();
+  void OnEditFind();
+  void OnEditFindNext();
+  void OnEditFindPrevious();
+  void OnEditGoToLine();
   void OnViewToolBar();
   void OnViewStatusBar();
   // Zoom the view; the zoom shows in the status bar for kZoomNoteMs.
@@ -117,6 +128,11 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void CreateMenus();
   void AddChoiceSubmenu(QMenu* parent, const CMenuEntry& submenu);
   void CreateContextMenu();
+  void CreateFindBar();
+  // Searches for what the find bar holds, or opens the bar if it holds
+  // nothing.
+  void FindFromBar(bool backward);
+  void ShowFindOutcome(bool found, bool wrapped);
   void ShowEncoding(CTextEncoding encoding);
   void ShowZoom(int percent);
   void CreateToolBar();
@@ -124,6 +140,10 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void UpdateIndicators();
 
   CQuipsterView* m_view;
+  CFindBar* m_findBar = nullptr;
+  // The search going on, or the last one.
+  QString m_strSearched;
+  bool m_bSearchedBackward = false;
   QToolBar* m_wndToolBar = nullptr;
   QLabel* m_message = nullptr;
   QLabel* m_encodingPane = nullptr;

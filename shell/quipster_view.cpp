@@ -5,6 +5,7 @@
 #include <QBasicTimer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -17,10 +18,12 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "document/quipster_doc.h"
 #include "shell/caret_model.h"
+#include "shell/text_finder.h"
 #include "shell/view_accessible.h"
 #include "shell/view_lines.h"
 #include "shell/view_text_buffer.h"
@@ -40,6 +43,21 @@ namespace {
 
 // The space between the frame and the text, on every side.
 constexpr int kMargin = 4;
+
+// A search goes on for this long before the window gets its events again,
+// trying this many places between looks at the clock.
+constexpr qint64 kFindSliceNs = 4'000'000;
+constexpr qsizetype kFindStepPositions = 16 * 1024;
+
+// The lines of `text` up to `end`, counted by line ends: a CR, an LF and a
+// CR LF each end one.
+int LinesUpTo(const QString& text, qsizetype end) {
+  int lines = 1;
+  for (qsizetype i = 0; i < end; ++i) {
+    if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) ++lines;
+  }
+  return lines;
+}
 
 // Text for other programs: with this platform's line ends, LF, whatever the
 // file has (CR LF, CR). The text in the view stays as it is.
@@ -68,6 +86,10 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   const CCaretModel& Caret() const { return m_caret; }
   void SelectAll();
   void Copy() const;
+  void Find(const CFindQuery& query, bool backward);
+  void MarkMatches(std::optional<CFindQuery> query);
+  bool IsSearching() const { return m_findRest.isActive(); }
+  int CaretLine() const { return LinesUpTo(m_text.Shown().text, m_caret.Position()); }
 
   const QString& ShownText() const override { return m_text.Whole().text; }
   int CaretOffset() const override { return static_cast<int>(m_caret.Position()); }
@@ -113,6 +135,8 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   CViewLines::CHit HitAt(QPoint point);
 
   void PaintLine(QPainter& painter, int line);
+  // The marks of the matches that show on `range`.
+  void AddMatchMarks(CLine range, QList<QTextLayout::FormatRange>& formats) const;
   void PaintCaret(QPainter& painter, int first, int last);
   void MoveCaret(CCaretModel::Move move, bool extend);
   void DragTo(QPoint point);
@@ -125,6 +149,14 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   // one), for a middle click elsewhere: after the mouse or keys select.
   void OfferPrimarySelection() const;
   void TextDecodingStarted(const QString& before);
+  // Searches on for a slice of time, then wraps the lines as far as the
+  // match, as the rest of the lines are wrapped, a slice at a time; once
+  // both are over, shows the match and tells how the search went.
+  void FindForAWhile();
+  // Whether every line up to `position` is wrapped, or will be wrapped
+  // when the view is shown.
+  bool LinesReach(qsizetype position) const;
+  void ShowFound();
   void ShowContextMenu(QPoint at);
 
   CQuipsterView& m_owner;
@@ -139,6 +171,10 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
     qsizetype text = 0;
   } m_keptTop;
   int m_nWheelZoom = 0;  // the wheel's turn with Ctrl held, not yet a step
+
+  std::optional<CTextFinder> m_finder;  // the search going on, or the last one
+  QBasicTimer m_findRest;               // goes on with it, a slice at a time
+  std::optional<CFindQuery> m_marks;    // the matches marked on screen
 
   bool m_bSelecting = false;  // a left-button drag
   QPoint m_lastMouse;
@@ -197,6 +233,8 @@ void CQuipsterView::Impl::SetText(std::string& bytes, CTextEncoding encoding) {
   m_lines.Clear();
   m_wrapRest.stop();
   m_keptTop = CKeptTop();
+  m_finder.reset();  // it searched the text that went
+  m_findRest.stop();
   verticalScrollBar()->setValue(0);
   if (isVisible()) EnsureLines();
   viewport()->update();
@@ -226,6 +264,65 @@ void CQuipsterView::Impl::SelectAll() {
 
 void CQuipsterView::Impl::Copy() const {
   if (m_caret.HasSelection()) QGuiApplication::clipboard()->setText(WithPlatformLineEnds(m_caret.SelectedText()));
+}
+
+void CQuipsterView::Impl::Find(const CFindQuery& query, bool backward) {
+  const auto [start, end] = m_caret.Selection();
+  m_finder.emplace(m_text.Shown().text, [this] { return m_text.DecodeMore(); });
+  m_finder->Start(query, backward ? start : end,
+                  backward ? CTextFinder::Direction::kBackward : CTextFinder::Direction::kForward);
+  FindForAWhile();
+}
+
+void CQuipsterView::Impl::FindForAWhile() {
+  QElapsedTimer slice;
+  slice.start();
+  const auto goOnLater = [this] {
+    if (!m_findRest.isActive()) m_findRest.start(0, this);
+  };
+  while (!m_finder->Step(kFindStepPositions)) {
+    if (slice.nsecsElapsed() >= kFindSliceNs) return goOnLater();
+  }
+  if (const std::optional<CTextFinder::CMatch>& match = m_finder->Found(); match && !LinesReach(match->end)) {
+    EnsureLines();
+    m_lines.WrapForAWhile();
+    if (!LinesReach(match->end)) return goOnLater();
+  }
+  m_findRest.stop();
+  ShowFound();
+}
+
+bool CQuipsterView::Impl::LinesReach(qsizetype position) const {
+  if (!m_lines.IsValid() || m_lines.IsComplete()) return true;
+  return m_lines.Count() > 0 && m_lines.Line(m_lines.Count() - 1).start > position;
+}
+
+void CQuipsterView::Impl::ShowFound() {
+  const std::optional<CTextFinder::CMatch>& match = m_finder->Found();
+  if (match) {
+    EnsureLines();
+    m_caret.MoveTo(match->start, false, false);
+    m_caret.MoveTo(match->end, true, true);  // a match that ends a wrapped line keeps the caret on it
+    // A match off screen comes to the middle, with what stands around it.
+    const int first = m_lines.LineOf(match->start, false);
+    const int last = m_lines.LineOf(match->end, true);
+    const int page = VisibleLines();
+    if (first < TopLine() || last >= TopLine() + page) {
+      const int top = std::max(0, first - (page - (last - first + 1)) / 2);
+      m_lines.WrapLines(top + page);  // so that the scroll bar reaches it, near the end too
+      UpdateScrollBar();
+      verticalScrollBar()->setValue(top);
+    }
+    CaretMoved();
+    OfferPrimarySelection();
+  }
+  emit m_owner.FindDone(match.has_value(), m_finder->Wrapped());
+}
+
+void CQuipsterView::Impl::MarkMatches(std::optional<CFindQuery> query) {
+  m_marks = std::move(query);
+  if (m_marks && m_marks->pattern.isEmpty()) m_marks.reset();
+  viewport()->update();
 }
 
 int CQuipsterView::Impl::VisibleLines() const {
@@ -435,6 +532,7 @@ void CQuipsterView::Impl::PaintLine(QPainter& painter, int line) {
   QTextLayout& layout = m_lines.Layout(line);
   const QTextLine text = layout.lineAt(0);
   QList<QTextLayout::FormatRange> selections;
+  AddMatchMarks(range, selections);
   if (from < range.end && to > range.start) {
     QTextLayout::FormatRange selection;
     selection.format.setBackground(colors.brush(QPalette::Highlight));
@@ -450,6 +548,24 @@ void CQuipsterView::Impl::PaintLine(QPainter& painter, int line) {
     const qreal x = kMargin + text.cursorToX(static_cast<int>(range.end - range.start));
     painter.fillRect(QRectF(x, y, std::max<qreal>(m_lines.SpaceWidth(), 1), m_lines.LineHeight()),
                      colors.brush(QPalette::Highlight));
+  }
+}
+
+void CQuipsterView::Impl::AddMatchMarks(CLine range, QList<QTextLayout::FormatRange>& formats) const {
+  if (!m_marks) return;
+  // Between the text's background and the selection's, so that the text
+  // stays as readable as on either.
+  const QColor base = palette().color(QPalette::Base);
+  const QColor highlight = palette().color(QPalette::Highlight);
+  const auto mix = [](int under, int over) { return (under * 2 + over) / 3; };
+  const QColor mark(mix(base.red(), highlight.red()), mix(base.green(), highlight.green()),
+                    mix(base.blue(), highlight.blue()));
+  for (const auto& [start, end] : m_marks->MatchesAround(m_text.Shown().text, range.start, range.end)) {
+    QTextLayout::FormatRange format;
+    format.format.setBackground(mark);
+    format.start = static_cast<int>(std::max(start, range.start) - range.start);
+    format.length = static_cast<int>(std::min(end, range.end) - range.start) - format.start;
+    formats.append(format);
   }
 }
 
@@ -637,6 +753,8 @@ void CQuipsterView::Impl::timerEvent(QTimerEvent* event) {
   if (event->timerId() == m_blink.timerId()) {
     m_bCaretOn = !m_bCaretOn;
     viewport()->update();
+  } else if (event->timerId() == m_findRest.timerId()) {
+    FindForAWhile();
   } else if (event->timerId() == m_wrapRest.timerId()) {
     m_lines.WrapForAWhile();
     UpdateScrollBar();
@@ -692,6 +810,27 @@ void CQuipsterView::SelectAll() { m_pImpl->SelectAll(); }
 bool CQuipsterView::CanCopy() const { return m_pImpl->Caret().HasSelection(); }
 
 bool CQuipsterView::CanSelectAll() const { return m_pImpl->Text().ShowsAnything(); }
+
+void CQuipsterView::Find(const QString& pattern, bool matchCase, bool backward) {
+  m_pImpl->Find({pattern, matchCase}, backward);
+}
+
+void CQuipsterView::MarkMatches(const QString& pattern, bool matchCase) {
+  m_pImpl->MarkMatches(CFindQuery{pattern, matchCase});
+}
+
+void CQuipsterView::ClearMatchMarks() { m_pImpl->MarkMatches(std::nullopt); }
+
+bool CQuipsterView::IsSearching() const { return m_pImpl->IsSearching(); }
+
+int CQuipsterView::LineCount() const {
+  const QString& text = m_pImpl->Text().Whole().text;
+  return LinesUpTo(text, text.size());
+}
+
+int CQuipsterView::CaretLine() const { return m_pImpl->CaretLine(); }
+
+void CQuipsterView::GoToLine(int line) { ShowPlace({static_cast<std::size_t>(std::max(1, line) - 1), 0}); }
 
 QString CQuipsterView::DisplayedText() const { return m_pImpl->Text().Whole().text; }
 

@@ -53,6 +53,28 @@ class CQuipsterView : public QWidget, public CTextView {
   void SetContextMenuActions(QList<QAction*> actions);
   const QList<QAction*>& ContextMenuActions() const { return m_contextActions; }
 
+  // Find: looks for `pattern` (with `matchCase`, as CFindQuery says) from
+  // the selection, forward from its end or backward from its start, round
+  // the ends of the text; selects the match found and scrolls it into view,
+  // telling screen readers as the keys' moves do. A long text is searched,
+  // decoded no further than the match, and wrapped as far as the match, a
+  // slice at a time while the window goes on working; FindDone tells how it
+  // went, unless another search or another text came first.
+  void Find(const QString& pattern, bool matchCase, bool backward);
+  // Whether a search goes on, its FindDone still to come.
+  bool IsSearching() const;
+  // Marks every match of `pattern` on screen, until ClearMatchMarks().
+  void MarkMatches(const QString& pattern, bool matchCase);
+  void ClearMatchMarks();
+
+  // Go to line: the lines of the text counted by line ends (a CR, an LF, a
+  // CR LF), from 1; at least one. GoToLine puts the caret at the start of
+  // `line` (the first or the last where there is no such line) and that
+  // line at the top, as far as the text goes.
+  int LineCount() const;
+  int CaretLine() const;
+  void GoToLine(int line);
+
   // The text as shown: the bytes decoded.
   QString DisplayedText() const;
   // The selected part of the text as shown.
@@ -95,6 +117,9 @@ class CQuipsterView : public QWidget, public CTextView {
   // After each zoom command, also one that stays at a limit: the zoom now,
   // in percent.
   void Zoomed(int percent);
+  // A search is over: whether it found a match, and whether it went round
+  // an end of the text to find it.
+  void FindDone(bool found, bool wrapped);
 
  private:
   class Impl;

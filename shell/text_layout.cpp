@@ -294,6 +294,11 @@ void CTextModel::Complete() {
   }
 }
 
+bool CTextModel::TakeMore() {
+  if (m_source && !m_source(text)) m_source = nullptr;
+  return m_source != nullptr;
+}
+
 void CTextModel::AnalyseThrough(qsizetype position) {
   while (m_source && text.size() <= position) {
     if (!m_source(text)) m_source = nullptr;

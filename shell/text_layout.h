@@ -55,6 +55,9 @@ struct CTextModel {
   void Assign(CSource source, qsizetype capacity);
   // Takes the rest of the text from the source, if there is one.
   void Complete();
+  // Takes the next piece of the text from the source, analysing nothing;
+  // false, taking nothing, once there is none.
+  bool TakeMore();
   bool IsComplete() const { return !m_source; }
   // Works out the scripts and the flags, grapheme clusters and break
   // opportunities included, of the paragraphs up to and including the one

@@ -50,6 +50,9 @@ class CViewTextBuffer {
   CTextModel& Shown() const;
   // The text decoded whole.
   const CTextModel& Whole() const;
+  // Decodes the next piece of the text shown, for whoever reads ahead of
+  // the lines (a search); false once it is all decoded.
+  bool DecodeMore() const { return Shown().TakeMore(); }
   // How much of the bytes of the text shown has been decoded, from 0 to 1;
   // 0 while the text waits to be decoded at all.
   double DecodedShare() const;
