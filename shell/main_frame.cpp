@@ -328,11 +328,11 @@ void CMainFrame::UpdateIndicators() {
   }
 }
 
-CProgressDlg* CMainFrame::ShownProgress() const {
+CProgressDlg* CMainFrame::PassProgress() const {
   return findChild<CProgressDlg*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-bool CMainFrame::IsBusy() const { return ShownProgress() != nullptr || m_pWaiting != nullptr; }
+bool CMainFrame::IsBusy() const { return PassProgress() != nullptr || m_pWaiting != nullptr; }
 
 void CMainFrame::CancelWaiting() {
   if (m_pWaiting != nullptr) m_pWaiting->Cancel();
@@ -345,7 +345,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     m_bCloseAfterWaiting = true;
     return;
   }
-  if (CProgressDlg* progress = ShownProgress()) {
+  if (CProgressDlg* progress = PassProgress()) {
     // The window system asked while a text is being transformed: it waits,
     // as the user's input does, until the pass is over.
     event->ignore();
@@ -387,7 +387,7 @@ void CMainFrame::OpenDroppedLater(const std::string& file, int milliseconds) {
 
 std::unique_ptr<CProgressSink> CMainFrame::ShowProgress() {
   auto dialog = std::make_unique<CProgressDlg>(this);
-  dialog->ShowOver(frameGeometry());
+  dialog->StartOver(frameGeometry());
   return dialog;
 }
 

@@ -80,8 +80,9 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
 
   // What dropping files on the window does with the first of them.
   void SetFileDropHandler(std::function<void(const std::string&)> open) { m_openDropped = std::move(open); }
-  // While a text is transformed (its progress shown) or a pipe's text is
-  // awaited, nothing is dropped, and closing waits for the end.
+  // While a text is transformed (whether its progress shows yet or not) or
+  // a pipe's text is awaited, nothing is dropped, and closing waits for the
+  // end.
   bool IsBusy() const;
   // Gives up the wait for a pipe's text, if one goes on.
   void CancelWaiting();
@@ -119,8 +120,8 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // The progress of the pass running now, if one is.
-  CProgressDlg* ShownProgress() const;
+  // The progress of the pass running now, if one is, shown yet or not.
+  CProgressDlg* PassProgress() const;
   // Opens a dropped file after `milliseconds`, once no pass runs.
   void OpenDroppedLater(const std::string& file, int milliseconds);
   void CreateActions();

@@ -80,24 +80,14 @@ CPipeWaitDlg* ShownPipeWait() {
   return nullptr;
 }
 
-// Notes whether the main window was visible when a progress dialog showed.
+// Counts the progress dialogs shown.
 class CProgressWatcher final : public QObject {
  public:
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Show && qobject_cast<CProgressDlg*>(object) != nullptr) {
-      ++shown;
-      for (const QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<const CMainFrame*>(widget) != nullptr) {
-          ++mainWindows;
-          mainWindowVisible = mainWindowVisible || widget->isVisible();
-        }
-      }
-    }
+    if (event->type() == QEvent::Show && qobject_cast<CProgressDlg*>(object) != nullptr) ++shown;
     return false;
   }
   int shown = 0;
-  int mainWindows = 0;
-  bool mainWindowVisible = false;
 };
 
 }  // namespace
@@ -141,7 +131,9 @@ class StartUpTest : public QObject {
     QVERIFY(!alone.IsAnswered(ui::ID_FILE_RELOAD));
   }
 
-  void withAFileTheTransformedTextShowsAfterTheProgress() {
+  // The pass of a small file is over long before its progress would show:
+  // the window opens with the text transformed, and nothing shows before it.
+  void withAFileTheTransformedTextShowsWithoutAProgressFirst() {
     QTemporaryDir dir;
     const QString mode = dir.filePath(QStringLiteral("m.mode"));
     const QString text = dir.filePath(QStringLiteral("diary.txt"));
@@ -159,9 +151,7 @@ class StartUpTest : public QObject {
     const bool started = app.InitInstance({QFile::encodeName(text).toStdString()});
     qApp->removeEventFilter(&watcher);
     QVERIFY(started);
-    QCOMPARE(watcher.shown, 1);
-    QCOMPARE(watcher.mainWindows, 1);
-    QVERIFY(!watcher.mainWindowVisible);
+    QCOMPARE(watcher.shown, 0);
     QCOMPARE(app.MainFrame()->View().GetText(), testing_cp932::Sjis("晴れ（笑）。"));
     QCOMPARE(app.MainFrame()->windowTitle(), Utf8("diary.txt - Quipster"));
     QVERIFY(messages.texts.empty());
