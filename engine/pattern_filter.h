@@ -66,16 +66,51 @@ class CPatternFilter {
   // More prefixes than comparing them pays for: positions are judged by
   // the pair bit set, and no prefixes are kept.
   bool m_bManyPrefixes = false;
+
+  // Keys: where a few byte pairs (a byte, for a pattern of one byte) stand
+  // between them in every pattern, as the built-in patterns all hold 「。」
+  // or 「、」, the text is looked for those, which takes far fewer compares
+  // than every prefix: the places where a key stands, moved back by where
+  // it stands in a pattern, are where that pattern may begin, and a byte
+  // or two more of the pattern (its least common) rule out most of them.
+  static constexpr std::size_t kMostKeys = 3;
+  static constexpr std::size_t kKeyWindow = 16;  // keys and the bytes more stand within a pattern's first
+  static constexpr std::size_t kMostOtherBytes = 2;
+  // A byte to find, repeated for 32 positions at a time, as in
+  // VectorPrefix, and where it stands from a position.
+  struct ByteToFind {
+    alignas(32) std::uint8_t bytes[32];
+    std::size_t offset;
+  };
+  // A pattern as the keys find it: key `key` stands at `offset` in it, and
+  // m_otherBytes[others[i]] for i below nOthers are bytes more of it.
+  struct KeyedPattern {
+    std::size_t key;
+    std::size_t offset;
+    std::size_t nOthers;
+    std::size_t others[kMostOtherBytes];
+  };
+  void ChooseKeys(const std::vector<std::string>& patterns);
+  void AddKeyedPattern(const std::string& pattern, const std::string& key, std::size_t keyIndex);
+  std::size_t AddByteToFind(std::uint8_t byte, std::size_t offset);
+  // Key k stands where m_keyBytes[2 * k] and [2 * k + 1] both do (for a
+  // key of one byte, that byte twice); no keys: the text is looked for by
+  // the prefixes.
+  std::size_t m_nKeys = 0;
+  std::vector<ByteToFind> m_keyBytes;
+  std::vector<ByteToFind> m_otherBytes;
+  std::vector<KeyedPattern> m_keyed;
 };
 
 // Walks one text from left to right with a CPatternFilter, remembering what
-// it learnt about the block of positions (16, or 64 where the processor has
-// 256-bit vectors) it looked at last, so that asking for the next candidate
-// again and again costs little.
+// it learnt about the block of 64 positions it looked at last, so that
+// asking for the next candidate again and again costs little. Blocks start
+// at multiples of 64; the last ones are read from a copy of the text's end
+// that is padded with zeros, so that the same compares serve up to the end.
 class CCandidateScanner {
  public:
-  // kWidest: 64 positions where the processor has 256-bit vectors, else 16.
-  // kNarrow: 16 always, as on processors without them.
+  // kWidest: 256-bit vectors where the processor has them, else 128-bit.
+  // kNarrow: 128-bit vectors always, as on processors without them.
   enum class Width { kWidest, kNarrow };
 
   CCandidateScanner(const CPatternFilter& filter, std::string_view text, Width width = Width::kWidest);
@@ -93,19 +128,39 @@ class CCandidateScanner {
   }
 
  private:
+  static constexpr std::size_t kBlock = 64;
+  // The bytes a block's compares read from its start: the keys' next block
+  // and the pair after its last position.
+  static constexpr std::size_t kBlockReach = 2 * kBlock + 8;
+
   std::size_t NextAfterBlock(std::size_t from, std::size_t to);
-  // Looks at the block of positions from `from` on, by the prefixes or,
-  // with many, by the pairs; false when too few bytes remain for that.
+  // Looks at the block of positions that holds `from`, by the keys, by the
+  // prefixes or, with many, by the pairs; false when too few bytes remain
+  // for that.
   bool LoadBlock(std::size_t from);
   bool LoadPairBlock(std::size_t from);
+  // The block at `block` (a multiple of kBlock), by the keys or by the
+  // prefixes: bit i, a rule may apply at block + i.
+  std::uint64_t KeyBlock(std::size_t block, const char* data);
+  std::uint64_t PrefixBlock(const char* data) const;
+  // Bit i of hits[j]: bytes[j] stands at data + i + its offset.
+  void ByteHits(const char* data, const std::vector<CPatternFilter::ByteToFind>& bytes, std::uint64_t* hits) const;
+  // The text from `block` on, read kBlockReach bytes at a time: the text
+  // itself, or near its end a copy padded with zeros.
+  const char* BlockBytes(std::size_t block);
   std::size_t ScanOneByOne(std::size_t from, std::size_t to) const;
 
   const CPatternFilter& m_filter;
   std::string_view m_text;
-  std::size_t m_nBlockSize;         // positions per block: 16, or 64 with 256-bit vectors
-  bool m_bWide;                     // 32 positions with 256-bit vectors
-  std::size_t m_nBlock = SIZE_MAX;  // first position of the block looked at last
-  std::uint64_t m_nHits = 0;        // bit i: a rule may apply at m_nBlock + i
+  std::size_t m_nBlockSize = kBlock;  // positions per block
+  bool m_bWide;                       // 256-bit vectors
+  std::size_t m_nBlock = SIZE_MAX;    // first position of the block looked at last
+  std::uint64_t m_nHits = 0;          // bit i: a rule may apply at m_nBlock + i
+  // Bit i of m_keysAhead[k]: key k stands at m_nKeysAhead + i, found while
+  // looking at the block before.
+  std::size_t m_nKeysAhead = SIZE_MAX;
+  std::uint64_t m_keysAhead[CPatternFilter::kMostKeys] = {};
+  alignas(32) char m_end[kBlockReach + 32];  // the padded copy of the text's end
 };
 
 #endif  // QUIPSTER_ENGINE_PATTERN_FILTER_H_
