@@ -40,7 +40,6 @@ std::vector<std::size_t> ComparedOffsets(const std::string& pattern, std::size_t
   return offsets;
 }
 
-
 // Past this many distinct patterns, finding them by keys is not tried.
 constexpr std::size_t kMostKeyedPatterns = 12;
 
@@ -88,14 +87,14 @@ CPatternFilter::CPatternFilter(const std::vector<CModeRule>& rules) {
 }
 
 // Greedily: each round takes the key, of those not too common, that most
-// of the patterns not yet covered hold, the least common of those; gives
-// up, leaving the prefixes to do the work, when that takes more keys than
-// kMostKeys or than there are prefixes to compare.
+// of the patterns not yet covered hold, the least common of those. Gives
+// up, leaving the prefixes to do the work, when that takes more than
+// kMostKeys keys or no fewer compares than the prefixes.
 void CPatternFilter::ChooseKeys(const std::vector<std::string>& patterns) {
   std::vector<std::string> keys;
   std::vector<std::size_t> keyOf(patterns.size(), SIZE_MAX);
   for (std::size_t left = patterns.size(); left > 0;) {
-    if (keys.size() == std::min(kMostKeys, m_nPrefixes - 1)) return;
+    if (keys.size() == kMostKeys) return;
     std::string best;
     std::size_t bestHolders = 0;
     for (std::size_t p = 0; p < patterns.size(); ++p) {
@@ -122,53 +121,68 @@ void CPatternFilter::ChooseKeys(const std::vector<std::string>& patterns) {
     keys.push_back(best);
     left -= bestHolders;
   }
-  for (const std::string& key : keys) {
-    // A key of one byte is that byte found twice.
-    for (std::size_t j = 0; j < 2; ++j) {
-      ByteToFind& byte = m_keyBytes.emplace_back();
-      byte.offset = key.size() == 2 ? j : 0;
-      std::fill(std::begin(byte.bytes), std::end(byte.bytes), static_cast<std::uint8_t>(key[byte.offset]));
-    }
-  }
-  m_nKeys = keys.size();
-  for (std::size_t p = 0; p < patterns.size(); ++p) AddKeyedPattern(patterns[p], keys[keyOf[p]], keyOf[p]);
+  AddKeyGroups(patterns, keys, keyOf);
 }
 
-// With its key, the pattern's least common bytes among its first
-// kKeyWindow: one, and a second where the first is not rare.
-void CPatternFilter::AddKeyedPattern(const std::string& pattern, const std::string& key, std::size_t keyIndex) {
-  KeyedPattern keyed{};
-  keyed.key = keyIndex;
-  keyed.offset = KeyOffset(pattern, key, kKeyWindow);
-  const auto commonness = [&](std::size_t i) { return Commonness(static_cast<unsigned char>(pattern[i])); };
-  const auto taken = [&](std::size_t i) {
-    return (i >= keyed.offset && i < keyed.offset + key.size()) ||
-           std::any_of(keyed.others, keyed.others + keyed.nOthers, [&](std::size_t j) { return m_otherBytes[j].offset == i; });
+// Each pattern, `keys[keyOf[p]]` its key, into the group of its key at its
+// place, with its least common byte among its first kKeyWindow besides
+// the key; none where they cost no fewer compares than the prefixes.
+void CPatternFilter::AddKeyGroups(const std::vector<std::string>& patterns, const std::vector<std::string>& keys,
+                                  const std::vector<std::size_t>& keyOf) {
+  struct Group {
+    std::size_t key;
+    std::size_t offset;
+    bool alone;
+    std::vector<std::pair<std::size_t, char>> alternatives;
   };
-  while (keyed.nOthers < kMostOtherBytes) {
+  std::vector<Group> groups;
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
+    const std::string& pattern = patterns[p];
+    const std::size_t offset = KeyOffset(pattern, keys[keyOf[p]], kKeyWindow);
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const Group& known) { return known.key == keyOf[p] && known.offset == offset; });
+    if (group == groups.end()) group = groups.insert(groups.end(), Group{keyOf[p], offset, false, {}});
+    if (group->alone) continue;
     std::size_t least = std::string::npos;
     for (std::size_t i = 0; i < std::min(pattern.size(), kKeyWindow); ++i) {
-      if (!taken(i) && (least == std::string::npos || commonness(i) < commonness(least))) least = i;
+      const bool inKey = i >= offset && i < offset + keys[keyOf[p]].size();
+      if (!inKey && (least == std::string::npos || Commonness(static_cast<unsigned char>(pattern[i])) <
+                                                       Commonness(static_cast<unsigned char>(pattern[least])))) {
+        least = i;
+      }
     }
-    if (least == std::string::npos) break;
-    keyed.others[keyed.nOthers++] = AddByteToFind(static_cast<std::uint8_t>(pattern[least]), least);
-    if (commonness(least) == 1) break;
+    if (least == std::string::npos) {
+      group->alone = true;  // the key is all of the pattern
+      group->alternatives.clear();
+    } else if (std::find(group->alternatives.begin(), group->alternatives.end(), std::pair(least, pattern[least])) ==
+               group->alternatives.end()) {
+      group->alternatives.emplace_back(least, pattern[least]);
+    }
   }
-  const bool known = std::any_of(m_keyed.begin(), m_keyed.end(), [&](const KeyedPattern& other) {
-    return other.key == keyed.key && other.offset == keyed.offset && other.nOthers == keyed.nOthers &&
-           std::equal(other.others, other.others + other.nOthers, keyed.others);
-  });
-  if (!known) m_keyed.push_back(keyed);
-}
+  std::size_t keyCompares = 0;
+  for (const Group& group : groups) keyCompares += 2 + group.alternatives.size();
+  std::size_t prefixCompares = 0;
+  for (std::size_t length = 1; length <= kPrefixLength; ++length) prefixCompares += length * m_prefixes[length - 1].size();
+  if (keyCompares >= prefixCompares) return;
 
-std::size_t CPatternFilter::AddByteToFind(std::uint8_t byte, std::size_t offset) {
-  for (std::size_t i = 0; i < m_otherBytes.size(); ++i) {
-    if (m_otherBytes[i].offset == offset && m_otherBytes[i].bytes[0] == byte) return i;
+  for (const Group& group : groups) {
+    const std::string& key = keys[group.key];
+    for (std::size_t first = 0; first == 0 || first < group.alternatives.size(); first += kMostAlternatives) {
+      const std::size_t count = std::min(group.alternatives.size() - first, kMostAlternatives);
+      VectorKeyGroup vector{};
+      const auto set = [&](std::size_t j, std::size_t offset, char byte) {
+        vector.offsets[j] = static_cast<std::uint8_t>(offset);
+        std::fill(std::begin(vector.bytes[j]), std::end(vector.bytes[j]), static_cast<std::uint8_t>(byte));
+      };
+      set(0, group.offset, key.front());
+      set(1, group.offset + key.size() - 1, key.back());
+      for (std::size_t j = 0; j < count; ++j) {
+        set(2 + j, group.alternatives[first + j].first, group.alternatives[first + j].second);
+      }
+      m_keyGroups[count].push_back(vector);
+    }
   }
-  ByteToFind& added = m_otherBytes.emplace_back();
-  added.offset = offset;
-  std::fill(std::begin(added.bytes), std::end(added.bytes), byte);
-  return m_otherBytes.size() - 1;
+  m_bByKeys = true;
 }
 
 void CPatternFilter::AddPrefix(const std::string& pattern) {
@@ -284,33 +298,86 @@ __attribute__((target("avx2"))) std::uint64_t Hits64(const char* data,
          static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
 }
 
-// Bit i of hits[j]: the byte of bytes[j] stands at data + i + its offset,
-// for i below 64. Reads data[0 .. 63 + the largest offset].
-template <typename ByteToFind>
-void ByteHitsNarrow(const char* data, const std::vector<ByteToFind>& bytes, std::uint64_t* hits) {
-  for (std::size_t j = 0; j < bytes.size(); ++j) {
-    const __m128i wanted = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[j].bytes));
-    const char* at = data + bytes[j].offset;
-    std::uint64_t found = 0;
-    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
-      const __m128i match = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * quarter)), wanted);
-      found |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(match))} << (16 * quarter);
+// Bits i of the results below: the key of a key group and one of its bytes
+// more stand at data + i, compared as the prefixes are. Read data[0 ..
+// 63 + kKeyWindow - 1].
+
+template <std::size_t kAlternatives, typename VectorKeyGroup>
+__m128i OrKeyHits16(const char* data, const std::vector<VectorKeyGroup>& groups, __m128i hits) {
+  const auto at = [&](const VectorKeyGroup& group, std::size_t j) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + group.offsets[j])),
+                          _mm_load_si128(reinterpret_cast<const __m128i*>(group.bytes[j])));
+  };
+  for (const VectorKeyGroup& group : groups) {
+    __m128i match = _mm_and_si128(at(group, 0), at(group, 1));
+    if constexpr (kAlternatives > 0) {
+      __m128i alternatives = at(group, 2);
+      for (std::size_t j = 3; j < 2 + kAlternatives; ++j) alternatives = _mm_or_si128(alternatives, at(group, j));
+      match = _mm_and_si128(match, alternatives);
     }
-    hits[j] = found;
+    hits = _mm_or_si128(hits, match);
+  }
+  return hits;
+}
+
+template <typename VectorKeyGroup, std::size_t kCounts>
+std::uint64_t KeyHits64Narrow(const char* data, const std::vector<VectorKeyGroup> (&groups)[kCounts]) {
+  static_assert(kCounts == 5);
+  std::uint64_t hits = 0;
+  for (std::size_t quarter = 0; quarter < 64; quarter += 16) {
+    const char* at = data + quarter;
+    __m128i found = _mm_setzero_si128();
+    found = OrKeyHits16<0>(at, groups[0], found);
+    found = OrKeyHits16<1>(at, groups[1], found);
+    found = OrKeyHits16<2>(at, groups[2], found);
+    found = OrKeyHits16<3>(at, groups[3], found);
+    found = OrKeyHits16<4>(at, groups[4], found);
+    hits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(found))} << quarter;
+  }
+  return hits;
+}
+
+// The same, 32 positions at a time, each group's bytes loaded once for both
+// halves of the block.
+template <std::size_t kAlternatives, typename VectorKeyGroup>
+__attribute__((target("avx2"), always_inline)) inline void OrKeyHits64(const char* data,
+                                                                       const std::vector<VectorKeyGroup>& groups,
+                                                                       __m256i& low, __m256i& high) {
+  for (const VectorKeyGroup& group : groups) {
+    __m256i match[2];
+    __m256i alternatives[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+    for (std::size_t j = 0; j < 2 + kAlternatives; ++j) {
+      const __m256i wanted = _mm256_load_si256(reinterpret_cast<const __m256i*>(group.bytes[j]));
+      for (std::size_t half = 0; half < 2; ++half) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32 * half + group.offsets[j]));
+        const __m256i equal = _mm256_cmpeq_epi8(bytes, wanted);
+        if (j == 0) match[half] = equal;
+        if (j == 1) match[half] = _mm256_and_si256(match[half], equal);
+        if (j >= 2) alternatives[half] = _mm256_or_si256(alternatives[half], equal);
+      }
+    }
+    if constexpr (kAlternatives > 0) {
+      match[0] = _mm256_and_si256(match[0], alternatives[0]);
+      match[1] = _mm256_and_si256(match[1], alternatives[1]);
+    }
+    low = _mm256_or_si256(low, match[0]);
+    high = _mm256_or_si256(high, match[1]);
   }
 }
 
-template <typename ByteToFind>
-__attribute__((target("avx2"))) void ByteHitsWide(const char* data, const std::vector<ByteToFind>& bytes,
-                                                  std::uint64_t* hits) {
-  for (std::size_t j = 0; j < bytes.size(); ++j) {
-    const __m256i wanted = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes[j].bytes));
-    const char* at = data + bytes[j].offset;
-    const __m256i low = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), wanted);
-    const __m256i high = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)), wanted);
-    hits[j] = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-              std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
-  }
+template <typename VectorKeyGroup, std::size_t kCounts>
+__attribute__((target("avx2"))) std::uint64_t KeyHits64Wide(const char* data,
+                                                            const std::vector<VectorKeyGroup> (&groups)[kCounts]) {
+  static_assert(kCounts == 5);
+  __m256i low = _mm256_setzero_si256();
+  __m256i high = _mm256_setzero_si256();
+  OrKeyHits64<0>(data, groups[0], low, high);
+  OrKeyHits64<1>(data, groups[1], low, high);
+  OrKeyHits64<2>(data, groups[2], low, high);
+  OrKeyHits64<3>(data, groups[3], low, high);
+  OrKeyHits64<4>(data, groups[4], low, high);
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
 }
 
 }  // namespace
@@ -331,7 +398,7 @@ bool CCandidateScanner::LoadBlock(std::size_t from) {
   if (m_filter.m_bManyPrefixes) return LoadPairBlock(from);
   const std::size_t block = from - from % kBlock;
   const char* data = BlockBytes(block);
-  m_nHits = m_filter.m_nKeys == 0 ? PrefixBlock(data) : KeyBlock(block, data);
+  m_nHits = m_filter.m_bByKeys ? KeyBlock(data) : PrefixBlock(data);
   // No pattern begins at the text's end or past it.
   const std::size_t left = m_text.size() - block;
   if (left < kBlock) m_nHits &= (std::uint64_t{1} << left) - 1;
@@ -368,36 +435,8 @@ std::uint64_t CCandidateScanner::PrefixBlock(const char* data) const {
   return hits;
 }
 
-void CCandidateScanner::ByteHits(const char* data, const std::vector<CPatternFilter::ByteToFind>& bytes,
-                                 std::uint64_t* hits) const {
-  m_bWide ? ByteHitsWide(data, bytes, hits) : ByteHitsNarrow(data, bytes, hits);
-}
-
-std::uint64_t CCandidateScanner::KeyBlock(std::size_t block, const char* data) {
-  const std::size_t keys = m_filter.m_nKeys;
-  // The keys in this block, found with the block before, and in the next.
-  std::uint64_t found[2 * CPatternFilter::kMostKeys];
-  std::uint64_t here[CPatternFilter::kMostKeys];
-  if (m_nKeysAhead != block) {
-    ByteHits(data, m_filter.m_keyBytes, found);
-    for (std::size_t k = 0; k < keys; ++k) m_keysAhead[k] = found[2 * k] & found[2 * k + 1];
-  }
-  std::copy(m_keysAhead, m_keysAhead + keys, here);
-  ByteHits(data + kBlock, m_filter.m_keyBytes, found);
-  for (std::size_t k = 0; k < keys; ++k) m_keysAhead[k] = found[2 * k] & found[2 * k + 1];
-  m_nKeysAhead = block + kBlock;
-
-  std::uint64_t others[kMostKeyedPatterns * CPatternFilter::kMostOtherBytes];
-  ByteHits(data, m_filter.m_otherBytes, others);
-  std::uint64_t candidates = 0;
-  for (const CPatternFilter::KeyedPattern& pattern : m_filter.m_keyed) {
-    // Bit i: the key stands at block + i + offset, in this block or the next.
-    const std::uint64_t now = here[pattern.key];
-    std::uint64_t starts = pattern.offset == 0 ? now : now >> pattern.offset | m_keysAhead[pattern.key] << (kBlock - pattern.offset);
-    for (std::size_t j = 0; j < pattern.nOthers; ++j) starts &= others[pattern.others[j]];
-    candidates |= starts;
-  }
-  return candidates;
+std::uint64_t CCandidateScanner::KeyBlock(const char* data) const {
+  return m_bWide ? KeyHits64Wide(data, m_filter.m_keyGroups) : KeyHits64Narrow(data, m_filter.m_keyGroups);
 }
 #endif
 

@@ -69,37 +69,28 @@ class CPatternFilter {
 
   // Keys: where a few byte pairs (a byte, for a pattern of one byte) stand
   // between them in every pattern, as the built-in patterns all hold 「。」
-  // or 「、」, the text is looked for those, which takes far fewer compares
-  // than every prefix: the places where a key stands, moved back by where
-  // it stands in a pattern, are where that pattern may begin, and a byte
-  // or two more of the pattern (its least common) rule out most of them.
+  // or 「、」, each pair is compared once for all the patterns that hold it
+  // at the same place, and of each of those only its least common byte
+  // more, which takes far fewer compares than every prefix whole.
   static constexpr std::size_t kMostKeys = 3;
   static constexpr std::size_t kKeyWindow = 16;  // keys and the bytes more stand within a pattern's first
-  static constexpr std::size_t kMostOtherBytes = 2;
-  // A byte to find, repeated for 32 positions at a time, as in
-  // VectorPrefix, and where it stands from a position.
-  struct ByteToFind {
-    alignas(32) std::uint8_t bytes[32];
-    std::size_t offset;
-  };
-  // A pattern as the keys find it: key `key` stands at `offset` in it, and
-  // m_otherBytes[others[i]] for i below nOthers are bytes more of it.
-  struct KeyedPattern {
-    std::size_t key;
-    std::size_t offset;
-    std::size_t nOthers;
-    std::size_t others[kMostOtherBytes];
+  static constexpr std::size_t kMostAlternatives = 4;
+  // The patterns that hold one key at one place, or up to
+  // kMostAlternatives of them: a position is a candidate where the key
+  // stands there (bytes 0 and 1; a key of one byte is that byte twice) and
+  // one of the bytes more (2 and on) does. Bytes and offsets as in
+  // VectorPrefix. Kept by their number of bytes more, m_keyGroups[count];
+  // with none, a pattern is no more than the key.
+  struct VectorKeyGroup {
+    alignas(32) std::uint8_t bytes[2 + kMostAlternatives][32];
+    std::uint8_t offsets[2 + kMostAlternatives];
   };
   void ChooseKeys(const std::vector<std::string>& patterns);
-  void AddKeyedPattern(const std::string& pattern, const std::string& key, std::size_t keyIndex);
-  std::size_t AddByteToFind(std::uint8_t byte, std::size_t offset);
-  // Key k stands where m_keyBytes[2 * k] and [2 * k + 1] both do (for a
-  // key of one byte, that byte twice); no keys: the text is looked for by
-  // the prefixes.
-  std::size_t m_nKeys = 0;
-  std::vector<ByteToFind> m_keyBytes;
-  std::vector<ByteToFind> m_otherBytes;
-  std::vector<KeyedPattern> m_keyed;
+  void AddKeyGroups(const std::vector<std::string>& patterns, const std::vector<std::string>& keys,
+                    const std::vector<std::size_t>& keyOf);
+  // All empty: the text is looked for by the prefixes.
+  std::vector<VectorKeyGroup> m_keyGroups[kMostAlternatives + 1];
+  bool m_bByKeys = false;
 };
 
 // Walks one text from left to right with a CPatternFilter, remembering what
@@ -129,9 +120,9 @@ class CCandidateScanner {
 
  private:
   static constexpr std::size_t kBlock = 64;
-  // The bytes a block's compares read from its start: the keys' next block
-  // and the pair after its last position.
-  static constexpr std::size_t kBlockReach = 2 * kBlock + 8;
+  // The bytes a block's compares read from its start: up to a pattern's
+  // kKeyWindow-th byte from its last position.
+  static constexpr std::size_t kBlockReach = kBlock + CPatternFilter::kKeyWindow;
 
   std::size_t NextAfterBlock(std::size_t from, std::size_t to);
   // Looks at the block of positions that holds `from`, by the keys, by the
@@ -139,12 +130,10 @@ class CCandidateScanner {
   // for that.
   bool LoadBlock(std::size_t from);
   bool LoadPairBlock(std::size_t from);
-  // The block at `block` (a multiple of kBlock), by the keys or by the
-  // prefixes: bit i, a rule may apply at block + i.
-  std::uint64_t KeyBlock(std::size_t block, const char* data);
+  // The block whose bytes start at `data`, by the keys or by the
+  // prefixes: bit i, a rule may apply at its position i.
+  std::uint64_t KeyBlock(const char* data) const;
   std::uint64_t PrefixBlock(const char* data) const;
-  // Bit i of hits[j]: bytes[j] stands at data + i + its offset.
-  void ByteHits(const char* data, const std::vector<CPatternFilter::ByteToFind>& bytes, std::uint64_t* hits) const;
   // The text from `block` on, read kBlockReach bytes at a time: the text
   // itself, or near its end a copy padded with zeros.
   const char* BlockBytes(std::size_t block);
@@ -156,10 +145,6 @@ class CCandidateScanner {
   bool m_bWide;                       // 256-bit vectors
   std::size_t m_nBlock = SIZE_MAX;    // first position of the block looked at last
   std::uint64_t m_nHits = 0;          // bit i: a rule may apply at m_nBlock + i
-  // Bit i of m_keysAhead[k]: key k stands at m_nKeysAhead + i, found while
-  // looking at the block before.
-  std::size_t m_nKeysAhead = SIZE_MAX;
-  std::uint64_t m_keysAhead[CPatternFilter::kMostKeys] = {};
   alignas(32) char m_end[kBlockReach + 32];  // the padded copy of the text's end
 };
 
