@@ -88,9 +88,8 @@ class CPatternFilter {
   void ChooseKeys(const std::vector<std::string>& patterns);
   void AddKeyGroups(const std::vector<std::string>& patterns, const std::vector<std::string>& keys,
                     const std::vector<std::size_t>& keyOf);
-  // All empty: the text is looked for by the prefixes.
   std::vector<VectorKeyGroup> m_keyGroups[kMostAlternatives + 1];
-  bool m_bByKeys = false;
+  bool m_bByKeys = false;  // else the text is looked for by the prefixes
 };
 
 // Walks one text from left to right with a CPatternFilter, remembering what
