@@ -49,7 +49,9 @@ class CProgressSteps {
   // The smallest position at which Reach steps for a text of length L.
   std::int64_t NextStepAt(std::int64_t length) const {
     if (m_nThreshold > 100 || length <= 0) return INT64_MAX;
-    return (m_nThreshold * length + 99) / 100;
+    // Unsigned, as both are positive: a multiplication and a shift, without
+    // the steps a signed quotient takes. Due after every change.
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(m_nThreshold * length + 99) / 100u);
   }
 
   // Between the steps, at least every CProgressSink::kPulseSpan positions.
@@ -184,6 +186,8 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
   };
   retarget();
   std::size_t pulseAt = CProgressSink::kPulseSpan;
+  const bool everyDrawPasses = percentage >= 100;
+  const unsigned passesBelow = percentage > 0 ? static_cast<unsigned>(percentage) : 0u;
 
   while (s <= n) {
     if (s >= pulseAt) {
@@ -204,7 +208,10 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
     s = candidate;
     if (s == limit) continue;
 
-    if (random.Draw() % 100 >= percentage) {
+    // Every draw lets the position through at 100 per cent, where the draw
+    // only moves the generator on.
+    const unsigned draw = static_cast<unsigned>(random.Draw());
+    if (!everyDrawPasses && draw % 100u >= passesBelow) {
       ++s;
       continue;
     }
