@@ -125,20 +125,48 @@ void StripComments(std::string& text) {
   compactor.Finish();
 }
 
-void CStripStage::HandOn(const char* from, const char* to) {
-  if (from == to || !m_error.ok()) return;
-  m_error = m_next.Write(std::string_view(from, static_cast<std::size_t>(to - from)));
+CStatus CStripStage::Write(std::string_view piece) {
+  if (m_error.ok() && !piece.empty()) Take(piece);
+  return HandGathered();
 }
 
-CStatus CTagStrip::Write(std::string_view piece) {
-  if (!Error().ok()) return Error();
+CStatus CStripStage::Finish() {
+  if (m_error.ok()) TakeTheEnd();
+  return HandGathered();
+}
+
+void CStripStage::HandOn(const char* from, const char* to) {
+  const std::size_t count = static_cast<std::size_t>(to - from);
+  if (count == 0 || !m_error.ok()) return;
+  if (count >= kShortRun) {
+    (void)HandGathered();
+    Pass(std::string_view(from, count));
+    return;
+  }
+  if (m_gathered.size() + count > kGathered) (void)HandGathered();
+  m_gathered.append(from, count);
+}
+
+void CStripStage::Pass(std::string_view bytes) {
+  if (m_error.ok()) m_error = m_next.Write(bytes);
+}
+
+CStatus CStripStage::HandGathered() {
+  if (!m_gathered.empty()) {
+    Pass(m_gathered);
+    m_gathered.clear();
+  }
+  return m_error;
+}
+
+void CTagStrip::Take(std::string_view piece) {
   const char* from = piece.data();
   const char* const end = from + piece.size();
   if (!m_open.empty()) {
     const char* close = Find(from, end, '>');
     if (close == nullptr) {
       m_open.append(from, end);
-      return Error();
+      return;
     }
     m_open.clear();
     from = close + 1;
@@ -150,38 +178,33 @@ CStatus CTagStrip::Write(std::string_view piece) {
     HandOn(from, open);
     if (close == nullptr) {
       m_open.assign(open, end);
-      return Error();
+      return;
     }
     from = close + 1;
   }
   HandOn(from, end);
-  return Error();
 }
 
-CStatus CTagStrip::Finish() {
+void CTagStrip::TakeTheEnd() {
   // A "<" still open at the end never closes: it stays, with the rest.
   HandOn(m_open);
   m_open.clear();
-  return Error();
 }
 
-CStatus CCommentStrip::Write(std::string_view piece) {
+void CCommentStrip::Take(std::string_view piece) {
   const char* from = piece.data();
   const char* const end = from + piece.size();
-  if (from == end || !Error().ok()) return Error();
   if (m_wait != Wait::kNothing) from = TakeUpHeld(from, end);
   if (from != nullptr) Scan(from, end);
-  return Error();
 }
 
-CStatus CCommentStrip::Finish() {
+void CCommentStrip::TakeTheEnd() {
   // What is held never closed and is the rest of the text, its first byte
   // where the scan stands: the strip of a whole text decides it.
   StripComments(m_held);
   HandOn(m_held);
   m_held.clear();
   m_wait = Wait::kNothing;
-  return Error();
 }
 
 // The held bytes met the next piece, [from, end), not empty: where the scan

@@ -37,27 +37,41 @@ class CStripStage : public CTextSink {
   CStripStage(const CStripStage&) = delete;
   CStripStage& operator=(const CStripStage&) = delete;
 
+  CStatus Write(std::string_view piece) final;
   // The text has ended: hands on what was held back.
-  virtual CStatus Finish() = 0;
+  CStatus Finish();
 
  protected:
+  // Hands on what stays: short runs, such as the text between two tags, go
+  // on gathered, before the call that made them returns.
   void HandOn(const char* from, const char* to);
   void HandOn(std::string_view bytes) { HandOn(bytes.data(), bytes.data() + bytes.size()); }
-  const CStatus& Error() const { return m_error; }
 
  private:
+  static constexpr std::size_t kShortRun = 256;
+  static constexpr std::size_t kGathered = std::size_t{64} << 10;
+
+  // The strip's own: the next piece, not empty; the text's end.
+  virtual void Take(std::string_view piece) = 0;
+  virtual void TakeTheEnd() = 0;
+
+  void Pass(std::string_view bytes);
+  CStatus HandGathered();
+
   CTextSink& m_next;
   CStatus m_error;
+  std::string m_gathered;
 };
 
 // StripTags on a text in pieces.
 class CTagStrip final : public CStripStage {
  public:
   using CStripStage::CStripStage;
-  CStatus Write(std::string_view piece) override;
-  CStatus Finish() override;
 
  private:
+  void Take(std::string_view piece) override;
+  void TakeTheEnd() override;
+
   std::string m_open;  // from a "<" whose ">" has not come yet
 };
 
@@ -65,13 +79,13 @@ class CTagStrip final : public CStripStage {
 class CCommentStrip final : public CStripStage {
  public:
   using CStripStage::CStripStage;
-  CStatus Write(std::string_view piece) override;
-  CStatus Finish() override;
 
  private:
   // What the held bytes, from a "/" on, wait for to show what they are.
   enum class Wait { kNothing, kSecondByte, kBlockCloser, kLineEnd };
 
+  void Take(std::string_view piece) override;
+  void TakeTheEnd() override;
   const char* TakeUpHeld(const char* from, const char* end);
   const char* CloseBlock(const char* from, const char* end);
   const char* EndLine(const char* from, const char* end);

@@ -117,8 +117,9 @@ std::string StrippedInPieces(const std::string& text, const std::vector<std::siz
 }
 
 // Texts of the delimiters, both line ends, ASCII and Japanese in CP932 (one
-// with a trail byte in ASCII's range) and UTF-8, delimiters most often.
-std::string RandomStripText(pass_model::CCaseRandom& rng, int length) {
+// with a trail byte in ASCII's range) and UTF-8, delimiters most often; with
+// `longRuns`, now and then a run that a strip hands on as it stands.
+std::string RandomStripText(pass_model::CCaseRandom& rng, int length, bool longRuns = false) {
   static const std::vector<std::string> pieces = {
       "<", ">", "/", "*", "\n", "\r", "<", ">", "/", "*", "\n", "\r", "/", "*", "a", " ",
       "\x82\xDC",      // ま in CP932
@@ -126,7 +127,9 @@ std::string RandomStripText(pass_model::CCaseRandom& rng, int length) {
       "\xE3\x81\xBE",  // ま in UTF-8
       "/*", "*/", "//", "\r\n"};
   std::string text;
-  while (static_cast<int>(text.size()) < length) text += rng.Pick(pieces);
+  while (static_cast<int>(text.size()) < length) {
+    text += longRuns && rng.OneIn(100) ? std::string(static_cast<std::size_t>(rng.Between(200, 2000)), 'x') : rng.Pick(pieces);
+  }
   return text;
 }
 
@@ -146,12 +149,16 @@ TEST(StripSink, GivesTheWholeTextsStripsHoweverTheTextIsCut) {
       }
     }
   }
-  // Longer ones cut at random, with tags and comments across many pieces.
+  // Longer ones cut at random, with tags and comments across many pieces;
+  // now and then one of short runs only, far more than the strips gather
+  // before they hand them on, in a few long pieces.
   for (int i = 0; i < 400; ++i) {
-    const std::string text = RandomStripText(rng, rng.Between(20, 3000));
+    const bool shortRunsOnly = i % 40 == 0;
+    const std::string text =
+        shortRunsOnly ? RandomStripText(rng, 300000) : RandomStripText(rng, rng.Between(20, 5000), true);
     for (const Strips strips : kEveryStrip) {
       std::vector<std::size_t> cuts;
-      const int count = rng.Between(1, 40);
+      const int count = shortRunsOnly ? rng.Between(0, 3) : rng.Between(1, 40);
       for (int k = 0; k < count; ++k) cuts.push_back(static_cast<std::size_t>(rng.Between(0, static_cast<int>(text.size()))));
       std::sort(cuts.begin(), cuts.end());
       ASSERT_EQ(StrippedInPieces(text, cuts, strips), StrippedWhole(text, strips))
