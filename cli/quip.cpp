@@ -139,8 +139,8 @@ CStatus TransformStreaming(CInput& input, const CPassSettings& pass, const std::
     return input.Shortened() ? shortened() : TransformWhole(text, pass, output);
   }
   CFileSink sink(writer);
-  CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, pass.stripTags, pass.stripComments,
-                                    progress, pass.seed, sink);
+  CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, pass.stripTags, pass.stripComments, progress,
+                                    pass.seed, sink);
   // Without the commit the temporary file goes, and the old file stays.
   if (input.Shortened()) return shortened();
   return written.ok() ? writer.Commit() : written;

@@ -1,9 +1,10 @@
-// The tag and comment strips. On a whole text both compact it in place in one
-// pass from left to right: bytes before the read position that survive are
-// moved down to the write position. On a text in pieces they make the same
-// scan, handing on the runs that stay and holding back, from its opener on,
-// a tag or comment that a piece ends in. Every delimiter lies below 0x40, so none can be the
-// second byte of a CP932 character and a byte-wise scan finds only real ones.
+// The tag and comment strips. On a whole text both compact it in place in
+// one pass from left to right: bytes before the read position that survive
+// are moved down to the write position. On a text in pieces they make the
+// same scan, handing on the runs that stay and holding back, from its opener
+// on, a tag or comment that a piece ends in. Every delimiter lies below
+// 0x40, so none can be the second byte of a CP932 character and a byte-wise
+// scan finds only real ones.
 
 #include "pass/strip_text.h"
 
@@ -287,7 +288,9 @@ CStripSink::CStripSink(bool stripTags, bool stripComments, CTextSink& next)
       m_tags(stripComments ? static_cast<CTextSink&>(m_comments) : next),
       m_bTags(stripTags),
       m_bComments(stripComments),
-      m_first(stripTags ? static_cast<CTextSink&>(m_tags) : stripComments ? static_cast<CTextSink&>(m_comments) : next) {}
+      m_first(stripTags       ? static_cast<CTextSink&>(m_tags)
+              : stripComments ? static_cast<CTextSink&>(m_comments)
+                              : next) {}
 
 CStatus CStripSink::Finish() {
   // The comment strip takes what the tag strip still held before it ends.

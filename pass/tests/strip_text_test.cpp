@@ -116,19 +116,18 @@ std::string StrippedInPieces(const std::string& text, const std::vector<std::siz
   return kept.text;
 }
 
-// Texts of the delimiters, both line ends, ASCII and Japanese in CP932 (one
-// with a trail byte in ASCII's range) and UTF-8, delimiters most often; with
-// `longRuns`, now and then a run that a strip hands on as it stands.
+// Texts of the delimiters, both line ends, ASCII and Japanese: ま in CP932,
+// ソ in CP932 (its trail byte is "\\") and ま in UTF-8; delimiters most
+// often. With `longRuns`, now and then a run that a strip hands on as it
+// stands.
 std::string RandomStripText(pass_model::CCaseRandom& rng, int length, bool longRuns = false) {
-  static const std::vector<std::string> pieces = {
-      "<", ">", "/", "*", "\n", "\r", "<", ">", "/", "*", "\n", "\r", "/", "*", "a", " ",
-      "\x82\xDC",      // ま in CP932
-      "\x83\x5C",      // ソ in CP932: its trail byte is "\\"
-      "\xE3\x81\xBE",  // ま in UTF-8
-      "/*", "*/", "//", "\r\n"};
+  static const std::vector<std::string> pieces = {"<",  ">",    "/",  "*",  "\n",       "\r",       "<",           ">",
+                                                  "/",  "*",    "\n", "\r", "/",        "*",        "/*",          "*/",
+                                                  "//", "\r\n", "a",  " ",  "\x82\xDC", "\x83\x5C", "\xE3\x81\xBE"};
   std::string text;
   while (static_cast<int>(text.size()) < length) {
-    text += longRuns && rng.OneIn(100) ? std::string(static_cast<std::size_t>(rng.Between(200, 2000)), 'x') : rng.Pick(pieces);
+    text += longRuns && rng.OneIn(100) ? std::string(static_cast<std::size_t>(rng.Between(200, 2000)), 'x')
+                                       : rng.Pick(pieces);
   }
   return text;
 }
@@ -143,8 +142,8 @@ TEST(StripSink, GivesTheWholeTextsStripsHoweverTheTextIsCut) {
       for (std::size_t first = 0; first <= text.size(); ++first) {
         for (std::size_t second = first; second <= text.size(); ++second) {
           ASSERT_EQ(StrippedInPieces(text, {first, second}, strips), whole)
-              << "text " << pass_model::Hex(text) << " cut at " << first << ", " << second << "; tags "
-              << strips.tags << ", comments " << strips.comments;
+              << "text " << pass_model::Hex(text) << " cut at " << first << ", " << second << "; tags " << strips.tags
+              << ", comments " << strips.comments;
         }
       }
     }
@@ -159,7 +158,9 @@ TEST(StripSink, GivesTheWholeTextsStripsHoweverTheTextIsCut) {
     for (const Strips strips : kEveryStrip) {
       std::vector<std::size_t> cuts;
       const int count = shortRunsOnly ? rng.Between(0, 3) : rng.Between(1, 40);
-      for (int k = 0; k < count; ++k) cuts.push_back(static_cast<std::size_t>(rng.Between(0, static_cast<int>(text.size()))));
+      for (int k = 0; k < count; ++k) {
+        cuts.push_back(static_cast<std::size_t>(rng.Between(0, static_cast<int>(text.size()))));
+      }
       std::sort(cuts.begin(), cuts.end());
       ASSERT_EQ(StrippedInPieces(text, cuts, strips), StrippedWhole(text, strips))
           << "text " << pass_model::Hex(text) << "; tags " << strips.tags << ", comments " << strips.comments;
