@@ -128,23 +128,25 @@ void StripComments(std::string& text) {
 
 CStatus CStripStage::Write(std::string_view piece) {
   if (m_error.ok() && !piece.empty()) Take(piece);
-  return HandGathered();
+  HandGathered();
+  return m_error;
 }
 
 CStatus CStripStage::Finish() {
   if (m_error.ok()) TakeTheEnd();
-  return HandGathered();
+  HandGathered();
+  return m_error;
 }
 
 void CStripStage::HandOn(const char* from, const char* to) {
   const std::size_t count = static_cast<std::size_t>(to - from);
   if (count == 0 || !m_error.ok()) return;
   if (count >= kShortRun) {
-    (void)HandGathered();
+    HandGathered();
     Pass(std::string_view(from, count));
     return;
   }
-  if (m_gathered.size() + count > kGathered) (void)HandGathered();
+  if (m_gathered.size() + count > kGathered) HandGathered();
   m_gathered.append(from, count);
 }
 
@@ -152,12 +154,11 @@ void CStripStage::Pass(std::string_view bytes) {
   if (m_error.ok()) m_error = m_next.Write(bytes);
 }
 
-CStatus CStripStage::HandGathered() {
+void CStripStage::HandGathered() {
   if (!m_gathered.empty()) {
     Pass(m_gathered);
     m_gathered.clear();
   }
-  return m_error;
 }
 
 void CTagStrip::Take(std::string_view piece) {

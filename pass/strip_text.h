@@ -56,7 +56,7 @@ class CStripStage : public CTextSink {
   virtual void TakeTheEnd() = 0;
 
   void Pass(std::string_view bytes);
-  CStatus HandGathered();
+  void HandGathered();
 
   CTextSink& m_next;
   CStatus m_error;
