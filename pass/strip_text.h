@@ -28,9 +28,9 @@ void StripComments(std::string& text);
 // or comment whose end has not come yet, a "/" that ends a piece) are held
 // back until the text shows what they are, so memory stays that of the
 // longest open tag or comment; one that never closes is held to the end.
-// What is handed on lies in a piece or in what was held, and lives only
-// during the call. Once `next` reports a failure, nothing more goes to it,
-// and its status is the result of every call after.
+// What is handed on lives only during the call that hands it on. Once
+// `next` reports a failure, nothing more goes to it, and its status is the
+// result of every call after.
 class CStripStage : public CTextSink {
  public:
   explicit CStripStage(CTextSink& next) : m_next(next) {}
