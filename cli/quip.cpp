@@ -110,8 +110,8 @@ struct CPassSettings {
   std::uint32_t seed;
 };
 
-// The whole result in memory, then written: the strips need it whole, and
-// so does a file written in place.
+// The whole result in memory, then written: a file written in place needs
+// it whole.
 CStatus TransformWhole(std::string& text, const CPassSettings& pass, const std::optional<std::string>& output) {
   CNoProgress progress;
   TransformText(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed);
@@ -128,7 +128,8 @@ CStatus TransformStreaming(CInput& input, const CPassSettings& pass, const std::
   CNoProgress progress;
   if (!output) {
     CStandardOutputSink sink;
-    CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, progress, pass.seed, sink);
+    CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, pass.stripTags, pass.stripComments,
+                                      progress, pass.seed, sink);
     return input.Shortened() ? shortened() : written;
   }
   CSafeFileWriter writer;
@@ -138,7 +139,8 @@ CStatus TransformStreaming(CInput& input, const CPassSettings& pass, const std::
     return input.Shortened() ? shortened() : TransformWhole(text, pass, output);
   }
   CFileSink sink(writer);
-  CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, progress, pass.seed, sink);
+  CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, pass.stripTags, pass.stripComments, progress,
+                                    pass.seed, sink);
   // Without the commit the temporary file goes, and the old file stays.
   if (input.Shortened()) return shortened();
   return written.ok() ? writer.Commit() : written;
@@ -151,9 +153,8 @@ int Transform(const CQuipOptions& options) {
 
   // The whole input is read before anything is written, so that a read
   // error writes nothing.
-  const bool strips = options.stripTags || options.stripComments;
   CInput input;
-  if (CStatus read = ReadInput(options.input, !strips, input); !read.ok()) {
+  if (CStatus read = ReadInput(options.input, /*mayMap=*/true, input); !read.ok()) {
     return Fail(CQuipStep::kReadingInput, read, files);
   }
   // The mode follows the text: written in the text's encoding, without the
@@ -163,8 +164,7 @@ int Transform(const CQuipOptions& options) {
   if (!forText.leftOutLines.empty()) Say(options.modePath + ": " + LeftOutRulesMessage(forText.leftOutLines, encoding));
   const CPassSettings pass{forText.mode, options.level, options.stripTags, options.stripComments,
                            options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr))};
-  const CStatus written = strips ? TransformWhole(input.text, pass, options.output)
-                                 : TransformStreaming(input, pass, options.input, options.output);
+  const CStatus written = TransformStreaming(input, pass, options.input, options.output);
   return written.ok() ? 0 : Fail(CQuipStep::kWritingOutput, written, files);
 }
 

@@ -286,10 +286,44 @@ std::string TransformedText(std::string_view text, const CMode& mode, int level,
   return result;
 }
 
-CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, CProgressSink& progress,
-                        std::uint32_t seed, CTextSink& sink) {
-  COutput out(sink);
+namespace {
+
+// Runs of any length gathered into pieces for a sink, as the walk's are.
+class CGatheringSink final : public CTextSink {
+ public:
+  explicit CGatheringSink(CTextSink& sink) : m_out(sink) {}
+  CStatus Write(std::string_view bytes) override {
+    m_out.Append(bytes);
+    return m_out.Error();
+  }
+  CStatus Finish() {
+    m_out.Finish();
+    return m_out.Error();
+  }
+
+ private:
+  COutput m_out;
+};
+
+}  // namespace
+
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink) {
+  if (!stripTags && !stripComments) {
+    COutput out(sink);
+    Pass(text, mode, level, progress, seed, out);
+    out.Finish();
+    return out.Error();
+  }
+  // The walk's pieces go through the strips, tags first, which hand on the
+  // runs that stay, many of them short: those are gathered into pieces
+  // again.
+  CGatheringSink gathered(sink);
+  CStripSink strips(stripTags, stripComments, gathered);
+  COutput out(strips);
   Pass(text, mode, level, progress, seed, out);
   out.Finish();
-  return out.Error();
+  // Every failure comes from the sink, and the first is kept with it.
+  (void)strips.Finish();
+  return gathered.Finish();
 }

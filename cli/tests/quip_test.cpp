@@ -623,6 +623,38 @@ TEST_F(QuipCli, LargeInputsGiveTheSameResultAsSmallOnes) {
   EXPECT_TRUE(CTempDir::Read(dir.Path() / "twin.txt") == expected);
 }
 
+// The strips run on the pieces as they are written, also from a mapped
+// input: the bytes of the whole pass come out through standard output and
+// a new file, and through a file rewritten in place, which gets them whole.
+TEST_F(QuipCli, TheStripsGiveTheWholePassesResultWhereverItGoes) {
+  const std::string sample = Sample();
+  std::string large;
+  while (large.size() < (std::size_t{3} << 19)) {
+    large += "<p class=\"entry\">" + sample + "</p>\r\n/* " + sample + " */ x; // " + sample.substr(0, 300) + "\r\n";
+  }
+  large += "<p " + sample + "/* " + sample;  // a tag and a comment that never close
+  dir.Write("big.txt", large);
+  for (const char* strips : {"-t", "-c", "-t -c"}) {
+    const std::string options = std::string("-s 13 -l 4 ") + strips;
+    const bool tags = options.find('t') != std::string::npos;
+    const bool comments = options.find('c') != std::string::npos;
+    const std::string expected = Expected(large, 13, 4, tags, comments);
+    for (const std::string& args : {options + " big.txt", options + " < big.txt", options + " -o out.txt big.txt"}) {
+      fs::remove(dir.Path() / "out.txt");
+      const Outcome run = RunQuip(args);
+      EXPECT_EQ(run.status, 0) << args;
+      EXPECT_EQ(run.err, "") << args;
+      const bool toFile = args.find("-o") != std::string::npos;
+      EXPECT_TRUE((toFile ? CTempDir::Read(dir.Path() / "out.txt") : run.out) == expected) << args;
+    }
+    dir.Write("linked.txt", large);
+    fs::remove(dir.Path() / "twin.txt");
+    fs::create_hard_link(dir.Path() / "linked.txt", dir.Path() / "twin.txt");
+    EXPECT_EQ(RunQuip(options + " -o linked.txt linked.txt").status, 0) << strips;
+    EXPECT_TRUE(CTempDir::Read(dir.Path() / "twin.txt") == expected) << strips << ": in place";
+  }
+}
+
 TEST_F(QuipCli, WithoutASeedThePassIsSeededWithTheTime) {
   const std::string sample = Sample();
   Outcome run;
