@@ -1,8 +1,8 @@
 // quip as a filter, end to end: the program run on 64 MiB of the manual
 // pages' prose (bench/corpus.h) in CP932 and in UTF-8, its output going to a
 // file, beside `cat` of the same file to a file, in turns. Input and output
-// lie in one folder under /tmp, so both programs write to the file system
-// they read from. Reports the time of each run of quip, and as counters the
+// lie in one folder in memory (MakeScratchFolder), so both programs write to
+// the file system they read from, and neither waits for a disk. Reports the time of each run of quip, and as counters the
 // ratio of quip's time to cat's and quip's peak memory (through
 // quipster_peak_memory) against the input's size. Levels 0 and 4, the
 // built-in mode, no strips, a fixed seed. Run, pinned to one core:
@@ -35,8 +35,7 @@ void BM_QuipBesideCat64MiB(benchmark::State& state) {
     state.SkipWithError("the input could not be built; see the message above");
     return;
   }
-  char pattern[] = "/tmp/quipster-filter-XXXXXX";
-  const fs::path dir = mkdtemp(pattern);
+  const fs::path dir = MakeScratchFolder("quipster-filter");
   const std::string input = (dir / "prose.txt").string();
   std::ofstream(input, std::ios::binary) << prose;
   const std::string output = (dir / "out.txt").string();

@@ -48,8 +48,7 @@ void BM_QuipStripsBesidePlain64MiB(benchmark::State& state) {
     state.SkipWithError("the manual pages' prose is not installed; see the message above");
     return;
   }
-  char pattern[] = "/tmp/quipster-strips-XXXXXX";
-  const fs::path dir = mkdtemp(pattern);
+  const fs::path dir = MakeScratchFolder("quipster-strips");
   const std::string input = (dir / "prose.txt").string();
   std::ofstream(input, std::ios::binary) << prose;
   double strips = 0;
