@@ -9,19 +9,22 @@
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // (one command line; build-bench as in bench/CMakeLists.txt).
 
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "corpus.h"
 #include "process_run.h"
