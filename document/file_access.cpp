@@ -340,8 +340,8 @@ CStatus CReadableFile::ReadAll(CGrowingBuffer& bytes) {
   const std::uint64_t start = m_bRegular ? Position() : 0;
   const std::uint64_t expected = m_nLength > start ? m_nLength - start : 0;
   WidenPipe(m_fd);
-  // A huge page at a time, which a widened pipe fills twice; a regular file
-  // whole, then on from its end, should it have grown.
+  // Up to a huge page at a time (a widened pipe holds half of one); a
+  // regular file whole, then on from its end, should it have grown.
   constexpr std::size_t kReadPiece = std::size_t{2} << 20;
   std::size_t wanted = std::max(kReadPiece, static_cast<std::size_t>(expected));
   for (;;) {

@@ -57,8 +57,10 @@ class CReadableFile {
   // whose length stays, though its reads end sooner, as in /sys, or that has
   // no length of its own, as in /proc, is no such file.)
   CStatus ReadAll(std::string& bytes);
-  // The same into `bytes`, which grows as the text comes without copying it:
-  // for a pipe or a device, whose length is not known before.
+  // The same into `bytes`, which grows as the text comes without copying
+  // it: for a file whose length is not known before (a pipe, a device). A
+  // pipe is widened first, so that its writer waits for the reader less
+  // often.
   CStatus ReadAll(CGrowingBuffer& bytes);
   // Maps a regular file instead of reading it (see CMappedFile). False where
   // it is none or cannot be mapped; reading it then tells why.
@@ -67,6 +69,7 @@ class CReadableFile {
  private:
   // Reads on to the end of the file, appending to `bytes`.
   CStatus ReadRest(std::string& bytes);
+  // Where reading stands in the file.
   std::uint64_t Position() const;
 
   std::string m_strPath;
