@@ -117,8 +117,7 @@ void BM_QuipThroughPipeBesideFile64MiB(benchmark::State& state) {
     state.SkipWithError("the prose could not be read; see the message above");
     return;
   }
-  char pattern[] = "/tmp/quipster-pipe-XXXXXX";
-  const fs::path dir = mkdtemp(pattern);
+  const fs::path dir = MakeScratchFolder("quipster-pipe");
   const std::string input = (dir / "prose.txt").string();
   std::ofstream(input, std::ios::binary) << prose;
   const std::string output = (dir / "out.txt").string();
