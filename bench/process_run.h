@@ -4,6 +4,7 @@
 // Programs run whole for the benchmarks that time quip as a user runs it,
 // beside other programs on the same input.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,5 +19,11 @@ struct CProcessRun {
 // standard input coming from the file `input`.
 CProcessRun RunProgram(std::vector<std::string> words, const std::string& output,
                        const std::optional<std::string>& input = std::nullopt);
+
+// A fresh folder for one benchmark's input and output files, named after
+// `name`: in /dev/shm where there is one, so that the programs compared
+// write to memory rather than to a disk whose write-back, from run to run,
+// takes anywhere from a third to twice their time; else under /tmp.
+std::filesystem::path MakeScratchFolder(const std::string& name);
 
 #endif  // QUIPSTER_BENCH_PROCESS_RUN_H_

@@ -15,6 +15,7 @@
 #include "cli/options.h"
 #include "cli/reasons.h"
 #include "document/file_access.h"
+#include "document/growing_buffer.h"
 #include "document/mapped_file.h"
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
@@ -48,20 +49,27 @@ int Fail(CQuipStep step, const CStatus& status, const CQuipFiles& files) {
   return step == CQuipStep::kLoadingMode ? kExitUsage : kExitFailure;
 }
 
-// The input text: read into memory, or, for a large regular file that the
-// pass streams through, mapped, which spares filling fresh memory with it.
+// The input text. For the pass to stream through: a large regular file
+// mapped, which spares filling fresh memory with it, or anything else read
+// into a buffer that grows without copying it. For the strips, which change
+// it in place: read into a string.
 struct CInput {
   std::string text;
+  CGrowingBuffer read;
   CMappedFile mapped;
 
-  std::string_view Bytes() const { return mapped.Bytes().empty() ? std::string_view(text) : mapped.Bytes(); }
+  std::string_view Bytes() const {
+    if (!mapped.Bytes().empty()) return mapped.Bytes();
+    return read.Size() > 0 ? read.Bytes() : std::string_view(text);
+  }
   // Whether the mapped file was cut short while the pass read it: its bytes
   // were then not the file's.
   bool Shortened() const { return mapped.Shortened(); }
   // The text to change in place, copied from a mapping, which stays for
-  // Shortened to ask.
+  // Shortened to ask, or moved out of the buffer.
   std::string& Editable() {
     if (!mapped.Bytes().empty()) text.assign(mapped.Bytes());
+    read.MoveTo(text);
     return text;
   }
 };
@@ -78,12 +86,15 @@ bool OutputIsInput(const std::optional<std::string>& path) {
   return output.st_dev == input.st_dev && output.st_ino == input.st_ino;
 }
 
-CStatus ReadInput(const std::optional<std::string>& path, bool mayMap, CInput& input) {
+// Reads the input file, or standard input, whole into `input`, for the pass
+// to stream through (`streamed`) or for the strips.
+CStatus ReadInput(const std::optional<std::string>& path, bool streamed, CInput& input) {
   CReadableFile file;
   if (CStatus opened = path ? file.Open(*path) : file.OpenStandardInput(); !opened.ok()) return opened;
-  mayMap = mayMap && file.HasLength() && file.Length() >= kMapFrom && !OutputIsInput(path);
+  if (!streamed) return file.ReadAll(input.text);
+  const bool mayMap = file.HasLength() && file.Length() >= kMapFrom && !OutputIsInput(path);
   if (mayMap && file.MapInto(input.mapped)) return {};
-  return file.ReadAll(input.text);
+  return file.ReadAll(input.read);
 }
 
 // Standard output, or the file of -o, piece by piece.
@@ -110,8 +121,8 @@ struct CPassSettings {
   std::uint32_t seed;
 };
 
-// The whole result in memory, then written: the strips need it whole, and
-// so does a file written in place.
+// The whole result in memory, then written: a file written in place needs
+// it whole.
 CStatus TransformWhole(std::string& text, const CPassSettings& pass, const std::optional<std::string>& output) {
   CNoProgress progress;
   TransformText(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed);
@@ -128,7 +139,8 @@ CStatus TransformStreaming(CInput& input, const CPassSettings& pass, const std::
   CNoProgress progress;
   if (!output) {
     CStandardOutputSink sink;
-    CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, progress, pass.seed, sink);
+    CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, pass.stripTags, pass.stripComments,
+                                      progress, pass.seed, sink);
     return input.Shortened() ? shortened() : written;
   }
   CSafeFileWriter writer;
@@ -138,7 +150,8 @@ CStatus TransformStreaming(CInput& input, const CPassSettings& pass, const std::
     return input.Shortened() ? shortened() : TransformWhole(text, pass, output);
   }
   CFileSink sink(writer);
-  CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, progress, pass.seed, sink);
+  CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, pass.stripTags, pass.stripComments, progress,
+                                    pass.seed, sink);
   // Without the commit the temporary file goes, and the old file stays.
   if (input.Shortened()) return shortened();
   return written.ok() ? writer.Commit() : written;
@@ -151,9 +164,8 @@ int Transform(const CQuipOptions& options) {
 
   // The whole input is read before anything is written, so that a read
   // error writes nothing.
-  const bool strips = options.stripTags || options.stripComments;
   CInput input;
-  if (CStatus read = ReadInput(options.input, !strips, input); !read.ok()) {
+  if (CStatus read = ReadInput(options.input, /*mayMap=*/true, input); !read.ok()) {
     return Fail(CQuipStep::kReadingInput, read, files);
   }
   // The mode follows the text: written in the text's encoding, without the
@@ -163,8 +175,7 @@ int Transform(const CQuipOptions& options) {
   if (!forText.leftOutLines.empty()) Say(options.modePath + ": " + LeftOutRulesMessage(forText.leftOutLines, encoding));
   const CPassSettings pass{forText.mode, options.level, options.stripTags, options.stripComments,
                            options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr))};
-  const CStatus written = strips ? TransformWhole(input.text, pass, options.output)
-                                 : TransformStreaming(input, pass, options.input, options.output);
+  const CStatus written = TransformStreaming(input, pass, options.input, options.output);
   return written.ok() ? 0 : Fail(CQuipStep::kWritingOutput, written, files);
 }
 

@@ -48,8 +48,10 @@ class CTextView {
 class CDocumentWindow {
  public:
   virtual ~CDocumentWindow() = default;
-  // A progress bar shown over the main window at once; it goes away when the
-  // returned sink is destroyed.
+  // The progress of a pass about to run, over the main window: it shows
+  // once the pass has taken a moment (a short pass shows nothing), and goes
+  // away when the returned sink is destroyed. Either way the program takes
+  // no input until then.
   virtual std::unique_ptr<CProgressSink> ShowProgress() = 0;
   // While the text of the pipe at `path` is awaited: keeps the program's
   // windows working, shows after a moment what is awaited, and lets the

@@ -2,17 +2,18 @@
 
 #include <fcntl.h>
 #include <linux/falloc.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 
+#include "document/growing_buffer.h"
 #include "document/temporary_file.h"
 #include "engine/file_descriptor.h"
 
@@ -23,17 +24,10 @@ namespace {
 CStatus WriteError() { return CStatus::WriteFailed({}, errno); }
 CStatus WriteError(int error) { return CStatus::WriteFailed({}, error); }
 
-// Backs a large buffer with huge pages where the kernel does so on request:
-// filling 64 MiB otherwise takes 16,384 page faults, which cost more than
-// the copy into it. Only the pages wholly inside the buffer are offered.
+// Backs a large string with huge pages where the kernel does so on request.
 void OfferHugePages(std::string& bytes, std::size_t count) {
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  if (count < 4 * kHugePage) return;
   bytes.reserve(count);
-  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + count) & ~(kHugePage - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  ::OfferHugePages(bytes.data(), count);
 }
 
 // Writes all of `bytes` to `fd`, adding to `written` what went.
@@ -231,6 +225,16 @@ bool CutShortWhileRead(int fd, std::uint64_t length, std::uint64_t start, std::u
   return lengthNow < length || (lengthNow != length && (endedEarly || lengthNow < start + got));
 }
 
+// Lets a pipe's writer put a megabyte in before it must wait for the reader,
+// rather than the usual 64 KiB, so that the two wait for each other (and
+// wake each other) a sixteenth as often. Not for a user who holds many pipe
+// pages already (the kernel refuses), nor for anything but a pipe.
+void WidenPipe(int fd) {
+  constexpr int kWidePipe = 1 << 20;
+  const int size = ::fcntl(fd, F_GETPIPE_SZ);
+  if (size > 0 && size < kWidePipe) ::fcntl(fd, F_SETPIPE_SZ, kWidePipe);
+}
+
 // A named pipe is opened as `cat` opens it: waiting for its writer, whose
 // text is then read to its end (opened without waiting, it would read as
 // empty), unless `withoutWaiting`. A device is opened without waiting, as its
@@ -315,10 +319,15 @@ CStatus CReadableFile::Read(std::string& bytes, std::size_t count) {
 
 CStatus CReadableFile::ReadAll(std::string& bytes) {
   bytes.clear();
-  if (!m_bRegular) return ReadRest(bytes);
-  // From where the file stands: standard input may have been read from.
-  const off_t offset = ::lseek(m_fd, 0, SEEK_CUR);
-  const std::uint64_t start = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
+  if (!m_bRegular) {
+    // Whole first, then copied once, rather than copied each time a string
+    // outgrows its memory.
+    CGrowingBuffer buffer;
+    CStatus read = ReadAll(buffer);
+    buffer.MoveTo(bytes);
+    return read;
+  }
+  const std::uint64_t start = Position();
   const std::uint64_t expected = m_nLength > start ? m_nLength - start : 0;
   // Straight into the text, without a copy through a buffer; then on from
   // its end, should the file have grown.
@@ -329,7 +338,40 @@ CStatus CReadableFile::ReadAll(std::string& bytes) {
   return {};
 }
 
+CStatus CReadableFile::ReadAll(CGrowingBuffer& bytes) {
+  bytes.Clear();
+  const std::uint64_t start = m_bRegular ? Position() : 0;
+  const std::uint64_t expected = m_nLength > start ? m_nLength - start : 0;
+  WidenPipe(m_fd);
+  // Up to a huge page at a time (a widened pipe holds half of one); a
+  // regular file whole, then on from its end, should it have grown.
+  constexpr std::size_t kReadPiece = std::size_t{2} << 20;
+  std::size_t wanted = std::max(kReadPiece, static_cast<std::size_t>(expected));
+  for (;;) {
+    const std::span<char> room = bytes.Room(wanted);
+    const ssize_t got = ::read(m_fd, room.data(), room.size());
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return CStatus::ReadFailed(m_strPath, errno);
+    }
+    bytes.Extend(static_cast<std::size_t>(got));
+    wanted = kReadPiece;
+  }
+  const bool endedEarly = bytes.Size() < expected;
+  if (m_bRegular && CutShortWhileRead(m_fd, m_nLength, start, bytes.Size(), endedEarly)) {
+    return CStatus::Shortened(m_strPath);
+  }
+  return {};
+}
+
 CStatus CReadableFile::ReadRest(std::string& bytes) { return ReadToEnd(m_fd, bytes).WithPath(m_strPath); }
+
+// From where the file stands: standard input may have been read from.
+std::uint64_t CReadableFile::Position() const {
+  const off_t offset = ::lseek(m_fd, 0, SEEK_CUR);
+  return offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
+}
 
 CSafeFileWriter::~CSafeFileWriter() {
   if (m_fd >= 0) ::close(m_fd);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/growing_buffer.h"
 #include "document/mapped_file.h"
 #include "document/temporary_file.h"
 #include "engine/status.h"
@@ -57,6 +58,11 @@ class CReadableFile {
   // whose length stays, though its reads end sooner, as in /sys, or that has
   // no length of its own, as in /proc, is no such file.)
   CStatus ReadAll(std::string& bytes);
+  // The same into `bytes`, which grows as the text comes without copying
+  // it: for a file whose length is not known before (a pipe, a device). A
+  // pipe is widened first, so that its writer waits for the reader less
+  // often.
+  CStatus ReadAll(CGrowingBuffer& bytes);
   // Maps a regular file instead of reading it (see CMappedFile). False where
   // it is none or cannot be mapped; reading it then tells why.
   bool MapInto(CMappedFile& mapped) const { return m_bRegular && mapped.Map(m_fd); }
@@ -64,6 +70,8 @@ class CReadableFile {
  private:
   // Reads on to the end of the file, appending to `bytes`.
   CStatus ReadRest(std::string& bytes);
+  // Where reading stands in the file.
+  std::uint64_t Position() const;
 
   std::string m_strPath;
   int m_fd = -1;

@@ -15,6 +15,14 @@ inline constexpr const char* kCurrentDirectory = "CurrentDirectory";
 inline constexpr const char* kPreviewPages = "PreviewPages";
 // The recent files, as "File1" (the most recent) to "File4".
 inline constexpr const char* kRecentFileList = "Recent File List";
+// The main window's normal place, its client area, and whether it is
+// maximised.
+inline constexpr const char* kWindow = "Window";
+inline constexpr const char* kWindowX = "x";
+inline constexpr const char* kWindowY = "y";
+inline constexpr const char* kWindowWidth = "width";
+inline constexpr const char* kWindowHeight = "height";
+inline constexpr const char* kWindowMaximized = "maximized";
 }  // namespace profile_keys
 
 // The user's profile: sections of named strings and 32-bit integers that

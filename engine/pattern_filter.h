@@ -66,16 +66,41 @@ class CPatternFilter {
   // More prefixes than comparing them pays for: positions are judged by
   // the pair bit set, and no prefixes are kept.
   bool m_bManyPrefixes = false;
+
+  // Keys: where a few byte pairs (a byte, for a pattern of one byte) stand
+  // between them in every pattern, as the built-in patterns all hold 「。」
+  // or 「、」, each pair is compared once for all the patterns that hold it
+  // at the same place, and of each of those only its least common byte
+  // more, which takes far fewer compares than every prefix whole.
+  static constexpr std::size_t kMostKeys = 3;
+  static constexpr std::size_t kKeyWindow = 16;  // keys and the bytes more stand within a pattern's first
+  static constexpr std::size_t kMostAlternatives = 4;
+  // The patterns that hold one key at one place, or up to
+  // kMostAlternatives of them: a position is a candidate where the key
+  // stands there (bytes 0 and 1; a key of one byte is that byte twice) and
+  // one of the bytes more (2 and on) does. Bytes and offsets as in
+  // VectorPrefix. Kept by their number of bytes more, m_keyGroups[count];
+  // with none, a pattern is no more than the key.
+  struct VectorKeyGroup {
+    alignas(32) std::uint8_t bytes[2 + kMostAlternatives][32];
+    std::uint8_t offsets[2 + kMostAlternatives];
+  };
+  void ChooseKeys(const std::vector<std::string>& patterns);
+  void AddKeyGroups(const std::vector<std::string>& patterns, const std::vector<std::string>& keys,
+                    const std::vector<std::size_t>& keyOf);
+  std::vector<VectorKeyGroup> m_keyGroups[kMostAlternatives + 1];
+  bool m_bByKeys = false;  // else the text is looked for by the prefixes
 };
 
 // Walks one text from left to right with a CPatternFilter, remembering what
-// it learnt about the block of positions (16, or 64 where the processor has
-// 256-bit vectors) it looked at last, so that asking for the next candidate
-// again and again costs little.
+// it learnt about the block of 64 positions it looked at last, so that
+// asking for the next candidate again and again costs little. Blocks start
+// at multiples of 64; the last ones are read from a copy of the text's end
+// that is padded with zeros, so that the same compares serve up to the end.
 class CCandidateScanner {
  public:
-  // kWidest: 64 positions where the processor has 256-bit vectors, else 16.
-  // kNarrow: 16 always, as on processors without them.
+  // kWidest: 256-bit vectors where the processor has them, else 128-bit.
+  // kNarrow: 128-bit vectors always, as on processors without them.
   enum class Width { kWidest, kNarrow };
 
   CCandidateScanner(const CPatternFilter& filter, std::string_view text, Width width = Width::kWidest);
@@ -93,19 +118,33 @@ class CCandidateScanner {
   }
 
  private:
+  static constexpr std::size_t kBlock = 64;
+  // The bytes a block's compares read from its start: up to a pattern's
+  // kKeyWindow-th byte from its last position.
+  static constexpr std::size_t kBlockReach = kBlock + CPatternFilter::kKeyWindow;
+
   std::size_t NextAfterBlock(std::size_t from, std::size_t to);
-  // Looks at the block of positions from `from` on, by the prefixes or,
-  // with many, by the pairs; false when too few bytes remain for that.
+  // Looks at the block of positions that holds `from`, by the keys, by the
+  // prefixes or, with many, by the pairs; false when too few bytes remain
+  // for that.
   bool LoadBlock(std::size_t from);
   bool LoadPairBlock(std::size_t from);
+  // The block whose bytes start at `data`, by the keys or by the
+  // prefixes: bit i, a rule may apply at its position i.
+  std::uint64_t KeyBlock(const char* data) const;
+  std::uint64_t PrefixBlock(const char* data) const;
+  // The text from `block` on, read kBlockReach bytes at a time: the text
+  // itself, or near its end a copy padded with zeros.
+  const char* BlockBytes(std::size_t block);
   std::size_t ScanOneByOne(std::size_t from, std::size_t to) const;
 
   const CPatternFilter& m_filter;
   std::string_view m_text;
-  std::size_t m_nBlockSize;         // positions per block: 16, or 64 with 256-bit vectors
-  bool m_bWide;                     // 32 positions with 256-bit vectors
-  std::size_t m_nBlock = SIZE_MAX;  // first position of the block looked at last
-  std::uint64_t m_nHits = 0;        // bit i: a rule may apply at m_nBlock + i
+  std::size_t m_nBlockSize = kBlock;  // positions per block
+  bool m_bWide;                       // 256-bit vectors
+  std::size_t m_nBlock = SIZE_MAX;    // first position of the block looked at last
+  std::uint64_t m_nHits = 0;          // bit i: a rule may apply at m_nBlock + i
+  alignas(32) char m_end[kBlockReach + 32];  // the padded copy of the text's end
 };
 
 #endif  // QUIPSTER_ENGINE_PATTERN_FILTER_H_

@@ -49,7 +49,9 @@ class CProgressSteps {
   // The smallest position at which Reach steps for a text of length L.
   std::int64_t NextStepAt(std::int64_t length) const {
     if (m_nThreshold > 100 || length <= 0) return INT64_MAX;
-    return (m_nThreshold * length + 99) / 100;
+    // Unsigned, as both are positive: a multiplication and a shift, without
+    // the steps a signed quotient takes. Due after every change.
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(m_nThreshold * length + 99) / 100u);
   }
 
   // Between the steps, at least every CProgressSink::kPulseSpan positions.
@@ -184,6 +186,8 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
   };
   retarget();
   std::size_t pulseAt = CProgressSink::kPulseSpan;
+  const bool everyDrawPasses = percentage >= 100;
+  const unsigned passesBelow = percentage > 0 ? static_cast<unsigned>(percentage) : 0u;
 
   while (s <= n) {
     if (s >= pulseAt) {
@@ -204,7 +208,10 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
     s = candidate;
     if (s == limit) continue;
 
-    if (random.Draw() % 100 >= percentage) {
+    // Every draw lets the position through at 100 per cent, where the draw
+    // only moves the generator on.
+    const unsigned draw = static_cast<unsigned>(random.Draw());
+    if (!everyDrawPasses && draw % 100u >= passesBelow) {
       ++s;
       continue;
     }
@@ -279,10 +286,44 @@ std::string TransformedText(std::string_view text, const CMode& mode, int level,
   return result;
 }
 
-CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, CProgressSink& progress,
-                        std::uint32_t seed, CTextSink& sink) {
-  COutput out(sink);
+namespace {
+
+// Runs of any length gathered into pieces for a sink, as the walk's are.
+class CGatheringSink final : public CTextSink {
+ public:
+  explicit CGatheringSink(CTextSink& sink) : m_out(sink) {}
+  CStatus Write(std::string_view bytes) override {
+    m_out.Append(bytes);
+    return m_out.Error();
+  }
+  CStatus Finish() {
+    m_out.Finish();
+    return m_out.Error();
+  }
+
+ private:
+  COutput m_out;
+};
+
+}  // namespace
+
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink) {
+  if (!stripTags && !stripComments) {
+    COutput out(sink);
+    Pass(text, mode, level, progress, seed, out);
+    out.Finish();
+    return out.Error();
+  }
+  // The walk's pieces go through the strips, tags first, which hand on the
+  // runs that stay, many of them short: those are gathered into pieces
+  // again.
+  CGatheringSink gathered(sink);
+  CStripSink strips(stripTags, stripComments, gathered);
+  COutput out(strips);
   Pass(text, mode, level, progress, seed, out);
   out.Finish();
-  return out.Error();
+  // Every failure comes from the sink, and the first is kept with it.
+  (void)strips.Finish();
+  return gathered.Finish();
 }

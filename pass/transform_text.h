@@ -37,11 +37,11 @@ void TransformText(std::string& text, const CMode& mode, int level, bool stripTa
 std::string TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
                             CProgressSink& progress, std::uint32_t seed);
 
-// The same pass without the strips, its result handed to `sink` in pieces
-// as the walk makes them, never held whole: memory stays the text's and a
-// piece's. Once the sink reports a failure, nothing more goes to it, and
-// its status is the result.
-CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, CProgressSink& progress,
-                        std::uint32_t seed, CTextSink& sink);
+// The same pass, strips included, its result handed to `sink` in pieces as
+// the walk makes them, never held whole: memory stays the text's and a few
+// pieces', with the strips' open tag or comment (CStripSink). Once the sink
+// reports a failure, nothing more goes to it, and its status is the result.
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink);
 
 #endif  // QUIPSTER_PASS_TRANSFORM_TEXT_H_

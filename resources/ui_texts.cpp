@@ -4,6 +4,8 @@ namespace ui {
 
 std::string PrinterNotFoundMessage(const std::string& name) { return "ﾌﾟﾘﾝﾀ " + name + " が見つかりません。"; }
 
+std::string NotFoundNote(const std::string& pattern) { return "見つかりません: " + pattern; }
+
 std::string ReplaceFileQuestion(const std::string& path, bool openFile) {
   if (openFile) {
     return path + " は、いま開いている元のファイルです。\n置き換えると元の文章は失われ、書き換えた文章だけが残ります。\n"

@@ -26,6 +26,14 @@ std::string PrinterNotFoundMessage(const std::string& name);
 inline constexpr const char* kUnregisteredMessage =
     "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘのｴﾝﾄﾘは削除されています、また INI ﾌｧｲﾙも削除されました。";
 
+// Shown for a moment in the status bar after each zoom; %1 the percent.
+inline constexpr const char* kZoomNote = "表示倍率 %1%";
+// The status bar's notes of a search: it went round the end (forward) or
+// the start (backward) of the text, or found nothing of `pattern`.
+inline constexpr const char* kFindWrappedToStartNote = "末尾まで検索したので先頭から検索しました";
+inline constexpr const char* kFindWrappedToEndNote = "先頭まで検索したので末尾から検索しました";
+std::string NotFoundNote(const std::string& pattern);
+
 // The status bar's indicator panes, left to right: the text shown while the
 // lock is on.
 inline constexpr const char* kIndicatorKana = "ｶﾅ";

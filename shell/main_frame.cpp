@@ -15,12 +15,15 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <utility>
 
 #include "document/qt/progress_dlg.h"
 #include "document/recent_file_list.h"
 #include "resources/ui_texts.h"
 #include "shell/dropped_files.h"
+#include "shell/find_bar.h"
+#include "shell/goto_line_dlg.h"
 #include "shell/keyboard_locks.h"
 #include "shell/pipe_wait_dlg.h"
 #include "shell/quipster_view.h"
@@ -38,7 +41,7 @@ constexpr int kIndicatorPollMs = 250;
 }  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(new CQuipsterView(this)) {
-  setCentralWidget(m_view);
+  CreateFindBar();
   CreateActions();
   CreateMenus();
   CreateToolBar();
@@ -99,6 +102,10 @@ void CMainFrame::CreateActions() {
   selectAll->setEnabled(m_view->CanSelectAll());
   connect(m_view, &CQuipsterView::CopyAvailable, copy, &QAction::setEnabled);
   connect(m_view, &CQuipsterView::SelectAllAvailable, selectAll, &QAction::setEnabled);
+  // There are lines to go to while there is text, as there is to select.
+  QAction* goToLine = Action(ui::ID_EDIT_GOTO_LINE);
+  goToLine->setEnabled(m_view->CanSelectAll());
+  connect(m_view, &CQuipsterView::SelectAllAvailable, goToLine, &QAction::setEnabled);
 }
 
 void CMainFrame::OnAppExit() { close(); }
@@ -107,9 +114,75 @@ void CMainFrame::OnEditCopy() { m_view->Copy(); }
 
 void CMainFrame::OnEditSelectAll() { m_view->SelectAll(); }
 
+void CMainFrame::OnEditFind() {
+  // A selection within a line is what the user most likely looks for.
+  const QString selected = m_view->SelectedText();
+  constexpr qsizetype kLongestProposed = 256;
+  const bool proposed = selected.size() <= kLongestProposed && !selected.contains(u'\n') && !selected.contains(u'\r');
+  m_findBar->Open(proposed ? selected : QString());
+}
+
+void CMainFrame::OnEditFindNext() { FindFromBar(false); }
+
+void CMainFrame::OnEditFindPrevious() { FindFromBar(true); }
+
+void CMainFrame::OnEditGoToLine() {
+  CGoToLineDlg dialog(m_view->LineCount(), m_view->CaretLine(), this);
+  if (dialog.exec() == QDialog::Accepted) m_view->GoToLine(dialog.Line());
+}
+
+void CMainFrame::CreateFindBar() {
+  m_findBar = new CFindBar(this);
+  auto* const client = new QWidget(this);
+  auto* const layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(m_view, 1);
+  layout->addWidget(m_findBar);
+  setCentralWidget(client);
+  connect(m_findBar, &CFindBar::FindRequested, this, &CMainFrame::FindFromBar);
+  connect(m_findBar, &CFindBar::Closed, this, [this] {
+    m_view->ClearMatchMarks();
+    statusBar()->clearMessage();  // the search's note
+    m_view->setFocus(Qt::OtherFocusReason);
+  });
+  connect(m_view, &CQuipsterView::FindDone, this, &CMainFrame::ShowFindOutcome);
+}
+
+void CMainFrame::FindFromBar(bool backward) {
+  const QString pattern = m_findBar->Pattern();
+  if (pattern.isEmpty()) {
+    OnEditFind();
+    return;
+  }
+  if (m_findBar->isVisible()) m_view->MarkMatches(pattern, m_findBar->MatchCase());
+  m_strSearched = pattern;
+  m_bSearchedBackward = backward;
+  m_view->Find(pattern, m_findBar->MatchCase(), backward);
+}
+
+void CMainFrame::ShowFindOutcome(bool found, bool wrapped) {
+  QStatusBar* const bar = statusBar();
+  if (!found) {
+    bar->showMessage(QString::fromStdString(ui::NotFoundNote(m_strSearched.toStdString())));
+  } else if (wrapped) {
+    bar->showMessage(Text(m_bSearchedBackward ? ui::kFindWrappedToEndNote : ui::kFindWrappedToStartNote));
+  } else {
+    bar->clearMessage();
+  }
+}
+
 void CMainFrame::OnViewToolBar() { m_wndToolBar->setVisible(Action(ui::ID_VIEW_TOOLBAR)->isChecked()); }
 
 void CMainFrame::OnViewStatusBar() { statusBar()->setVisible(Action(ui::ID_VIEW_STATUS_BAR)->isChecked()); }
+
+void CMainFrame::OnViewZoomIn() { m_view->ZoomIn(); }
+
+void CMainFrame::OnViewZoomOut() { m_view->ZoomOut(); }
+
+void CMainFrame::OnViewZoomReset() { m_view->ResetZoom(); }
+
+void CMainFrame::ShowZoom(int percent) { statusBar()->showMessage(Text(ui::kZoomNote).arg(percent), kZoomNoteMs); }
 
 void CMainFrame::CreateMenus() {
   for (const CMenuLayout& layout : MenuBarLayout()) {
@@ -221,6 +294,7 @@ void CMainFrame::CreateStatusBar() {
   bar->addPermanentWidget(m_encodingPane);
   // Empty until a text is shown: nothing is open, so nothing is encoded.
   connect(m_view, &CQuipsterView::EncodingShown, this, &CMainFrame::ShowEncoding);
+  connect(m_view, &CQuipsterView::Zoomed, this, &CMainFrame::ShowZoom);
 
   for (const char* text : {ui::kIndicatorKana, ui::kIndicatorCaps, ui::kIndicatorNum, ui::kIndicatorScroll}) {
     auto* pane = new QLabel(bar);
@@ -254,11 +328,11 @@ void CMainFrame::UpdateIndicators() {
   }
 }
 
-CProgressDlg* CMainFrame::ShownProgress() const {
+CProgressDlg* CMainFrame::PassProgress() const {
   return findChild<CProgressDlg*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-bool CMainFrame::IsBusy() const { return ShownProgress() != nullptr || m_pWaiting != nullptr; }
+bool CMainFrame::IsBusy() const { return PassProgress() != nullptr || m_pWaiting != nullptr; }
 
 void CMainFrame::CancelWaiting() {
   if (m_pWaiting != nullptr) m_pWaiting->Cancel();
@@ -271,7 +345,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     m_bCloseAfterWaiting = true;
     return;
   }
-  if (CProgressDlg* progress = ShownProgress()) {
+  if (CProgressDlg* progress = PassProgress()) {
     // The window system asked while a text is being transformed: it waits,
     // as the user's input does, until the pass is over.
     event->ignore();
@@ -313,7 +387,7 @@ void CMainFrame::OpenDroppedLater(const std::string& file, int milliseconds) {
 
 std::unique_ptr<CProgressSink> CMainFrame::ShowProgress() {
   auto dialog = std::make_unique<CProgressDlg>(this);
-  dialog->ShowOver(frameGeometry());
+  dialog->StartOver(frameGeometry());
   return dialog;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/text_encoding.h"
 #include "shell/commands.h"
 
+class CFindBar;
 class CPipeWaiting;
 class CProgressDlg;
 class CQuipsterView;
@@ -24,13 +25,19 @@ class QToolBar;
 // pane and the four lock indicators, and the text view as its client area.
 // Every command of the table (shell/commands.h) is one QAction, made here;
 // the menus, the tool bar and the view's context menu show those actions.
-// The frame answers exit, the bars, Copy and Select All itself, and passes
-// the other commands on by its signals, one for each. The items of a
-// submenu are one choice, one of them checked; F10 opens the menu bar. The
-// status bar also shows the encoding of the view's text, once there is one.
-// The caption is the document's title, " - ",
-// "Quipster". Bars and geometry are not saved. Files dropped on the window
-// open as Open opens them, the first of several.
+// The frame answers exit, the bars, Copy, Select All and the zoom itself,
+// and passes the other commands on by its signals, one for each. The items
+// of a submenu are one choice, one of them checked; F10 opens the menu bar.
+// The status bar also shows the encoding of the view's text, once there is
+// one, and the zoom for a moment after each change. Below the view, the
+// find bar shows while the user searches (Find opens it, its close button
+// and Esc close it, Find Next and Find Previous open it while there is
+// nothing to find yet); while it shows, the matches on screen are marked,
+// and the status bar tells when a search went round an end of the text or
+// found nothing. Go To Line asks for a line by CGoToLineDlg. The caption is
+// the document's title, " - ", "Quipster". Bars are not saved (the
+// application keeps the window's place). Files dropped on the window open
+// as Open opens them, the first of several.
 class CMainFrame final : public QMainWindow, public CDocumentWindow {
   Q_OBJECT
 
@@ -44,6 +51,7 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   // itself, or a receiver of the signal it passes the command on by.
   bool IsAnswered(ui::Command command) const;
   QToolBar* ToolBar() const { return m_wndToolBar; }
+  CFindBar& FindBar() const { return *m_findBar; }
   // The status bar's panes, left to right: the message, the encoding and
   // the four lock indicators.
   std::vector<QLabel*> StatusPanes() const;
@@ -53,8 +61,17 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void OnAppExit();
   void OnEditCopy();
   void OnEditSelectAll();
+  void OnEditFind();
+  void OnEditFindNext();
+  void OnEditFindPrevious();
+  void OnEditGoToLine();
   void OnViewToolBar();
   void OnViewStatusBar();
+  // Zoom the view; the zoom shows in the status bar for kZoomNoteMs.
+  void OnViewZoomIn();
+  void OnViewZoomOut();
+  void OnViewZoomReset();
+  static constexpr int kZoomNoteMs = 2000;
 
   // The recent files shown in the File menu, and what choosing one does.
   void SetRecentFiles(const CRecentFileList* list, std::function<void(int)> open);
@@ -63,8 +80,9 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
 
   // What dropping files on the window does with the first of them.
   void SetFileDropHandler(std::function<void(const std::string&)> open) { m_openDropped = std::move(open); }
-  // While a text is transformed (its progress shown) or a pipe's text is
-  // awaited, nothing is dropped, and closing waits for the end.
+  // While a text is transformed (whether its progress shows yet or not) or
+  // a pipe's text is awaited, nothing is dropped, and closing waits for the
+  // end.
   bool IsBusy() const;
   // Gives up the wait for a pipe's text, if one goes on.
   void CancelWaiting();
@@ -102,8 +120,8 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // The progress of the pass running now, if one is.
-  CProgressDlg* ShownProgress() const;
+  // The progress of the pass running now, if one is, shown yet or not.
+  CProgressDlg* PassProgress() const;
   // Opens a dropped file after `milliseconds`, once no pass runs.
   void OpenDroppedLater(const std::string& file, int milliseconds);
   void CreateActions();
@@ -111,12 +129,22 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void CreateMenus();
   void AddChoiceSubmenu(QMenu* parent, const CMenuEntry& submenu);
   void CreateContextMenu();
+  void CreateFindBar();
+  // Searches for what the find bar holds, or opens the bar if it holds
+  // nothing.
+  void FindFromBar(bool backward);
+  void ShowFindOutcome(bool found, bool wrapped);
   void ShowEncoding(CTextEncoding encoding);
+  void ShowZoom(int percent);
   void CreateToolBar();
   void CreateStatusBar();
   void UpdateIndicators();
 
   CQuipsterView* m_view;
+  CFindBar* m_findBar = nullptr;
+  // The search going on, or the last one.
+  QString m_strSearched;
+  bool m_bSearchedBackward = false;
   QToolBar* m_wndToolBar = nullptr;
   QLabel* m_message = nullptr;
   QLabel* m_encodingPane = nullptr;

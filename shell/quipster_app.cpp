@@ -115,21 +115,14 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
   }
   m_frame->show();
   m_frame->repaint();
+  m_bFrameShown = true;
   return true;
 }
 
 void CQuipsterApp::CreateDocumentAndFrame() {
   m_document = std::make_unique<CQuipsterDoc>(*m_profile, m_messages);
   m_frame = std::make_unique<CMainFrame>();
-  // Where the platform would put a new window: centred on the screen, and
-  // no larger than it (a large scale factor makes screens small); a step
-  // aside for each viewer window open already, so as not to hide it.
-  m_windowSlot = std::make_unique<CWindowSlot>();
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect available = screen->availableGeometry();
-    m_frame->setGeometry(
-        CascadedWindowGeometry(FirstWindowGeometry(m_frame->size(), available), m_windowSlot->Index(), available));
-  }
+  PlaceMainWindow();
   m_messageBoxes.SetOwner(m_frame.get());
   m_frame->View().SetDocument(m_document.get());
   m_manager = std::make_unique<CSingleDocManager>(*m_document, m_frame->View(), *m_frame, m_recentFiles);
@@ -141,6 +134,28 @@ void CQuipsterApp::CreateDocumentAndFrame() {
   m_print->SetTitle([this] { return QFile::decodeName(QByteArray::fromStdString(m_document->GetTitle())); });
   m_print->SetPathName([this] { return QFile::decodeName(QByteArray::fromStdString(m_document->GetPathName())); });
   ConnectCommands();
+}
+
+// Where the window was when one was last closed, on the screens there are
+// now; else where the platform would put a new window: centred on the
+// screen, and no larger than it (a large scale factor makes screens small).
+// A step aside from there for each viewer window open already, so as not to
+// hide it; maximised again only when none is.
+void CQuipsterApp::PlaceMainWindow() {
+  m_windowSlot = std::make_unique<CWindowSlot>();
+  std::vector<QRect> screens;
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) screens.push_back(primary->availableGeometry());
+  if (screens.empty()) return;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen != QGuiApplication::primaryScreen()) screens.push_back(screen->availableGeometry());
+  }
+  const std::optional<CWindowRecord> kept = ReadWindowRecord(*m_profile);
+  const QRect first =
+      kept ? RestoredWindowGeometry(kept->geometry, screens) : FirstWindowGeometry(m_frame->size(), screens.front());
+  const int slot = m_windowSlot->Index();
+  const QRect& available = screens[static_cast<std::size_t>(std::max(0, ScreenShowing(first, screens)))];
+  m_frame->setGeometry(CascadedWindowGeometry(first, slot, available));
+  if (kept && kept->maximized && slot == 0) m_frame->setWindowState(Qt::WindowMaximized);
 }
 
 void CQuipsterApp::ConnectCommands() {
@@ -179,9 +194,12 @@ void CQuipsterApp::DestroyDocumentAndFrame() {
 }
 
 void CQuipsterApp::ExitInstance() {
-  DestroyDocumentAndFrame();
+  std::optional<CWindowRecord> window;
+  if (m_frame && m_bFrameShown) window = CWindowRecord{m_frame->normalGeometry(), m_frame->isMaximized()};
+  DestroyDocumentAndFrame();  // takes in what other viewers wrote
   m_windowSlot.reset();
   if (m_profile) {
+    if (window) WriteWindowRecord(*m_profile, *window);
     if (m_bWriteRecentFiles) m_recentFiles.Write(*m_profile);
     // As the framework does, never 0; and only when this run changed it.
     const bool previewPagesChanged = m_nPreviewPages != 0 && m_nPreviewPages != m_nPreviewPagesAtStart;

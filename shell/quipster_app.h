@@ -39,7 +39,10 @@ class CQuipsterApp {
   void Quit();
   // The end of the run: the document writes back the settings the run
   // changed, the recent-file list is merged into the profile's (not after
-  // unregistering), as another viewer may have written them meanwhile.
+  // unregistering), as another viewer may have written them meanwhile; the
+  // main window's place and size, once it was shown, go back whatever
+  // another wrote (the window closed last sets them), and InitInstance
+  // puts the next first window there.
   void ExitInstance();
   // Why InitInstance ended the program: 0 when it was asked to, 1 when
   // start-up failed.
@@ -59,6 +62,7 @@ class CQuipsterApp {
   // The Open or Save As dialog, with its title; the chosen path.
   std::optional<std::string> AskFileName(const char* title, bool save);
   void CreateDocumentAndFrame();
+  void PlaceMainWindow();
   void ConnectCommands();
   void DestroyDocumentAndFrame();
 
@@ -75,6 +79,7 @@ class CQuipsterApp {
   std::unique_ptr<CWindowSlot> m_windowSlot;  // the main window's place among the viewer's windows
   std::string m_strLastFolder;  // where the last file dialog of the run chose a file
   bool m_bWriteRecentFiles = true;
+  bool m_bFrameShown = false;  // the main window was shown, so its place goes back
   bool m_bQuitting = false;
   int m_nStartUpStatus = 0;
 };

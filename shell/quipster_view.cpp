@@ -15,6 +15,7 @@
 #include <QStyleHints>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -23,6 +24,7 @@
 
 #include "document/quipster_doc.h"
 #include "shell/caret_model.h"
+#include "shell/text_finder.h"
 #include "shell/view_accessible.h"
 #include "shell/view_lines.h"
 #include "shell/view_text_buffer.h"
@@ -46,6 +48,21 @@ namespace {
 
 // The space between the frame and the text, on every side.
 constexpr int kMargin = 4;
+
+// A search goes on for this long before the window gets its events again,
+// trying this many places between looks at the clock.
+constexpr qint64 kFindSliceNs = 4'000'000;
+constexpr qsizetype kFindStepPositions = 16 * 1024;
+
+// The lines of `text` up to `end`, counted by line ends: a CR, an LF and a
+// CR LF each end one.
+int LinesUpTo(const QString& text, qsizetype end) {
+  int lines = 1;
+  for (qsizetype i = 0; i < end; ++i) {
+    if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) ++lines;
+  }
+  return lines;
+}
 
 // Text for other programs: with this platform's line ends, LF, whatever the
 // file has (CR LF, CR). The text in the view stays as it is.
@@ -74,6 +91,10 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   const CCaretModel& Caret() const { return m_caret; }
   void SelectAll();
   void Copy() const;
+  void Find(const CFindQuery& query, bool backward);
+  void MarkMatches(std::optional<CFindQuery> query);
+  bool IsSearching() const { return m_findRest.isActive(); }
+  int CaretLine() const { return LinesUpTo(m_text.Shown().text, m_caret.Position()); }
 
   const QString& ShownText() const override { return m_text.Whole().text; }
   int CaretOffset() const override { return static_cast<int>(m_caret.Position()); }
@@ -94,6 +115,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -125,6 +147,8 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   CViewLines::CHit HitAt(QPoint point);
 
   void PaintLine(QPainter& painter, int line, int top);
+  // The marks of the matches that show on `range`.
+  void AddMatchMarks(CLine range, QList<QTextLayout::FormatRange>& formats) const;
   void PaintCaret(QPainter& painter, int top, int last);
   void MoveCaret(CCaretModel::Move move, bool extend);
   void DragTo(QPoint point);
@@ -138,6 +162,10 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   void OfferPrimarySelection() const;
   void TextDecodingStarted(const QString& before);
   void DecodeOrWrapForAWhile();
+  // Searches on for a slice of time; once the search is over, shows the
+  // match and tells how the search went.
+  void FindForAWhile();
+  void ShowFound();
   void ShowContextMenu(QPoint at);
 
   CQuipsterView& m_owner;
@@ -145,10 +173,17 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   mutable CViewLines m_lines{m_text};
   CCaretModel m_caret{m_text, m_lines};
   QBasicTimer m_wrapRest;  // decodes and wraps the rest, a piece at a time
-  qsizetype m_topStart = 0;  // where the line at the top starts
+  // Where the line at the top starts; after a re-wrap, the place it was
+  // wrapped from, until it is scrolled away.
+  qsizetype m_topStart = 0;
   bool m_bSyncing = false;   // the scroll bar is being set to the top line
   bool m_bWrapRestGivenUp = false;  // memory ran out wrapping the rest
   bool m_bReplacing = false;        // a text held before the pass is to replace the text shown
+  int m_nWheelZoom = 0;  // the wheel's turn with Ctrl held, not yet a step
+
+  std::optional<CTextFinder> m_finder;  // the search going on, or the last one
+  QBasicTimer m_findRest;               // goes on with it, a slice at a time
+  std::optional<CFindQuery> m_marks;    // the matches marked on screen
 
   bool m_bSelecting = false;  // a left-button drag
   QPoint m_lastMouse;
@@ -212,6 +247,8 @@ void CQuipsterView::Impl::SetText(std::string& bytes, CTextEncoding encoding) {
   m_bReplacing = false;
   m_topStart = 0;
   SyncScrollBar();
+  m_finder.reset();  // it searched the text that went
+  m_findRest.stop();
   if (isVisible()) EnsureLines();
   viewport()->update();
   SelectionChanged();
@@ -245,6 +282,53 @@ void CQuipsterView::Impl::Copy() const {
   if (m_caret.HasSelection()) QGuiApplication::clipboard()->setText(WithPlatformLineEnds(m_caret.SelectedText()));
 }
 
+void CQuipsterView::Impl::Find(const CFindQuery& query, bool backward) {
+  const auto [start, end] = m_caret.Selection();
+  m_finder.emplace(m_text.Shown().text, [this] { return m_text.DecodeMore(); });
+  m_finder->Start(query, backward ? start : end,
+                  backward ? CTextFinder::Direction::kBackward : CTextFinder::Direction::kForward);
+  FindForAWhile();
+}
+
+void CQuipsterView::Impl::FindForAWhile() {
+  QElapsedTimer slice;
+  slice.start();
+  while (!m_finder->Step(kFindStepPositions)) {
+    if (slice.nsecsElapsed() >= kFindSliceNs) {
+      if (!m_findRest.isActive()) m_findRest.start(0, this);
+      return;
+    }
+  }
+  m_findRest.stop();
+  ShowFound();
+}
+
+void CQuipsterView::Impl::ShowFound() {
+  const std::optional<CTextFinder::CMatch>& match = m_finder->Found();
+  if (match) {
+    EnsureLines();
+    m_caret.MoveTo(match->start, false, false);
+    m_caret.MoveTo(match->end, true, true);  // a match that ends a wrapped line keeps the caret on it
+    // A match off screen comes to the middle, with what stands around it;
+    // one far away is wrapped afresh around it, as the end is for Ctrl+End.
+    const int page = VisibleLines();
+    if (!ScreenRowOf(match->start, false, page) || !ScreenRowOf(match->end, true, page)) {
+      const int first = m_lines.LineOf(match->start, false);
+      const int last = m_lines.LineOf(match->end, true);
+      ScrollTo(m_lines.LineBy(first, -((page - (last - first + 1)) / 2)));
+    }
+    CaretMoved();
+    OfferPrimarySelection();
+  }
+  emit m_owner.FindDone(match.has_value(), m_finder->Wrapped());
+}
+
+void CQuipsterView::Impl::MarkMatches(std::optional<CFindQuery> query) {
+  m_marks = std::move(query);
+  if (m_marks && m_marks->pattern.isEmpty()) m_marks.reset();
+  viewport()->update();
+}
+
 int CQuipsterView::Impl::VisibleLines() const {
   return std::max(1, (viewport()->height() - 2 * kMargin) / m_lines.LineHeight());
 }
@@ -253,11 +337,18 @@ void CQuipsterView::Impl::EnsureLines() {
   if (!m_lines.IsWrappedAt(WrapWidth())) Rewrap();
 }
 
+// The line at the top stays where it is in the text: the one that holds the
+// place it was wrapped from, which m_topStart goes on holding rather than
+// the line's start, so that zooming in and out again, or a window made
+// narrower and wider again, brings back the same line rather than creeping
+// up a line each time.
 void CQuipsterView::Impl::Rewrap() {
   const qsizetype topText = m_lines.IsValid() ? m_topStart : 0;
   m_lines.Restart(WrapWidth(), topText);
   m_bWrapRestGivenUp = false;
-  ScrollTo(m_lines.LineOf(topText, false));
+  const int top = m_lines.LineOf(topText, false);
+  ScrollTo(top);
+  if (TopLine() == top) m_topStart = topText;  // not held up by the end of the text
 }
 
 void CQuipsterView::Impl::LinesWrapped(bool) {
@@ -301,7 +392,7 @@ std::optional<int> CQuipsterView::Impl::ScreenRowOf(qsizetype position, bool ups
   if (m_lines.Count() <= top) return std::nullopt;
   // Among the lines there, so that finding its line wraps nothing afresh.
   const qsizetype below = m_lines.Line(std::min(top + rows, m_lines.Count() - 1)).end;
-  if (position < m_topStart || position > below) return std::nullopt;
+  if (position < m_lines.Line(top).start || position > below) return std::nullopt;
   const int row = m_lines.LineOf(position, upstream) - top;
   if (row < 0 || row >= rows) return std::nullopt;
   return row;
@@ -344,8 +435,9 @@ void CQuipsterView::Impl::EnsureCaretVisible() {
   const int page = VisibleLines();
   if (ScreenRowOf(caret, upstream, page)) return;
   // Above the top line: at the end of the one before it, or before its start.
-  const bool above = caret < m_topStart || (caret == m_topStart && upstream && TopLine() > m_lines.First() &&
-                                            m_lines.IsWrapped(TopLine() - 1));
+  const qsizetype topStart = m_lines.StartOf(TopLine());
+  const bool above = caret < topStart || (caret == topStart && upstream && TopLine() > m_lines.First() &&
+                                          m_lines.IsWrapped(TopLine() - 1));
   const int line = m_lines.LineOf(caret, upstream);  // the lines may start afresh there
   ScrollTo(above ? line : m_lines.LineBy(line, 1 - page));
 }
@@ -473,6 +565,7 @@ void CQuipsterView::Impl::PaintLine(QPainter& painter, int line, int top) {
   QTextLayout& layout = m_lines.Layout(line);
   const QTextLine text = layout.lineAt(0);
   QList<QTextLayout::FormatRange> selections;
+  AddMatchMarks(range, selections);
   if (from < range.end && to > range.start) {
     QTextLayout::FormatRange selection;
     selection.format.setBackground(colors.brush(QPalette::Highlight));
@@ -488,6 +581,24 @@ void CQuipsterView::Impl::PaintLine(QPainter& painter, int line, int top) {
     const qreal x = kMargin + text.cursorToX(static_cast<int>(range.end - range.start));
     painter.fillRect(QRectF(x, y, std::max<qreal>(m_lines.SpaceWidth(), 1), m_lines.LineHeight()),
                      colors.brush(QPalette::Highlight));
+  }
+}
+
+void CQuipsterView::Impl::AddMatchMarks(CLine range, QList<QTextLayout::FormatRange>& formats) const {
+  if (!m_marks) return;
+  // Between the text's background and the selection's, so that the text
+  // stays as readable as on either.
+  const QColor base = palette().color(QPalette::Base);
+  const QColor highlight = palette().color(QPalette::Highlight);
+  const auto mix = [](int under, int over) { return (under * 2 + over) / 3; };
+  const QColor mark(mix(base.red(), highlight.red()), mix(base.green(), highlight.green()),
+                    mix(base.blue(), highlight.blue()));
+  for (const auto& [start, end] : m_marks->MatchesAround(m_text.Shown().text, range.start, range.end)) {
+    QTextLayout::FormatRange format;
+    format.format.setBackground(mark);
+    format.start = static_cast<int>(std::max(start, range.start) - range.start);
+    format.length = static_cast<int>(std::min(end, range.end) - range.start) - format.start;
+    formats.append(format);
   }
 }
 
@@ -622,6 +733,20 @@ void CQuipsterView::Impl::mouseDoubleClickEvent(QMouseEvent* event) {
   OfferPrimarySelection();
 }
 
+void CQuipsterView::Impl::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    m_nWheelZoom = 0;
+    QAbstractScrollArea::wheelEvent(event);
+    return;
+  }
+  // A step for each notch (120), however finely the wheel reports its turn.
+  constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+  m_nWheelZoom += event->angleDelta().y();
+  for (; m_nWheelZoom >= kNotch; m_nWheelZoom -= kNotch) m_owner.ZoomIn();
+  for (; m_nWheelZoom <= -kNotch; m_nWheelZoom += kNotch) m_owner.ZoomOut();
+  event->accept();
+}
+
 void CQuipsterView::Impl::contextMenuEvent(QContextMenuEvent* event) {
   if (m_owner.ContextMenuActions().isEmpty()) {
     event->ignore();
@@ -663,6 +788,8 @@ void CQuipsterView::Impl::timerEvent(QTimerEvent* event) {
   if (event->timerId() == m_blink.timerId()) {
     m_bCaretOn = !m_bCaretOn;
     viewport()->update();
+  } else if (event->timerId() == m_findRest.timerId()) {
+    FindForAWhile();
   } else if (event->timerId() == m_wrapRest.timerId()) {
     DecodeOrWrapForAWhile();
   } else if (event->timerId() == m_autoScroll.timerId()) {
@@ -743,6 +870,27 @@ void CQuipsterView::SelectAll() { m_pImpl->SelectAll(); }
 bool CQuipsterView::CanCopy() const { return m_pImpl->Caret().HasSelection(); }
 
 bool CQuipsterView::CanSelectAll() const { return m_pImpl->Text().ShowsAnything(); }
+
+void CQuipsterView::Find(const QString& pattern, bool matchCase, bool backward) {
+  m_pImpl->Find({pattern, matchCase}, backward);
+}
+
+void CQuipsterView::MarkMatches(const QString& pattern, bool matchCase) {
+  m_pImpl->MarkMatches(CFindQuery{pattern, matchCase});
+}
+
+void CQuipsterView::ClearMatchMarks() { m_pImpl->MarkMatches(std::nullopt); }
+
+bool CQuipsterView::IsSearching() const { return m_pImpl->IsSearching(); }
+
+int CQuipsterView::LineCount() const {
+  const QString& text = m_pImpl->Text().Whole().text;
+  return LinesUpTo(text, text.size());
+}
+
+int CQuipsterView::CaretLine() const { return m_pImpl->CaretLine(); }
+
+void CQuipsterView::GoToLine(int line) { ShowPlace({static_cast<std::size_t>(std::max(1, line) - 1), 0}); }
 
 QString CQuipsterView::DisplayedText() const { return m_pImpl->Text().Whole().text; }
 

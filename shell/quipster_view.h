@@ -53,14 +53,36 @@ class CQuipsterView : public QWidget, public CTextView {
   void SetContextMenuActions(QList<QAction*> actions);
   const QList<QAction*>& ContextMenuActions() const { return m_contextActions; }
 
+  // Find: looks for `pattern` (with `matchCase`, as CFindQuery says) from
+  // the selection, forward from its end or backward from its start, round
+  // the ends of the text; selects the match found and scrolls it into view,
+  // telling screen readers as the keys' moves do. A long text is searched,
+  // decoded no further than the match, and wrapped as far as the match, a
+  // slice at a time while the window goes on working; FindDone tells how it
+  // went, unless another search or another text came first.
+  void Find(const QString& pattern, bool matchCase, bool backward);
+  // Whether a search goes on, its FindDone still to come.
+  bool IsSearching() const;
+  // Marks every match of `pattern` on screen, until ClearMatchMarks().
+  void MarkMatches(const QString& pattern, bool matchCase);
+  void ClearMatchMarks();
+
+  // Go to line: the lines of the text counted by line ends (a CR, an LF, a
+  // CR LF), from 1; at least one. GoToLine puts the caret at the start of
+  // `line` (the first or the last where there is no such line) and that
+  // line at the top, as far as the text goes.
+  int LineCount() const;
+  int CaretLine() const;
+  void GoToLine(int line);
+
   // The text as shown: the bytes decoded.
   QString DisplayedText() const;
   // The selected part of the text as shown.
   QString SelectedText() const;
 
   // The font command: the font dialog opens on the view's font record,
-  // screen fonts, no effects; OK makes the chosen font the view's, Cancel
-  // changes nothing. Nothing of it is kept beyond the run.
+  // screen fonts, no effects; OK makes the chosen font the view's, at
+  // 100 %, Cancel changes nothing. Nothing of it is kept beyond the run.
   void OnFont();
   // The record the font dialog opens with; at first "ＭＳ 明朝" 16 pixels
   // high, or the closest this system has.
@@ -72,20 +94,46 @@ class CQuipsterView : public QWidget, public CTextView {
   using FontChooser = std::function<std::optional<QFont>(const QFont& initial, QWidget* owner)>;
   void SetFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
 
+  // Zoom: the text shown larger or smaller than its font, in steps of
+  // kZoomStep percent from kMinZoom to kMaxZoom of the chosen font (of the
+  // toolkit's while none is chosen). The screen only: the chosen font, and
+  // so what is printed, stays as it is. A font chosen anew shows at 100 %;
+  // nothing of the zoom is kept beyond the run. The line at the top and the
+  // caret keep their places in the text. Ctrl and the mouse wheel zoom too.
+  static constexpr int kZoomStep = 10;
+  static constexpr int kMinZoom = 50;
+  static constexpr int kMaxZoom = 400;
+  void ZoomIn() { SetZoom(m_nZoom + kZoomStep); }
+  void ZoomOut() { SetZoom(m_nZoom - kZoomStep); }
+  void ResetZoom() { SetZoom(100); }
+  int Zoom() const { return m_nZoom; }
+
  signals:
   // Whenever CanCopy() and CanSelectAll() change.
   void CopyAvailable(bool available);
   void SelectAllAvailable(bool available);
   // Each time a text is set, with its encoding.
   void EncodingShown(CTextEncoding encoding);
+  // After each zoom command, also one that stays at a limit: the zoom now,
+  // in percent.
+  void Zoomed(int percent);
+  // A search is over: whether it found a match, and whether it went round
+  // an end of the text to find it.
+  void FindDone(bool found, bool wrapped);
 
  private:
   class Impl;
   Impl* m_pImpl;
   CQuipsterDoc* m_pDocument = nullptr;
   static QFont DefaultFontRecord();
+  // `percent` of `font`'s size, in the unit the font is given in.
+  static QFont ZoomedFont(QFont font, int percent);
+  void SetZoom(int percent);
+  // The chosen font, or the toolkit's, at the zoom.
+  void ShowFontAtZoom();
   QFont m_font = DefaultFontRecord();
   bool m_bFontChosen = false;
+  int m_nZoom = 100;
   FontChooser m_chooseFont;
   QList<QAction*> m_contextActions;
 };

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <algorithm>
+#include <cmath>
 
 #include "shell/quipster_view.h"
 
@@ -79,10 +80,37 @@ void CQuipsterView::OnFont() {
   if (!chosen) return;
   m_font = *chosen;
   m_bFontChosen = true;
-  setFont(m_font);
+  m_nZoom = 100;
+  ShowFontAtZoom();
 }
 
 std::optional<QFont> CQuipsterView::ChosenFont() const {
   if (!m_bFontChosen) return std::nullopt;
   return m_font;
+}
+
+QFont CQuipsterView::ZoomedFont(QFont font, int percent) {
+  const double scale = percent / 100.0;
+  if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * scale);
+  } else if (font.pixelSize() > 0) {
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * scale))));
+  }
+  return font;
+}
+
+void CQuipsterView::SetZoom(int percent) {
+  m_nZoom = std::clamp(percent, kMinZoom, kMaxZoom);
+  ShowFontAtZoom();
+  emit Zoomed(m_nZoom);
+}
+
+void CQuipsterView::ShowFontAtZoom() {
+  if (m_bFontChosen) {
+    setFont(ZoomedFont(m_font, m_nZoom));
+  } else if (m_nZoom == 100) {
+    setFont(QFont());  // nothing set: the toolkit's font, as inherited
+  } else {
+    setFont(ZoomedFont(parentWidget() != nullptr ? parentWidget()->font() : QFont(), m_nZoom));
+  }
 }

@@ -50,8 +50,8 @@ class CViewTextBuffer {
   const std::string& Bytes() const { return m_bytes; }
   CTextEncoding Encoding() const { return m_encoding; }
 
-  // The text as decoded so far: the rest follows as its paragraphs are
-  // analysed (CTextModel::AnalyseThrough). Out of memory while decoding,
+  // The text as decoded so far: the rest follows as it is asked for
+  // (CTextModel::DecodeThrough). Out of memory while decoding,
   // the text ends where the decoding stopped, the bytes kept whole.
   CTextModel& Shown() const;
   // The text decoded whole.

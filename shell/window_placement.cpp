@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <utility>
 
 QRect FirstWindowGeometry(const QSize& wanted, const QRect& available, const QMargins& frame) {
   const QRect room = available.marginsRemoved(frame);
@@ -29,6 +30,61 @@ QRect CascadedWindowGeometry(const QRect& first, int slot, const QRect& availabl
   const int places = std::max(0, std::min(stepsRight, stepsDown)) + 1;
   const int steps = std::max(0, slot) % places;
   return first.translated(steps * step, steps * step);
+}
+
+int ScreenShowing(const QRect& window, const std::vector<QRect>& screens, const QMargins& frame) {
+  const QRect framed = window.marginsAdded(frame);
+  int showing = -1;
+  qint64 mostShown = 0;
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    const QRect shown = framed.intersected(screens[i]);
+    const qint64 area = static_cast<qint64>(shown.width()) * shown.height();
+    if (area > mostShown) {
+      mostShown = area;
+      showing = static_cast<int>(i);
+    }
+  }
+  return showing;
+}
+
+QRect RestoredWindowGeometry(const QRect& kept, const std::vector<QRect>& screens, const QMargins& frame) {
+  if (screens.empty()) return kept;
+  const int screen = ScreenShowing(kept, screens, frame);
+  if (screen < 0) return FirstWindowGeometry(kept.size(), screens.front(), frame);
+  const QRect room = screens[static_cast<std::size_t>(screen)].marginsRemoved(frame);
+  const QSize size(std::max(1, std::min(kept.width(), room.width())),
+                   std::max(1, std::min(kept.height(), room.height())));
+  // Right and down first, so that a room smaller than the window keeps its
+  // top left corner, and its title bar, on screen.
+  const int left = std::max(std::min(kept.left(), room.right() - size.width() + 1), room.left());
+  const int top = std::max(std::min(kept.top(), room.bottom() - size.height() + 1), room.top());
+  return QRect(QPoint(left, top), size);
+}
+
+std::optional<CWindowRecord> ReadWindowRecord(CSettingsStore& profile) {
+  using namespace profile_keys;
+  const std::optional<int> x = profile.FindInt(kWindow, kWindowX);
+  const std::optional<int> y = profile.FindInt(kWindow, kWindowY);
+  const std::optional<int> width = profile.FindInt(kWindow, kWindowWidth);
+  const std::optional<int> height = profile.FindInt(kWindow, kWindowHeight);
+  const std::optional<int> maximized = profile.FindInt(kWindow, kWindowMaximized);
+  if (!x || !y || !width || !height || !maximized || *width < 1 || *height < 1) return std::nullopt;
+  return CWindowRecord{QRect(*x, *y, *width, *height), *maximized != 0};
+}
+
+void WriteWindowRecord(CSettingsStore& profile, const CWindowRecord& record) {
+  using namespace profile_keys;
+  const QRect& geometry = record.geometry;
+  const std::pair<const char*, int> values[] = {
+      {kWindowX, geometry.x()},
+      {kWindowY, geometry.y()},
+      {kWindowWidth, geometry.width()},
+      {kWindowHeight, geometry.height()},
+      {kWindowMaximized, record.maximized ? 1 : 0},
+  };
+  for (const auto& [name, value] : values) {
+    if (profile.FindInt(kWindow, name) != value) profile.WriteInt(kWindow, name, value);
+  }
 }
 
 CWindowSlot::CWindowSlot() : CWindowSlot(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)) {}

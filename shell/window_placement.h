@@ -5,6 +5,10 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <optional>
+#include <vector>
+
+#include "document/settings_store.h"
 
 // What a window manager is likely to put around a window (title bar and
 // borders), before it has said.
@@ -23,6 +27,36 @@ QRect FirstWindowGeometry(const QSize& wanted, const QRect& available, const QMa
 // frame, past the right or the bottom of `available`.
 QRect CascadedWindowGeometry(const QRect& first, int slot, const QRect& available,
                              const QMargins& frame = kLikelyWindowFrame);
+
+// Which of `screens`, their available areas, shows most of `window` with
+// `frame` around it; -1 when none shows any of it.
+int ScreenShowing(const QRect& window, const std::vector<QRect>& screens, const QMargins& frame = kLikelyWindowFrame);
+
+// Where a window kept at `kept` (its client area, as FirstWindowGeometry
+// gives one) goes on the screens there are now, `screens` their available
+// areas, the primary's first: on the one that shows most of it, shrunk to
+// fit there with `frame` around it and moved in whole; where none shows any
+// of it (a monitor unplugged), on the primary screen, shrunk to fit and
+// centred. With no screens, where it was.
+QRect RestoredWindowGeometry(const QRect& kept, const std::vector<QRect>& screens,
+                             const QMargins& frame = kLikelyWindowFrame);
+
+// The main window as the profile keeps it, in the section "Window": its
+// client area when neither maximised nor minimised, and whether it is
+// maximised.
+struct CWindowRecord {
+  QRect geometry;
+  bool maximized = false;
+
+  bool operator==(const CWindowRecord&) const = default;
+};
+// Nothing unless every value is there and the size is at least 1 by 1.
+std::optional<CWindowRecord> ReadWindowRecord(CSettingsStore& profile);
+// Writes each value that the profile does not hold already: the window
+// closed last sets them all, whatever another viewer on the same profile
+// wrote meanwhile, and one that has not moved writes nothing. Read what
+// others wrote first (Sync), and Sync after.
+void WriteWindowRecord(CSettingsStore& profile, const CWindowRecord& record);
 
 // The place of a main window among the viewer's windows open at the same
 // time: the lowest slot that no other window of the user holds. A slot is

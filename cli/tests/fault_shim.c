@@ -2,8 +2,8 @@
 // the calls that write a file fail, or its input shrink, where the
 // environment says:
 //
-//   QUIP_FAULT         the call that fails: write, fsync, close, rename or
-//                      fsetxattr
+//   QUIP_FAULT         the call that fails: write, fsync, close, rename,
+//                      fsetxattr or read
 //   QUIP_FAULT_AT      ... at its Nth call, counted from 1 (default 1); 0
 //                      for every call
 //   QUIP_FAULT_BYTE    write only, instead of QUIP_FAULT_AT: the writes go
@@ -18,8 +18,9 @@
 //
 // write, fsync and close count (and fail) only on descriptors above
 // standard error that are open for writing, so that quip's messages and
-// its reading are left alone; rename and fsetxattr count every call. A
-// close that fails has closed the descriptor all the same, as on Linux.
+// its reading are left alone; read only on pipes, quip's input; rename and
+// fsetxattr count every call. A close that fails has closed the descriptor
+// all the same, as on Linux.
 
 #undef _FORTIFY_SOURCE
 #define _GNU_SOURCE
@@ -68,7 +69,7 @@ static void FindNext(const char* name, void* function) {
   memcpy(function, &symbol, sizeof symbol);
 }
 
-static long g_writes, g_fsyncs, g_closes, g_renames, g_attributes;
+static long g_writes, g_fsyncs, g_closes, g_renames, g_attributes, g_reads;
 static size_t g_written;
 static int g_interrupted, g_truncated;
 
@@ -131,9 +132,15 @@ int fsetxattr(int fd, const char* name, const void* value, size_t size, int flag
   return real(fd, name, value, size, flags);
 }
 
+static int IsPipe(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
 ssize_t read(int fd, void* data, size_t size) {
   ssize_t (*real)(int, void*, size_t);
   FindNext("read", &real);
+  if (IsFaulting("read") && IsPipe(fd) && FailsNow("read", &g_reads)) return Fail();
   const ssize_t got = real(fd, data, size);
   const char* path = getenv("QUIP_TRUNCATE");
   struct stat read_from, named;

@@ -25,6 +25,7 @@
 #include "engine/mode_conversion.h"
 #include "engine/mode_file.h"
 #include "pass/transform_text.h"
+#include "testing/address_space_limit.h"
 #include "testing/cp932.h"
 #include "testing/pass_cases.h"
 #include "testing/pass_fakes.h"
@@ -49,8 +50,20 @@ class QuipCli : public ::testing::Test {
   // may redirect standard output elsewhere.
   Outcome RunQuip(const std::string& args, const std::string& input = "", const std::string& prelude = "") {
     dir.Write(".stdin", input);
-    const std::string command = "cd '" + dir.Path().string() + "' && " + prelude + " '" QUIP_PROGRAM "' <.stdin >.stdout 2>.stderr " + args;
-    const int raw = std::system(("sh -c \"" + command + "\"").c_str());
+    return Run(prelude + " '" QUIP_PROGRAM "' <.stdin >.stdout 2>.stderr " + args);
+  }
+
+  // Runs `SOURCE | quip ARGS`, quip reading a pipe that the shell command
+  // `source` writes into; `prelude` runs just before quip, on its side of
+  // the pipe (a ulimit there binds quip alone), and may set its environment.
+  Outcome RunQuipOnPipe(const std::string& args, const std::string& source, const std::string& prelude = "") {
+    return Run(source + " | { " + prelude + " '" QUIP_PROGRAM "' >.stdout 2>.stderr " + args + "; }");
+  }
+
+  // Runs `command` through the shell in the test's directory.
+  Outcome Run(const std::string& command) {
+    const std::string inFolder = "cd '" + dir.Path().string() + "' && " + command;
+    const int raw = std::system(("sh -c \"" + inFolder + "\"").c_str());
     Outcome run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = CTempDir::Read(dir.Path() / ".stdout");
@@ -339,9 +352,11 @@ TEST_F(QuipCli, ADashForTheOutputIsStandardOutputAndADotSlashDashAFile) {
 // The prelude that runs quip with the fault shim set by `settings` (see
 // fault_shim.c).
 std::string WithFaults(const std::string& settings) { return "LD_PRELOAD='" QUIP_FAULT_SHIM "' " + settings; }
+constexpr bool kFaultShim = true;
 #define REQUIRE_FAULT_SHIM()
 #else
 std::string WithFaults(const std::string&) { return ""; }
+constexpr bool kFaultShim = false;
 #define REQUIRE_FAULT_SHIM() GTEST_SKIP() << "built without the fault shim (the sanitizers' runtime must come first)"
 #endif
 
@@ -494,6 +509,64 @@ TEST_F(QuipCli, AnInputCutShortWhileItIsReadWritesNothing) {
   }
 }
 
+TEST_F(QuipCli, APipeGivesWhatItsTextInAFileGives) {
+  const std::string sample = Sample();
+  std::string large;
+  while (large.size() < (std::size_t{3} << 20)) large += sample;  // past the first pieces it is read into
+  dir.Write("big.txt", large);
+  dir.Write("small.txt", sample);
+  dir.Write("empty.txt", "");
+  const struct {
+    std::string source;
+    std::string args;
+    std::string expected;
+  } cases[] = {
+      {"cat big.txt", "-s 21 -l 4", Expected(large, 21, 4)},
+      {"cat big.txt", "-s 21 -l 4 -t -c", Expected(large, 21, 4, true, true)},
+      {"cat small.txt", "-s 3", Expected(sample, 3)},
+      {"cat empty.txt", "-s 3", ""},
+      {"cat empty.txt", "-s 3 -t", ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunQuipOnPipe(c.args, c.source);
+    EXPECT_EQ(run.status, 0) << c.source << " | quip " << c.args;
+    EXPECT_EQ(run.err, "") << c.source << " | quip " << c.args;
+    EXPECT_TRUE(run.out == c.expected) << c.source << " | quip " << c.args;
+  }
+  // A file with another name is rewritten in place, from the text whole.
+  dir.Write("linked.txt", "old");
+  fs::create_hard_link(dir.Path() / "linked.txt", dir.Path() / "twin.txt");
+  EXPECT_EQ(RunQuipOnPipe("-s 21 -l 4 -o linked.txt", "cat big.txt").status, 0);
+  EXPECT_TRUE(CTempDir::Read(dir.Path() / "twin.txt") == Expected(large, 21, 4));
+}
+
+TEST_F(QuipCli, AFailedReadOrMemoryRunningOutWhileAPipeIsReadWritesNothing) {
+  dir.Write("in.txt", Sample());
+  const struct {
+    const char* what;
+    bool possible;
+    std::string source;
+    std::string prelude;
+    std::string message;
+  } cases[] = {
+      {"a read after text came", kFaultShim, "cat in.txt", WithFaults("QUIP_FAULT=read QUIP_FAULT_AT=2"),
+       "quip: 標準入力 を読み込めません: 入出力エラーが発生しました\n"},
+      {"more text than memory", CAddressSpaceLimit::Possible(), "head -c 300000000 /dev/zero", "ulimit -v 100000;",
+       "quip: メモリが足りません。\n"},
+  };
+  for (const auto& c : cases) {
+    if (!c.possible) continue;  // not under the sanitizers
+    for (const char* args : {"-s 1", "-s 1 -o out.txt", "-s 1 -t -o out.txt"}) {
+      const std::string out = dir.Write("out.txt", "old");
+      const Outcome run = RunQuipOnPipe(args, c.source, c.prelude);
+      EXPECT_EQ(run.status, 1) << c.what << ", " << args;
+      EXPECT_EQ(run.err, c.message) << c.what << ", " << args;
+      EXPECT_EQ(run.out, "") << c.what << ", " << args;
+      EXPECT_EQ(CTempDir::Read(out), "old") << c.what << ", " << args;
+    }
+  }
+}
+
 // Starts quip in `folder` with `input` as its standard input; its output
 // goes nowhere.
 pid_t StartQuip(const fs::path& folder, const std::string& input, const std::vector<std::string>& args) {
@@ -621,6 +694,38 @@ TEST_F(QuipCli, LargeInputsGiveTheSameResultAsSmallOnes) {
   fs::create_hard_link(dir.Path() / "linked.txt", dir.Path() / "twin.txt");
   EXPECT_EQ(RunQuip("-s 21 -l 4 -o linked.txt linked.txt").status, 0);
   EXPECT_TRUE(CTempDir::Read(dir.Path() / "twin.txt") == expected);
+}
+
+// The strips run on the pieces as they are written, also from a mapped
+// input: the bytes of the whole pass come out through standard output and
+// a new file, and through a file rewritten in place, which gets them whole.
+TEST_F(QuipCli, TheStripsGiveTheWholePassesResultWhereverItGoes) {
+  const std::string sample = Sample();
+  std::string large;
+  while (large.size() < (std::size_t{3} << 19)) {
+    large += "<p class=\"entry\">" + sample + "</p>\r\n/* " + sample + " */ x; // " + sample.substr(0, 300) + "\r\n";
+  }
+  large += "<p " + sample + "/* " + sample;  // a tag and a comment that never close
+  dir.Write("big.txt", large);
+  for (const char* strips : {"-t", "-c", "-t -c"}) {
+    const std::string options = std::string("-s 13 -l 4 ") + strips;
+    const bool tags = options.find('t') != std::string::npos;
+    const bool comments = options.find('c') != std::string::npos;
+    const std::string expected = Expected(large, 13, 4, tags, comments);
+    for (const std::string& args : {options + " big.txt", options + " < big.txt", options + " -o out.txt big.txt"}) {
+      fs::remove(dir.Path() / "out.txt");
+      const Outcome run = RunQuip(args);
+      EXPECT_EQ(run.status, 0) << args;
+      EXPECT_EQ(run.err, "") << args;
+      const bool toFile = args.find("-o") != std::string::npos;
+      EXPECT_TRUE((toFile ? CTempDir::Read(dir.Path() / "out.txt") : run.out) == expected) << args;
+    }
+    dir.Write("linked.txt", large);
+    fs::remove(dir.Path() / "twin.txt");
+    fs::create_hard_link(dir.Path() / "linked.txt", dir.Path() / "twin.txt");
+    EXPECT_EQ(RunQuip(options + " -o linked.txt linked.txt").status, 0) << strips;
+    EXPECT_TRUE(CTempDir::Read(dir.Path() / "twin.txt") == expected) << strips << ": in place";
+  }
 }
 
 TEST_F(QuipCli, WithoutASeedThePassIsSeededWithTheTime) {

@@ -2,13 +2,21 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QWindow>
+#include <chrono>
+#include <utility>
 
 #include "document/qt/dialog_units.h"
 
-CProgressDlg::CProgressDlg(QWidget* owner) : QDialog(owner) {
+qint64 CProgressDlg::SteadyClock() {
+  using std::chrono::milliseconds;
+  return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+CProgressDlg::CProgressDlg(QWidget* owner, CClock clock) : QDialog(owner), m_clock(std::move(clock)) {
   const CDialogUnits units = CDialogUnits::SetUpDialog(*this, QStringLiteral("処理中でござる。"), 182, 35);
   setModal(false);
   m_progress = new QProgressBar(this);
@@ -28,8 +36,20 @@ QPoint CProgressDlg::PlaceFor(const QRect& mainWindow) {
   return {(left + right) / 2 - 100, (top + bottom) / 2};
 }
 
-void CProgressDlg::ShowOver(const QRect& mainWindow) {
-  move(PlaceFor(mainWindow));
+void CProgressDlg::StartOver(const QRect& mainWindow) {
+  m_place = PlaceFor(mainWindow);
+  m_passStartedAt = m_clock();
+}
+
+bool CProgressDlg::HasPassed(const std::optional<qint64>& since, int interval) const {
+  return !since || m_clock() - *since >= interval;
+}
+
+bool CProgressDlg::ShowWhenDue() {
+  if (isVisible()) return true;
+  if (!m_passStartedAt || !HasPassed(m_passStartedAt, kShowAfterMs)) return false;
+  m_progress->setValue(m_nPos);
+  move(m_place);
   show();
   raise();
   // A new window is drawn only once the window system has mapped it; wait
@@ -40,8 +60,8 @@ void CProgressDlg::ShowOver(const QRect& mainWindow) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   } while (windowHandle() != nullptr && !windowHandle()->isExposed() && waited.elapsed() < 500);
   repaint();
-  m_sinceRepaint.start();
-  m_sinceBarDrawn.start();
+  m_shownAt = m_repaintedAt = m_barDrawnAt = m_clock();
+  return true;
 }
 
 void CProgressDlg::SetStep(int step) { m_nStep = step; }
@@ -49,14 +69,15 @@ void CProgressDlg::SetStep(int step) { m_nStep = step; }
 void CProgressDlg::SetPos(int pos) {
   if (pos < m_progress->minimum() || pos > m_progress->maximum()) return;  // as the bar itself takes it
   m_nPos = pos;
+  if (!ShowWhenDue()) return;
   // Drawn at once, as no event loop runs, but not more often than a screen
-  // shows frames: a short pass would otherwise spend most of its time
-  // drawing twenty steps nobody could see. A step not drawn shows with the
-  // next one drawn, or with the next pulse.
-  if (m_sinceBarDrawn.isValid() && m_sinceBarDrawn.elapsed() < kFrameMs) return;
+  // shows frames: a pass would otherwise spend much of its time drawing
+  // twenty steps nobody could see. A step not drawn shows with the next one
+  // drawn, or with the next pulse.
+  if (!HasPassed(m_barDrawnAt, kFrameMs)) return;
   m_progress->setValue(m_nPos);
   m_progress->repaint();
-  m_sinceBarDrawn.start();
+  m_barDrawnAt = m_clock();
 }
 
 void CProgressDlg::StepIt() {
@@ -67,14 +88,18 @@ void CProgressDlg::StepIt() {
 }
 
 void CProgressDlg::Pulse() {
-  if (m_sinceRepaint.isValid() && m_sinceRepaint.elapsed() < kRepaintIntervalMs) return;
-  RepaintWindows();
+  const bool shown = ShowWhenDue();
+  // The window system may put a new window on screen a while after the
+  // toolkit takes it as shown (a window manager frames it first), and it
+  // is drawn there only once the events that say so are handled.
+  const bool settling = shown && !HasPassed(m_shownAt, kSettleMs);
+  if (HasPassed(m_repaintedAt, settling ? kSettleIntervalMs : kRepaintIntervalMs)) RepaintWindows();
 }
 
 void CProgressDlg::RepaintWindows() {
   m_progress->setValue(m_nPos);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  m_sinceRepaint.start();
+  m_repaintedAt = m_clock();
 }
 
 int CProgressDlg::Position() const { return m_nPos; }

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -82,6 +84,9 @@ TEST(ReadableFile, ANamedPipeOpenedBeforeItsWriterIsReadToTheWritersEnd) {
   EXPECT_EQ(read, "hello\n");
 }
 
+std::string_view BytesOf(const std::string& bytes) { return bytes; }
+std::string_view BytesOf(const CGrowingBuffer& bytes) { return bytes.Bytes(); }
+
 TEST(ReadableFile, AFileCutShortWhileItIsReadIsTold) {
   CTempDir dir;
   const std::string text(100000, 'x');
@@ -98,21 +103,64 @@ TEST(ReadableFile, AFileCutShortWhileItIsReadIsTold) {
       {"grown", text.size() + 5000, 0, false, text.size() + 5000},
       {"grown, and partly read before", text.size() + 5000, 30000, false, text.size() + 5000 - 30000},
   };
-  for (const auto& c : cases) {
-    const std::string path = dir.Write("f", text);
-    CReadableFile file;
-    ASSERT_TRUE(file.Open(path).ok());
-    fs::resize_file(path, c.lengthAfterOpen);
-    std::string bytes;
-    ASSERT_TRUE(file.Read(bytes, c.readFirst).ok());
-    const CStatus read = file.ReadAll(bytes);
-    if (c.shortened) {
-      EXPECT_EQ(read.kind(), CStatus::Kind::kShortened) << c.what;
-      EXPECT_EQ(read.path(), path) << c.what;
-    } else {
-      EXPECT_TRUE(read.ok()) << c.what << ": " << read.error();
-      EXPECT_EQ(bytes.size(), c.got) << c.what;
+  // Into a string and into a growing buffer alike.
+  const auto check = [&](auto& bytes) {
+    for (const auto& c : cases) {
+      const std::string path = dir.Write("f", text);
+      CReadableFile file;
+      ASSERT_TRUE(file.Open(path).ok());
+      fs::resize_file(path, c.lengthAfterOpen);
+      std::string first;
+      ASSERT_TRUE(file.Read(first, c.readFirst).ok());
+      const CStatus read = file.ReadAll(bytes);
+      if (c.shortened) {
+        EXPECT_EQ(read.kind(), CStatus::Kind::kShortened) << c.what;
+        EXPECT_EQ(read.path(), path) << c.what;
+      } else {
+        EXPECT_TRUE(read.ok()) << c.what << ": " << read.error();
+        EXPECT_EQ(BytesOf(bytes).size(), c.got) << c.what;
+      }
     }
+  };
+  std::string bytes;
+  check(bytes);
+  CGrowingBuffer buffer;
+  check(buffer);
+}
+
+// Writes `text` into the pipe `fd` in pieces of uneven length, then closes it.
+void WriteAndClose(int fd, std::string_view text) {
+  for (std::size_t piece = 1; !text.empty(); piece = piece * 7 % 300007 + 1) {
+    const ssize_t wrote = ::write(fd, text.data(), std::min(piece, text.size()));
+    if (wrote < 0) break;
+    text.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  ::close(fd);
+}
+
+TEST(ReadableFile, APipeIsReadWholeIntoAStringOrAGrowingBuffer) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  // Around the first blocks of the buffer, and over several.
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, 2 * kMiB, 2 * kMiB + 1, 4 * kMiB, 9 * kMiB + 5}) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(i * 131 + i / 4096);
+    const auto check = [&](auto& bytes) {
+      int ends[2];
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+      std::thread writer(WriteAndClose, ends[1], std::string_view(text));
+      CReadableFile file;
+      CStatus status = file.Open("/proc/self/fd/" + std::to_string(ends[0]));
+      ::close(ends[0]);
+      if (status.ok()) status = file.ReadAll(bytes);
+      writer.join();
+      EXPECT_TRUE(status.ok()) << status.error();
+      EXPECT_FALSE(file.HasLength());
+      EXPECT_TRUE(BytesOf(bytes) == text) << size << " bytes, " << BytesOf(bytes).size() << " read";
+    };
+    std::string bytes = "left from before";
+    check(bytes);
+    CGrowingBuffer buffer;
+    check(buffer);
   }
 }
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,6 +80,75 @@ TEST(CandidateScanner, FindsEveryPositionWhereARuleStands) {
     for (const Width width : {Width::kWidest, Width::kNarrow}) {
       ExpectNoApplicablePositionPassedOver(ModeOf(c.patterns), c.text, width, random);
     }
+  }
+}
+
+// Modes whose patterns all hold one of a few byte pairs are looked for by
+// those pairs; the pair stands at different places in different patterns,
+// or is longer than a pattern of one byte, and the patterns stand around
+// the ends of the blocks of 64 positions and at the text's end, where the
+// compares read past it.
+TEST(CandidateScanner, FindsPatternsBySharedPairs) {
+  const std::string cp932Period = "\x81\x42";  // 。
+  const std::string cp932Comma = "\x81\x41";   // 、
+  const std::string masu = "\x82\xDC\x82\xB7" + cp932Period;        // ます。
+  const std::string nanode = "\x82\xC8\x82\xCC\x82\xC5" + cp932Comma;  // なので、
+  const std::string utf8Period = "\xE3\x80\x82";
+  const std::string utf8Masu = "\xE3\x81\xBE\xE3\x81\x99" + utf8Period;
+  // `piece` at each of `places` in a run of `filler`, cut at the end.
+  const auto placed = [](std::string filler, std::size_t length, const std::string& piece,
+                         std::initializer_list<std::size_t> places) {
+    std::string text(length, filler[0]);
+    for (std::size_t i = 0; i < length; ++i) text[i] = filler[i % filler.size()];
+    for (const std::size_t at : places) text.replace(at, std::min(piece.size(), length - at), piece.substr(0, length - at));
+    return text;
+  };
+  const std::string kana = "\x82\xA0\x82\xA2\x82\xA4";  // あいう
+  const struct {
+    std::vector<std::string> patterns;
+    std::string text;
+  } cases[] = {
+      {{masu, "\x82\xC5\x82\xB7" + cp932Period, cp932Period, cp932Comma, nanode},
+       placed(kana, 300, masu, {0, 58, 60, 62, 122, 126, 294})},
+      {{masu, cp932Period, cp932Comma, nanode}, placed(kana, 200, nanode, {56, 63, 64, 120, 192})},
+      {{masu, cp932Period, cp932Comma, nanode}, placed(kana, 131, cp932Comma, {63, 127, 129})},
+      {{masu, cp932Period, cp932Comma}, placed(kana, 100, masu, {94}) + "\x82\xDC\x82"},  // a pattern cut by the end
+      {{utf8Masu, utf8Period, "\xE3\x80\x81"}, placed("\xE3\x81\x82", 260, utf8Masu, {0, 55, 57, 120, 251})},
+      {{"ab", "zzab", "yab"}, placed("xy", 150, "zzab", {60, 62, 64, 125, 146}) + "yab"},
+      {{"a", "ab", "cab"}, placed("xyz", 140, "cab", {61, 63, 127, 137}) + "a"},  // a pattern shorter than the pair
+      {{"\x81", cp932Period, masu}, placed(kana, 129, masu, {59, 123}) + "\x81"},
+  };
+  std::mt19937 random(11);
+  for (const auto& c : cases) {
+    for (const Width width : {Width::kWidest, Width::kNarrow}) {
+      ExpectNoApplicablePositionPassedOver(ModeOf(c.patterns), c.text, width, random);
+    }
+  }
+}
+
+// Patterns built around one shared pair at random places in each, in texts
+// of a few blocks made of their bytes.
+TEST(CandidateScanner, FindsEveryPositionOnRandomModesThatShareAPair) {
+  std::mt19937 random(20250102);
+  const std::string alphabet = "\x81\x82\x42\x41\xDC\xB7 a";
+  const auto randomBytes = [&](std::size_t length) {
+    std::string bytes;
+    for (std::size_t i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+    return bytes;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const std::string pair = randomBytes(2);
+    std::vector<std::string> patterns;
+    const std::size_t rules = 2 + random() % 6;
+    for (std::size_t r = 0; r < rules; ++r) patterns.push_back(randomBytes(random() % 8) + pair + randomBytes(random() % 4));
+    if (random() % 4 == 0) patterns.push_back(pair.substr(0, 1));
+    const CMode mode = ModeOf(patterns);
+    std::string text = randomBytes(random() % 300);
+    for (int k = 0; k < 6; ++k) text.insert(random() % (text.size() + 1), patterns[random() % patterns.size()]);
+    for (const Width width : {Width::kWidest, Width::kNarrow}) {
+      ExpectNoApplicablePositionPassedOver(mode, text, width, random);
+    }
+    if (HasFatalFailure()) return;
   }
 }
 

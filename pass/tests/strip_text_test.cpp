@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <vector>
+
 #include "pass/strip_text.h"
+#include "testing/pass_cases.h"
 
 namespace {
 
@@ -62,6 +66,118 @@ TEST(StripComments, RemovesClosedBlockCommentsAndLineCommentsKeepingLineEnds) {
     std::string text = c.text;
     StripComments(text);
     EXPECT_EQ(text, c.result) << "text: " << c.text;
+  }
+}
+
+// Keeps what it is handed; fails every call from the `failFrom`-th on.
+class CKeptText final : public CTextSink {
+ public:
+  explicit CKeptText(int failFrom = -1) : m_nFailFrom(failFrom) {}
+  CStatus Write(std::string_view bytes) override {
+    ++calls;
+    if (m_nFailFrom >= 0 && calls > m_nFailFrom) return CStatus::WriteFailed("out", ENOSPC);
+    text += bytes;
+    return {};
+  }
+  std::string text;
+  int calls = 0;
+
+ private:
+  int m_nFailFrom;
+};
+
+struct Strips {
+  bool tags;
+  bool comments;
+};
+constexpr Strips kEveryStrip[] = {{true, false}, {false, true}, {true, true}};
+
+std::string StrippedWhole(std::string text, Strips strips) {
+  if (strips.tags) StripTags(text);
+  if (strips.comments) StripComments(text);
+  return text;
+}
+
+// `text` through the strips in pieces, cut at `cuts` (ascending). Each piece
+// is overwritten once handed over: the strips keep nothing of it but copies.
+std::string StrippedInPieces(const std::string& text, const std::vector<std::size_t>& cuts, Strips strips) {
+  CKeptText kept;
+  CStripSink sink(strips.tags, strips.comments, kept);
+  std::size_t from = 0;
+  std::string piece;
+  for (std::size_t i = 0; i <= cuts.size(); ++i) {
+    const std::size_t to = i < cuts.size() ? cuts[i] : text.size();
+    piece.assign(text, from, to - from);
+    EXPECT_TRUE(sink.Write(piece).ok());
+    piece.assign(piece.size(), '#');
+    from = to;
+  }
+  EXPECT_TRUE(sink.Finish().ok());
+  return kept.text;
+}
+
+// Texts of the delimiters, both line ends, ASCII and Japanese: ま in CP932,
+// ソ in CP932 (its trail byte is "\\") and ま in UTF-8; delimiters most
+// often. With `longRuns`, now and then a run that a strip hands on as it
+// stands.
+std::string RandomStripText(pass_model::CCaseRandom& rng, int length, bool longRuns = false) {
+  static const std::vector<std::string> pieces = {"<",  ">",    "/",  "*",  "\n",       "\r",       "<",           ">",
+                                                  "/",  "*",    "\n", "\r", "/",        "*",        "/*",          "*/",
+                                                  "//", "\r\n", "a",  " ",  "\x82\xDC", "\x83\x5C", "\xE3\x81\xBE"};
+  std::string text;
+  while (static_cast<int>(text.size()) < length) {
+    text += longRuns && rng.OneIn(100) ? std::string(static_cast<std::size_t>(rng.Between(200, 2000)), 'x')
+                                       : rng.Pick(pieces);
+  }
+  return text;
+}
+
+TEST(StripSink, GivesTheWholeTextsStripsHoweverTheTextIsCut) {
+  pass_model::CCaseRandom rng(0x5781B5ull);
+  // Short texts cut every way into up to three pieces, empty ones included.
+  for (int i = 0; i < 1500; ++i) {
+    const std::string text = RandomStripText(rng, rng.Between(0, 12));
+    for (const Strips strips : kEveryStrip) {
+      const std::string whole = StrippedWhole(text, strips);
+      for (std::size_t first = 0; first <= text.size(); ++first) {
+        for (std::size_t second = first; second <= text.size(); ++second) {
+          ASSERT_EQ(StrippedInPieces(text, {first, second}, strips), whole)
+              << "text " << pass_model::Hex(text) << " cut at " << first << ", " << second << "; tags " << strips.tags
+              << ", comments " << strips.comments;
+        }
+      }
+    }
+  }
+  // Longer ones cut at random, with tags and comments across many pieces;
+  // now and then one of short runs only, far more than the strips gather
+  // before they hand them on, in a few long pieces.
+  for (int i = 0; i < 400; ++i) {
+    const bool shortRunsOnly = i % 40 == 0;
+    const std::string text =
+        shortRunsOnly ? RandomStripText(rng, 300000) : RandomStripText(rng, rng.Between(20, 5000), true);
+    for (const Strips strips : kEveryStrip) {
+      std::vector<std::size_t> cuts;
+      const int count = shortRunsOnly ? rng.Between(0, 3) : rng.Between(1, 40);
+      for (int k = 0; k < count; ++k) {
+        cuts.push_back(static_cast<std::size_t>(rng.Between(0, static_cast<int>(text.size()))));
+      }
+      std::sort(cuts.begin(), cuts.end());
+      ASSERT_EQ(StrippedInPieces(text, cuts, strips), StrippedWhole(text, strips))
+          << "text " << pass_model::Hex(text) << "; tags " << strips.tags << ", comments " << strips.comments;
+    }
+  }
+}
+
+TEST(StripSink, StopsHandingOnAtTheFirstFailure) {
+  for (const Strips strips : kEveryStrip) {
+    CKeptText failing(1);
+    CStripSink sink(strips.tags, strips.comments, failing);
+    EXPECT_TRUE(sink.Write("kept").ok());
+    EXPECT_EQ(sink.Write("<a> /* b */ refused").kind(), CStatus::Kind::kWriteFailed);
+    EXPECT_EQ(sink.Write("c <d /* e").kind(), CStatus::Kind::kWriteFailed);
+    EXPECT_EQ(sink.Finish().kind(), CStatus::Kind::kWriteFailed);
+    EXPECT_EQ(failing.text, "kept");
+    EXPECT_EQ(failing.calls, 2) << "nothing after the failure";
   }
 }
 

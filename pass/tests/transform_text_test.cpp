@@ -230,7 +230,7 @@ TEST(TransformTextTo, HandsOnInPiecesWhatTransformTextMakesWhole) {
     TransformText(whole, builtIn, level, false, false, wholeProgress, 99u);
     CRecordedSink sink;
     CRecordedProgress streamedProgress;
-    EXPECT_TRUE(TransformTextTo(text, builtIn, level, streamedProgress, 99u, sink).ok());
+    EXPECT_TRUE(TransformTextTo(text, builtIn, level, false, false, streamedProgress, 99u, sink).ok());
     EXPECT_EQ(sink.Whole(), whole) << "level " << level;
     EXPECT_EQ(streamedProgress.calls, wholeProgress.calls);
     EXPECT_GT(sink.pieces.size(), 4u);
@@ -238,15 +238,48 @@ TEST(TransformTextTo, HandsOnInPiecesWhatTransformTextMakesWhole) {
   }
 }
 
+// Tags and comments that span several of the walk's pieces, among changes
+// and the long runs handed on as they stand; an unclosed tag at the end.
+std::string MarkupAcrossPieces() {
+  const std::string run(700000, 'a');
+  std::string changes;
+  for (int k = 0; k < 30000; ++k) changes += Sjis("です。");
+  std::string text;
+  for (const char* opener : {"<", "/*", "//", "< /* ", "/* <"}) {
+    text += "kept " + changes + opener + run + changes + run;
+    text += opener[0] == '<' ? ">" : opener[1] == '*' ? "*/" : "\r\n";
+  }
+  return text + changes + "// a line comment, with its line end\n" + "<" + changes;
+}
+
+TEST(TransformTextTo, StripsAsTheWholePassDoes) {
+  const std::string text = MarkupAcrossPieces();
+  const CMode builtIn;
+  const struct {
+    bool tags;
+    bool comments;
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    CNoProgress progress;
+    const std::string whole = TransformedText(text, builtIn, 4, c.tags, c.comments, progress, 8u);
+    CRecordedSink sink;
+    EXPECT_TRUE(TransformTextTo(text, builtIn, 4, c.tags, c.comments, progress, 8u, sink).ok());
+    EXPECT_TRUE(sink.Whole() == whole) << "tags " << c.tags << ", comments " << c.comments;
+    EXPECT_GT(sink.pieces.size(), 1u);
+  }
+}
+
 TEST(TransformTextTo, StopsHandingOnAtTheFirstErrorAndReportsIt) {
   const CMode builtIn;
-  CRecordedSink sink(2);
-  CNoProgress progress;
-  const CStatus written = TransformTextTo(RunsAndChanges(), builtIn, 4, progress, 1u, sink);
-  EXPECT_EQ(written.kind(), CStatus::Kind::kWriteFailed);
-  EXPECT_EQ(written.error(), ENOSPC);
-  EXPECT_EQ(sink.pieces.size(), 2u);
-  EXPECT_EQ(sink.refused, 1);
+  for (const bool strips : {false, true}) {
+    CRecordedSink sink(2);
+    CNoProgress progress;
+    const CStatus written = TransformTextTo(RunsAndChanges(), builtIn, 4, strips, strips, progress, 1u, sink);
+    EXPECT_EQ(written.kind(), CStatus::Kind::kWriteFailed);
+    EXPECT_EQ(written.error(), ENOSPC);
+    EXPECT_EQ(sink.pieces.size(), 2u);
+    EXPECT_EQ(sink.refused, 1);
+  }
 }
 
 }  // namespace

@@ -39,9 +39,12 @@
 #include "shell/window_placement.h"
 #include "testing/cp932.h"
 #include "testing/fakes.h"
+#include "testing/hand_clock.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -82,6 +85,11 @@ const MenuShown kMenus[] = {
      {
          {"ｺﾋﾟｰ(&C)\tCtrl+C", "Ctrl+C, Ctrl+Ins", "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "ｺﾋﾟ-"},
          {"全て選択(&A)\tCtrl+A", "Ctrl+A", "ﾌｧｲﾙ全体を選択", "すべて選択"},
+         kSeparator,
+         {"検索(&F)...\tCtrl+F", "Ctrl+F", "文字列を検索", "検索"},
+         {"次を検索(&N)\tF3", "F3", "次の一致を検索", "次を検索"},
+         {"前を検索(&P)\tShift+F3", "Shift+F3", "前の一致を検索", "前を検索"},
+         {"行へ移動(&G)...\tCtrl+G", "Ctrl+G", "指定の行へ移動", "行へ移動"},
      }},
     {"表示(&V)",
      {
@@ -89,6 +97,10 @@ const MenuShown kMenus[] = {
          {"ｽﾃｰﾀｽ ﾊﾞｰ(&S)", "", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示", "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示"},
          kSeparator,
          {"文字コード(&E)", "", "", ""},
+         kSeparator,
+         {"拡大(&I)\tCtrl++", "Ctrl++, Ctrl+=", "文字を大きく表示します。", "拡大"},
+         {"縮小(&O)\tCtrl+-", "Ctrl+-", "文字を小さく表示します。", "縮小"},
+         {"元の大きさ(&Z)\tCtrl+0", "Ctrl+0", "文字を元の大きさで表示します。", "元の大きさ"},
      }},
     {"文字コード(&E)",
      {
@@ -142,16 +154,62 @@ QAccessibleInterface* FindText(QAccessibleInterface* node) {
   return nullptr;
 }
 
-// Counts the paint events of a widget.
-class CPaintCounter final : public QObject {
+// Counts the events of one type that a widget gets.
+class CEventCounter final : public QObject {
  public:
-  explicit CPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  CEventCounter(QWidget* widget, QEvent::Type type) : m_type(type) { widget->installEventFilter(this); }
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == m_type) ++count;
     return false;
   }
-  int paints = 0;
+  int count = 0;
+
+ private:
+  QEvent::Type m_type;
 };
+
+// A pass whose every pulse takes a millisecond of `clock`, reporting to
+// `dialog`; notes when the dialog first showed, and its bar then.
+class CTimedPass final : public CProgressSink {
+ public:
+  CTimedPass(CProgressDlg& dialog, CHandClock& clock) : m_dialog(dialog), m_clock(clock) {}
+  void SetStep(int step) override {
+    m_dialog.SetStep(step);
+    Note();
+  }
+  void SetPos(int pos) override {
+    m_dialog.SetPos(pos);
+    Note();
+  }
+  void StepIt() override {
+    m_dialog.StepIt();
+    Note();
+  }
+  void Pulse() override {
+    ++m_clock.now;
+    m_dialog.Pulse();
+    Note();
+  }
+
+  std::optional<std::int64_t> shownAt;
+  int positionWhenShown = -1;
+  int barWhenShown = -1;
+
+ private:
+  void Note() {
+    if (shownAt || !m_dialog.isVisible()) return;
+    shownAt = m_clock.now;
+    positionWhenShown = m_dialog.Position();
+    barWhenShown = m_dialog.findChild<QProgressBar*>()->value();
+  }
+
+  CProgressDlg& m_dialog;
+  CHandClock& m_clock;
+};
+
+// A text of 'x', which no rule of the built-in mode touches, that the pass
+// pulses `pulses` times over.
+std::string TextOfPulses(std::size_t pulses) { return std::string(pulses * CProgressSink::kPulseSpan, 'x'); }
 
 // The pass made slow: at every pulse it waits a little, after marking
 // `widget` as needing a repaint, as a window uncovered by another would be.
@@ -403,19 +461,93 @@ class MainFrameTest : public QObject {
   void theProgressDialogStandsLeftOfTheMainWindowsCentre() {
     // A main window at left 100, top 50, right 740, bottom 530.
     QCOMPARE(CProgressDlg::PlaceFor(QRect(QPoint(100, 50), QSize(640, 480))), QPoint(320, 290));
-    CProgressDlg dialog(nullptr);
+    CHandClock clock;
+    CProgressDlg dialog(nullptr, clock.Clock());
     QCOMPARE(dialog.windowTitle(), Utf8("処理中でござる。"));
-    dialog.ShowOver(QRect(QPoint(100, 50), QSize(640, 480)));
-    QCOMPARE(dialog.frameGeometry().topLeft(), QPoint(320, 290));
+    dialog.StartOver(QRect(QPoint(100, 50), QSize(640, 480)));
     dialog.SetStep(5);
     dialog.SetPos(0);
     for (int i = 0; i < 20; ++i) dialog.StepIt();
     QCOMPARE(dialog.Position(), 100);
-    // Drawn at most once a frame, the bar shows the last step by the next
-    // pulse at the latest.
-    QTest::qWait(CProgressDlg::kRepaintIntervalMs + 1);
+    clock.now = CProgressDlg::kShowAfterMs;
     dialog.Pulse();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.frameGeometry().topLeft(), QPoint(320, 290));
     QCOMPARE(dialog.findChild<QProgressBar*>()->value(), 100);
+  }
+
+  // A pass shorter than kShowAfterMs shows no progress at all, not even for
+  // a moment; the dialog takes its calls all the same.
+  void aShortPassShowsNoProgress_data() {
+    QTest::addColumn<std::size_t>("pulses");
+    QTest::addColumn<int>("position");
+    QTest::newRow("an empty text") << std::size_t{0} << 0;
+    QTest::newRow("a pass of 150 ms") << std::size_t{150} << 100;
+  }
+  void aShortPassShowsNoProgress() {
+    QFETCH(std::size_t, pulses);
+    QFETCH(int, position);
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    CHandClock clock;
+    CProgressDlg dialog(&frame, clock.Clock());
+    CEventCounter shows(&dialog, QEvent::Show);
+    dialog.StartOver(frame.frameGeometry());
+    CTimedPass pass(dialog, clock);
+    std::string text = TextOfPulses(pulses);
+    CQuipsterDoc::TransformText(text, CMode(), 4, true, true, pass, 1);
+    QCOMPARE(shows.count, 0);
+    QCOMPARE(dialog.Position(), position);
+  }
+
+  // A longer pass shows its progress from kShowAfterMs on, over the main
+  // window, its bar where the pass has got to, and draws it to the end.
+  void aLongPassShowsItsProgressFromTheMomentItIsDue() {
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    CHandClock clock;
+    CProgressDlg dialog(&frame, clock.Clock());
+    dialog.StartOver(frame.frameGeometry());
+    CTimedPass pass(dialog, clock);
+    std::string text = TextOfPulses(400);
+    CQuipsterDoc::TransformText(text, CMode(), 4, false, false, pass, 1);
+    QCOMPARE(pass.shownAt, std::optional<std::int64_t>(CProgressDlg::kShowAfterMs));
+    QCOMPARE(dialog.frameGeometry().topLeft(), CProgressDlg::PlaceFor(frame.frameGeometry()));
+    QVERIFY2(pass.positionWhenShown >= 40 && pass.positionWhenShown <= 50, "about half way");
+    QCOMPARE(pass.barWhenShown, pass.positionWhenShown);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QProgressBar*>()->value(), 100);
+  }
+
+  // A window just shown reaches the screen only when the window system
+  // says so, a moment later: for a while after the dialog shows, the pulses
+  // let the windows draw at once, then every kRepaintIntervalMs again.
+  void justAfterTheProgressShowsThePulsesDrawAtOnce() {
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CEventCounter paints(&window, QEvent::Paint);
+    CHandClock clock;
+    CProgressDlg dialog(&window, clock.Clock());
+    dialog.StartOver(window.frameGeometry());
+    clock.now = CProgressDlg::kShowAfterMs;
+    dialog.Pulse();
+    QVERIFY(dialog.isVisible());
+    const auto drawnAfter = [&](int milliseconds) {
+      window.update();
+      clock.now += milliseconds;
+      const int before = paints.count;
+      dialog.Pulse();
+      return paints.count > before;
+    };
+    QVERIFY(drawnAfter(CProgressDlg::kSettleIntervalMs));
+    QVERIFY(drawnAfter(CProgressDlg::kSettleIntervalMs));
+    clock.now = CProgressDlg::kShowAfterMs + CProgressDlg::kSettleMs;
+    dialog.Pulse();
+    QVERIFY(!drawnAfter(CProgressDlg::kSettleIntervalMs));
+    QVERIFY(drawnAfter(CProgressDlg::kRepaintIntervalMs));
   }
 
   // The view's context menu is the Edit menu's Copy and Select All, enabled
@@ -589,7 +721,7 @@ class MainFrameTest : public QObject {
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     QWidget* viewport = frame.View().findChild<QAbstractScrollArea*>()->viewport();
-    CPaintCounter counter(viewport);
+    CEventCounter paints(viewport, QEvent::Paint);
     const std::unique_ptr<CProgressSink> progress = frame.ShowProgress();
     CSlowedPass slowed(*progress, viewport);
     std::string text(200 * CProgressSink::kPulseSpan, 'x');
@@ -598,8 +730,8 @@ class MainFrameTest : public QObject {
     CQuipsterDoc::TransformText(text, CMode(), 2, false, false, slowed, 1);
     const qint64 took = clock.elapsed();
     QVERIFY2(took >= 600, "200 pulses of 3 ms");
-    QVERIFY2(counter.paints * 1000 >= took * 10,
-             qPrintable(QStringLiteral("%1 repaints in %2 ms").arg(counter.paints).arg(took)));
+    QVERIFY2(paints.count * 1000 >= took * 10,
+             qPrintable(QStringLiteral("%1 repaints in %2 ms").arg(paints.count).arg(took)));
   }
 
   // While a text is transformed, closing waits for the end, and nothing is
@@ -634,8 +766,8 @@ class MainFrameTest : public QObject {
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     QVERIFY(DropOnText(frame, QStringLiteral("text/uri-list"), "file:///tmp/diary.txt\r\n").second);
-    auto progress = frame.ShowProgress();  // runs the event loop, as the pass's pulses do
-    QTest::qWait(2 * CProgressDlg::kRepaintIntervalMs);
+    auto progress = frame.ShowProgress();
+    QTest::qWait(2 * CProgressDlg::kRepaintIntervalMs);  // runs the event loop, as the pass's pulses do
     QVERIFY(files.empty());
     progress.reset();
     QTRY_COMPARE(files, std::vector<std::string>{"/tmp/diary.txt"});

@@ -80,24 +80,14 @@ CPipeWaitDlg* ShownPipeWait() {
   return nullptr;
 }
 
-// Notes whether the main window was visible when a progress dialog showed.
+// Counts the progress dialogs shown.
 class CProgressWatcher final : public QObject {
  public:
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Show && qobject_cast<CProgressDlg*>(object) != nullptr) {
-      ++shown;
-      for (const QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<const CMainFrame*>(widget) != nullptr) {
-          ++mainWindows;
-          mainWindowVisible = mainWindowVisible || widget->isVisible();
-        }
-      }
-    }
+    if (event->type() == QEvent::Show && qobject_cast<CProgressDlg*>(object) != nullptr) ++shown;
     return false;
   }
   int shown = 0;
-  int mainWindows = 0;
-  bool mainWindowVisible = false;
 };
 
 }  // namespace
@@ -141,7 +131,9 @@ class StartUpTest : public QObject {
     QVERIFY(!alone.IsAnswered(ui::ID_FILE_RELOAD));
   }
 
-  void withAFileTheTransformedTextShowsAfterTheProgress() {
+  // The pass of a small file is over long before its progress would show:
+  // the window opens with the text transformed, and nothing shows before it.
+  void withAFileTheTransformedTextShowsWithoutAProgressFirst() {
     QTemporaryDir dir;
     const QString mode = dir.filePath(QStringLiteral("m.mode"));
     const QString text = dir.filePath(QStringLiteral("diary.txt"));
@@ -159,9 +151,7 @@ class StartUpTest : public QObject {
     const bool started = app.InitInstance({QFile::encodeName(text).toStdString()});
     qApp->removeEventFilter(&watcher);
     QVERIFY(started);
-    QCOMPARE(watcher.shown, 1);
-    QCOMPARE(watcher.mainWindows, 1);
-    QVERIFY(!watcher.mainWindowVisible);
+    QCOMPARE(watcher.shown, 0);
     QCOMPARE(app.MainFrame()->View().GetText(), testing_cp932::Sjis("晴れ（笑）。"));
     QCOMPARE(app.MainFrame()->windowTitle(), Utf8("diary.txt - Quipster"));
     QVERIFY(messages.texts.empty());
@@ -184,6 +174,7 @@ class StartUpTest : public QObject {
     {
       QSettings settings;
       settings.setValue("Settings/frequency", 3);
+      settings.setValue("Window/width", 500);
       settings.sync();
     }
     const QString file = QSettings().fileName();
@@ -233,6 +224,62 @@ class StartUpTest : public QObject {
                                 other.value("Recent File List/File2").toString(),
                                 other.value("Recent File List/File3").toString()};
     QCOMPARE(recent, QStringList({QDir::cleanPath(text), QStringLiteral("/theirs.txt"), QStringLiteral("/old.txt")}));
+  }
+
+  // The window comes back where it was closed, maximised or not. A second
+  // window while the first is up steps aside from it as before, and is not
+  // maximised over it; the one closed last sets the place.
+  void theWindowComesBackWhereItWasClosed() {
+    CRecordedMessages messages;
+    const QRect moved(40, 60, 500, 400);
+    {
+      CQuipsterApp app(&messages);
+      QVERIFY(app.InitInstance({}));
+      app.MainFrame()->setGeometry(moved);
+      app.ExitInstance();
+    }
+    {
+      CQuipsterApp app(&messages);
+      QVERIFY(app.InitInstance({}));
+      QCOMPARE(app.MainFrame()->geometry(), moved);
+      QVERIFY(!app.MainFrame()->isMaximized());
+      app.MainFrame()->showMaximized();
+      app.ExitInstance();
+    }
+    CQuipsterApp first(&messages);
+    QVERIFY(first.InitInstance({}));
+    QVERIFY(first.MainFrame()->isMaximized());
+    QCOMPARE(first.MainFrame()->normalGeometry(), moved);
+    CQuipsterApp second(&messages);
+    QVERIFY(second.InitInstance({}));
+    QVERIFY(!second.MainFrame()->isMaximized());
+    QCOMPARE(second.MainFrame()->geometry(), moved.translated(32, 32));
+    second.ExitInstance();
+    first.ExitInstance();
+    QSettings settings;
+    QCOMPARE(settings.value("Window/maximized").toInt(), 1);
+    QCOMPARE(settings.value("Window/x").toInt(), moved.x());
+    QVERIFY(messages.texts.empty());
+  }
+
+  // A place on a screen that is gone (the platform's is 800 by 600): on the
+  // one there is, whole, title bar and all.
+  void aWindowLeftOffTheScreensComesBackOnTheScreen() {
+    {
+      QSettings settings;
+      settings.setValue("Window/x", 1900);
+      settings.setValue("Window/y", 100);
+      settings.setValue("Window/width", 1000);
+      settings.setValue("Window/height", 500);
+      settings.setValue("Window/maximized", 0);
+    }
+    CRecordedMessages messages;
+    CQuipsterApp app(&messages);
+    QVERIFY(app.InitInstance({}));
+    const QRect screen = app.MainFrame()->screen()->availableGeometry();
+    QCOMPARE(app.MainFrame()->geometry().size(), QSize(screen.width() - 16, 500));
+    QVERIFY(screen.contains(app.MainFrame()->geometry().marginsAdded(QMargins(8, 32, 8, 8))));
+    app.ExitInstance();
   }
 
   void aDroppedFileOpensAsOpenDoes() {
