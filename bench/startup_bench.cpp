@@ -2,8 +2,7 @@
 // toolkit, the profile, the document and its mode, the main window, the file
 // read and rewritten, the window shown and its text painted
 // (quipster_startup_probe, which then ends). With no file, and with a file of
-// 1,048,575 bytes of the prose, the longest the viewer reads, beside an
-// empty file. On the offscreen platform, with a profile of the benchmark's
+// 1,048,575 bytes of the prose beside an empty file. On the offscreen platform, with a profile of the benchmark's
 // own.
 
 #include <benchmark/benchmark.h>
@@ -59,7 +58,7 @@ void BM_StartUpWithoutAFile(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpWithoutAFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Start-up with the longest file the viewer reads, in turns with start-up
+// Start-up with a file of 1,048,575 bytes, in turns with start-up
 // with an empty file: the time is the long file's, and the counters give
 // the empty file's and the ratio of the two.
 void BM_StartUpWithAFileOf1MiB(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // The text view opening 1,048,575 bytes of CP932 prose (the longest file the
-// document reads): the bundled sample repeated, once with its CR LF line
-// ends (short lines) and once with every CR and LF removed (one paragraph).
+// document read before it took up to 1 GiB; long_text_bench.cpp goes on from
+// there): the bundled sample repeated, once with its CR LF line ends (short
+// lines) and once with every CR and LF removed (one paragraph).
 // Each iteration times SetText on a view shown at 800 x 600 on the offscreen
 // platform, then grab() of the view, which paints it: SetText decodes the
 // bytes, finds every line break opportunity and wraps the whole text at the
@@ -29,14 +30,12 @@
 
 #include "bench_support.h"
 #include "document/qt/cp932_display.h"
-#include "document/quipster_doc.h"
 #include "qt_bench_support.h"
 #include "shell/quipster_view.h"
 
 namespace {
 
-// The longest text the viewer reads.
-constexpr std::size_t kTextSize = CQuipsterDoc::kMaxTextLength;
+constexpr std::size_t kTextSize = 1048575;
 
 const std::string& ShortLines() {
   static const std::string text = JapaneseProseOfSize(kTextSize);

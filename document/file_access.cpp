@@ -296,11 +296,14 @@ CStatus CReadableFile::OpenStandardInput() {
 
 CStatus CReadableFile::Read(std::string& bytes, std::size_t count) {
   bytes.clear();
-  OfferHugePages(bytes, count);
-  bytes.resize(count);
+  if (m_bRegular) OfferHugePages(bytes, count);
   std::size_t got = 0;
   while (got < count) {
-    const ssize_t read = ::read(m_fd, bytes.data() + got, count - got);
+    // A regular file is asked for its length, which gets room at once; a
+    // device, asked for as much as a reader takes, gets it as its bytes come.
+    constexpr std::size_t kFirstRoom = 64 * 1024;
+    if (got == bytes.size()) bytes.resize(m_bRegular ? count : std::min(count, got + std::max(got, kFirstRoom)));
+    const ssize_t read = ::read(m_fd, bytes.data() + got, bytes.size() - got);
     if (read == 0) break;
     if (read < 0) {
       if (errno == EINTR) continue;

@@ -48,7 +48,8 @@ class CReadableFile {
   int Descriptor() const { return m_fd; }
 
   // Reads up to `count` bytes into `bytes` (replacing what it held), fewer
-  // only where the file ends; on failure kReadFailed.
+  // only where the file ends; on failure kReadFailed. Memory goes with what
+  // is read, not with `count`, for a file without a length.
   CStatus Read(std::string& bytes, std::size_t count);
   // Reads everything up to the end of the file into `bytes`; on failure
   // kReadFailed. A regular file that another program cuts short meanwhile

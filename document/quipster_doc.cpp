@@ -305,7 +305,7 @@ void CQuipsterDoc::Reprocess() {
 }
 
 CStatus CQuipsterDoc::OnSaveDocument(const std::string& path) {
-  std::string bytes;
+  std::string_view bytes;
   CDocumentArchive archive = CDocumentArchive::Storing(bytes, path);
   if (CStatus stored = Serialize(archive); !stored.ok()) return stored;
   return WriteFileSafely(path, bytes);

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "document/document_window.h"
 #include "document/file_access.h"
@@ -17,23 +18,25 @@
 #include "engine/text_encoding.h"
 #include "pass/progress_sink.h"
 
-// A file being loaded into the document or its text being stored.
+// A file being loaded into the document or its text being stored: the text
+// to store is the view's own, lent (as the view lends it) rather than
+// copied, which would take a long text's size again.
 class CDocumentArchive {
  public:
   static CDocumentArchive Loading(CReadableFile& file, const std::string& path) { return {&file, nullptr, path}; }
-  static CDocumentArchive Storing(std::string& bytes, const std::string& path) { return {nullptr, &bytes, path}; }
+  static CDocumentArchive Storing(std::string_view& bytes, const std::string& path) { return {nullptr, &bytes, path}; }
 
   bool IsStoring() const { return m_pStored != nullptr; }
   CReadableFile& File() const { return *m_pFile; }
-  std::string& Stored() const { return *m_pStored; }
+  std::string_view& Stored() const { return *m_pStored; }
   const std::string& Path() const { return m_strPath; }
 
  private:
-  CDocumentArchive(CReadableFile* file, std::string* stored, std::string path)
+  CDocumentArchive(CReadableFile* file, std::string_view* stored, std::string path)
       : m_pFile(file), m_pStored(stored), m_strPath(std::move(path)) {}
 
   CReadableFile* m_pFile;
-  std::string* m_pStored;
+  std::string_view* m_pStored;
   std::string m_strPath;
 };
 
@@ -54,8 +57,9 @@ class CDocumentArchive {
 // and the tests call directly.
 class CQuipsterDoc {
  public:
-  // The longest text the view holds; a longer file is refused.
-  static constexpr std::size_t kMaxTextLength = 1048575;
+  // The longest text the view holds, 1 GiB; a longer file is refused, and
+  // so is a pipe or a device that goes on past it.
+  static constexpr std::size_t kMaxTextLength = std::size_t{1} << 30;
 
   // Reads the settings from the profile section "Settings" and loads the
   // mode they name; a mode file with a bad line is told of through

@@ -38,7 +38,7 @@ void CCaretModel::Put(qsizetype position, bool extend, bool upstream) {
 bool CCaretModel::SelectWordAt(qsizetype position) {
   const auto [low, high] = WordWindow(position);
   if (low == high) return false;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text.Whole().text.constData() + low, high - low);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, TextAround(position).constData() + low, high - low);
   qsizetype start = position;
   qsizetype end = position;
   finder.setPosition(position - low);
@@ -118,10 +118,11 @@ void CCaretModel::StepOverChar(bool forward, bool extend) {
       Put(m_position, extend, false);
     }
   } else {
+    const int previous = m_position > here.start ? -1 : m_lines.LineBy(line, -1);
     if (m_position > here.start) {
       Put(m_position - 1, extend, false);
-    } else if (line > 0) {
-      const qsizetype previousEnd = m_lines.Line(line - 1).end;
+    } else if (previous >= 0) {
+      const qsizetype previousEnd = m_lines.Line(previous).end;
       Put(previousEnd < m_position ? previousEnd : m_position - 1, extend, false);
     } else {
       Put(m_position, extend, false);
@@ -131,7 +132,7 @@ void CCaretModel::StepOverChar(bool forward, bool extend) {
 
 void CCaretModel::MoveByLines(int count, bool extend) {
   if (m_goalX < 0) m_goalX = m_lines.XOf(m_position, m_bUpstream);
-  const int target = m_lines.LineOf(m_position, m_bUpstream) + count;
+  const int target = m_lines.LineBy(m_lines.LineOf(m_position, m_bUpstream), count);
   m_lines.WrapLines(target + 1);
   if (target < 0) {
     Put(0, extend, false);
@@ -143,8 +144,14 @@ void CCaretModel::MoveByLines(int count, bool extend) {
   }
 }
 
+const QString& CCaretModel::TextAround(qsizetype position) const {
+  CTextModel& shown = m_text.Shown();
+  shown.DecodeThrough(position);
+  return shown.text;
+}
+
 std::pair<qsizetype, qsizetype> CCaretModel::WordWindow(qsizetype position) const {
-  const QString& text = m_text.Whole().text;
+  const QString& text = TextAround(position);
   const QChar* const chars = text.constData();
   qsizetype low = position;
   while (low > 0 && position - low < kWordWindow && !CTextModel::IsLineEnd(chars[low - 1])) --low;
@@ -156,7 +163,7 @@ std::pair<qsizetype, qsizetype> CCaretModel::WordWindow(qsizetype position) cons
 qsizetype CCaretModel::NextWordStart(qsizetype position) const {
   const auto [low, high] = WordWindow(position);
   if (position == high) return position;
-  const QChar* const chars = m_text.Whole().text.constData();
+  const QChar* const chars = TextAround(position).constData();
   QTextBoundaryFinder finder(QTextBoundaryFinder::Word, chars + low, high - low);
   finder.setPosition(position - low);
   qsizetype at = finder.toNextBoundary();
@@ -167,7 +174,7 @@ qsizetype CCaretModel::NextWordStart(qsizetype position) const {
 qsizetype CCaretModel::PreviousWordStart(qsizetype position) const {
   const auto [low, high] = WordWindow(position);
   if (position == low) return position;
-  const QChar* const chars = m_text.Whole().text.constData();
+  const QChar* const chars = TextAround(position).constData();
   QTextBoundaryFinder finder(QTextBoundaryFinder::Word, chars + low, high - low);
   finder.setPosition(position - low);
   qsizetype at = finder.toPreviousBoundary();

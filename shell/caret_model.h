@@ -79,6 +79,9 @@ class CCaretModel {
   void StepOverChar(bool forward, bool extend);
   // Up or Down `count` lines (a negative count up), towards the goal column.
   void MoveByLines(int count, bool extend);
+  // The text decoded as far as the paragraph holding `position`, which is
+  // all that words are looked for in: the rest of a long text may wait.
+  const QString& TextAround(qsizetype position) const;
   // The part of the paragraph around `position` that words are looked for
   // in: up to kWordWindow characters on either side.
   std::pair<qsizetype, qsizetype> WordWindow(qsizetype position) const;

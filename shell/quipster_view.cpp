@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -37,7 +38,11 @@
 //
 // The text and its decoding are a CViewTextBuffer's, the lines a
 // CViewLines', the caret and the selection a CCaretModel's; the widget here
-// paints them and turns the mouse and the keys into their moves.
+// paints them and turns the mouse and the keys into their moves. A long
+// text is decoded and wrapped only around what is shown, the rest a piece at
+// a time while the program waits for the user, so the view holds its place
+// by where its top line starts in the text: the line's number, which the
+// scroll bar shows, is a guess until the lines above it are wrapped.
 
 namespace {
 
@@ -119,25 +124,32 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
 
  private:
   int WrapWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
-  int TopLine() const { return verticalScrollBar()->value(); }
+  // The line at the top, wrapped if it was not (the lines are worked out as
+  // far as they are asked for, which changes nothing shown).
+  int TopLine() const { return m_lines.LineOf(m_topStart, false); }
   int VisibleLines() const;
-  // Where `line` starts on the viewport, from its top.
-  int LineTop(int line) const { return kMargin + (line - TopLine()) * m_lines.LineHeight(); }
-  // Lines that fit the current width, wrapped again from the start if the
-  // width changed, keeping the line at the top. Only the lines asked for
-  // are wrapped at once (those on screen, and those up to wherever the
-  // caret goes); the rest follow a piece at a time while the program waits
-  // for the user.
+  // Where `line` starts on the viewport, from its top, with `top` at the top.
+  int LineTop(int line, int top) const { return kMargin + (line - top) * m_lines.LineHeight(); }
+  // Lines that fit the current width, wrapped again if the width changed,
+  // keeping the line at the top. Only the lines asked for are wrapped at
+  // once (those on screen, and those up to wherever the caret goes); the
+  // rest follow a piece at a time while the program waits for the user.
   void EnsureLines();
   void Rewrap();
   void LinesWrapped(bool added);
-  void UpdateScrollBar();
+  // `line` at the top, or the last page where the text ends sooner.
+  void ScrollTo(int line);
+  // The scroll bar shows the line at the top, of all there are so far.
+  void SyncScrollBar();
+  // Which of the first `rows` rows on screen holds `position`; nothing where
+  // none does. Wraps no further than the screen.
+  std::optional<int> ScreenRowOf(qsizetype position, bool upstream, int rows) const;
   CViewLines::CHit HitAt(QPoint point);
 
-  void PaintLine(QPainter& painter, int line);
+  void PaintLine(QPainter& painter, int line, int top);
   // The marks of the matches that show on `range`.
   void AddMatchMarks(CLine range, QList<QTextLayout::FormatRange>& formats) const;
-  void PaintCaret(QPainter& painter, int first, int last);
+  void PaintCaret(QPainter& painter, int top, int last);
   void MoveCaret(CCaretModel::Move move, bool extend);
   void DragTo(QPoint point);
   // Shows where the caret went: in view, on, and told.
@@ -149,27 +161,24 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   // one), for a middle click elsewhere: after the mouse or keys select.
   void OfferPrimarySelection() const;
   void TextDecodingStarted(const QString& before);
-  // Searches on for a slice of time, then wraps the lines as far as the
-  // match, as the rest of the lines are wrapped, a slice at a time; once
-  // both are over, shows the match and tells how the search went.
+  void DecodeOrWrapForAWhile();
+  // Searches on for a slice of time; once the search is over, shows the
+  // match and tells how the search went.
   void FindForAWhile();
-  // Whether every line up to `position` is wrapped, or will be wrapped
-  // when the view is shown.
-  bool LinesReach(qsizetype position) const;
   void ShowFound();
   void ShowContextMenu(QPoint at);
 
   CQuipsterView& m_owner;
   CViewTextBuffer m_text;
-  CViewLines m_lines{m_text};
+  mutable CViewLines m_lines{m_text};
   CCaretModel m_caret{m_text, m_lines};
-  QBasicTimer m_wrapRest;  // wraps the rest, a piece at a time
-  // Where in the text the line at the top was when it was last wrapped
-  // there, while that line stays at the top.
-  struct CKeptTop {
-    int line = -1;
-    qsizetype text = 0;
-  } m_keptTop;
+  QBasicTimer m_wrapRest;  // decodes and wraps the rest, a piece at a time
+  // Where the line at the top starts; after a re-wrap, the place it was
+  // wrapped from, until it is scrolled away.
+  qsizetype m_topStart = 0;
+  bool m_bSyncing = false;   // the scroll bar is being set to the top line
+  bool m_bWrapRestGivenUp = false;  // memory ran out wrapping the rest
+  bool m_bReplacing = false;        // a text held before the pass is to replace the text shown
   int m_nWheelZoom = 0;  // the wheel's turn with Ctrl held, not yet a step
 
   std::optional<CTextFinder> m_finder;  // the search going on, or the last one
@@ -201,7 +210,7 @@ CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m
   m_text.SetDecodingListener([this](const QString& before) { TextDecodingStarted(before); });
   m_lines.SetWrapListener([this](bool added) { LinesWrapped(added); });
   m_lines.SetFont(font(), viewport());
-  UpdateScrollBar();
+  SyncScrollBar();
   // Screen readers may have asked for the view while it was being built,
   // and been given the interface of a plain scrolling area, which the
   // toolkit keeps: drop that one, so that the next question finds the text.
@@ -216,11 +225,13 @@ CQuipsterView::Impl::Impl(CQuipsterView& owner) : QAbstractScrollArea(&owner), m
 
 void CQuipsterView::Impl::SetText(std::string& bytes, CTextEncoding encoding) {
   if (isVisible()) {
-    // Shown at once, so decoded at once, before anything changes: failing,
-    // the view keeps its text.
-    const QString old = QAccessible::isActive() ? m_text.Whole().text : QString();
-    m_text.TakeDecoded(bytes, encoding);
-    NotifyTextReplaced(this, old, m_text.Whole().text);
+    // Shown at once, so decoded a piece at a time from now on, with room
+    // for all of it set aside before anything changes: failing, the view
+    // keeps its text.
+    const bool told = QAccessible::isActive();
+    const QString old = told ? m_text.Whole().text : QString();
+    m_text.TakeShown(bytes, encoding);
+    if (told) NotifyTextReplaced(this, old, m_text.Whole().text);
   } else {
     // Not shown yet: decoded when first asked for, so that a text replaced
     // before it is ever shown (the file as read, before the pass) costs
@@ -232,10 +243,12 @@ void CQuipsterView::Impl::SetText(std::string& bytes, CTextEncoding encoding) {
   m_autoScroll.stop();
   m_lines.Clear();
   m_wrapRest.stop();
-  m_keptTop = CKeptTop();
+  m_bWrapRestGivenUp = false;
+  m_bReplacing = false;
+  m_topStart = 0;
+  SyncScrollBar();
   m_finder.reset();  // it searched the text that went
   m_findRest.stop();
-  verticalScrollBar()->setValue(0);
   if (isVisible()) EnsureLines();
   viewport()->update();
   SelectionChanged();
@@ -246,8 +259,11 @@ void CQuipsterView::Impl::SetTextBeforePass(std::string& bytes, CTextEncoding en
     SetText(bytes, encoding);  // nothing shown, nobody told
     return;
   }
-  // What is shown stays, and so do the place, the selection and the lines.
+  // What is shown stays, and so do the place, the selection and the lines;
+  // nothing more of it is decoded or wrapped.
   m_text.TakeKeepingShown(bytes, encoding);
+  m_wrapRest.stop();
+  m_bReplacing = true;
 }
 
 // Screen readers are told of the new text whole.
@@ -277,24 +293,14 @@ void CQuipsterView::Impl::Find(const CFindQuery& query, bool backward) {
 void CQuipsterView::Impl::FindForAWhile() {
   QElapsedTimer slice;
   slice.start();
-  const auto goOnLater = [this] {
-    if (!m_findRest.isActive()) m_findRest.start(0, this);
-  };
   while (!m_finder->Step(kFindStepPositions)) {
-    if (slice.nsecsElapsed() >= kFindSliceNs) return goOnLater();
-  }
-  if (const std::optional<CTextFinder::CMatch>& match = m_finder->Found(); match && !LinesReach(match->end)) {
-    EnsureLines();
-    m_lines.WrapForAWhile();
-    if (!LinesReach(match->end)) return goOnLater();
+    if (slice.nsecsElapsed() >= kFindSliceNs) {
+      if (!m_findRest.isActive()) m_findRest.start(0, this);
+      return;
+    }
   }
   m_findRest.stop();
   ShowFound();
-}
-
-bool CQuipsterView::Impl::LinesReach(qsizetype position) const {
-  if (!m_lines.IsValid() || m_lines.IsComplete()) return true;
-  return m_lines.Count() > 0 && m_lines.Line(m_lines.Count() - 1).start > position;
 }
 
 void CQuipsterView::Impl::ShowFound() {
@@ -303,15 +309,13 @@ void CQuipsterView::Impl::ShowFound() {
     EnsureLines();
     m_caret.MoveTo(match->start, false, false);
     m_caret.MoveTo(match->end, true, true);  // a match that ends a wrapped line keeps the caret on it
-    // A match off screen comes to the middle, with what stands around it.
-    const int first = m_lines.LineOf(match->start, false);
-    const int last = m_lines.LineOf(match->end, true);
+    // A match off screen comes to the middle, with what stands around it;
+    // one far away is wrapped afresh around it, as the end is for Ctrl+End.
     const int page = VisibleLines();
-    if (first < TopLine() || last >= TopLine() + page) {
-      const int top = std::max(0, first - (page - (last - first + 1)) / 2);
-      m_lines.WrapLines(top + page);  // so that the scroll bar reaches it, near the end too
-      UpdateScrollBar();
-      verticalScrollBar()->setValue(top);
+    if (!ScreenRowOf(match->start, false, page) || !ScreenRowOf(match->end, true, page)) {
+      const int first = m_lines.LineOf(match->start, false);
+      const int last = m_lines.LineOf(match->end, true);
+      ScrollTo(m_lines.LineBy(first, -((page - (last - first + 1)) / 2)));
     }
     CaretMoved();
     OfferPrimarySelection();
@@ -333,48 +337,72 @@ void CQuipsterView::Impl::EnsureLines() {
   if (!m_lines.IsWrappedAt(WrapWidth())) Rewrap();
 }
 
-// The line at the top stays where it is in the text. While it has not been
-// scrolled away, that is the place it was wrapped from, not its start, so
-// that zooming in and out again, or a window made narrower and wider again,
-// brings back the same line rather than creeping up a line each time.
+// The line at the top stays where it is in the text: the one that holds the
+// place it was wrapped from, which m_topStart goes on holding rather than
+// the line's start, so that zooming in and out again, or a window made
+// narrower and wider again, brings back the same line rather than creeping
+// up a line each time.
 void CQuipsterView::Impl::Rewrap() {
-  qsizetype topText = 0;
-  if (m_lines.IsValid()) topText = TopLine() == m_keptTop.line ? m_keptTop.text : m_lines.StartOf(TopLine());
-  m_lines.Restart(WrapWidth());
+  const qsizetype topText = m_lines.IsValid() ? m_topStart : 0;
+  m_lines.Restart(WrapWidth(), topText);
+  m_bWrapRestGivenUp = false;
   const int top = m_lines.LineOf(topText, false);
-  m_keptTop = {top, topText};
-  m_lines.WrapLines(top + VisibleLines());
-  UpdateScrollBar();
-  verticalScrollBar()->setValue(top);
+  ScrollTo(top);
+  if (TopLine() == top) m_topStart = topText;  // not held up by the end of the text
+}
+
+void CQuipsterView::Impl::LinesWrapped(bool) {
+  // The scroll bar follows whoever asked for the lines, and the rest.
+  if (m_lines.IsComplete()) {
+    m_wrapRest.stop();
+  } else if (!m_wrapRest.isActive() && !m_bWrapRestGivenUp && !m_bReplacing) {
+    m_wrapRest.start(0, this);
+  }
+}
+
+void CQuipsterView::Impl::ScrollTo(int line) {
+  if (!m_lines.IsValid()) return;
+  m_topStart = m_lines.StartOf(std::max(0, line));
+  if (m_lines.ReachesEnd()) {
+    // No further than the last page, as far as the scroll bar goes.
+    const int last = m_lines.LineBy(m_lines.Count() - 1, 1 - VisibleLines());
+    if (TopLine() > last) m_topStart = m_lines.StartOf(std::max(0, last));
+  }
+  SyncScrollBar();
   viewport()->update();
 }
 
-void CQuipsterView::Impl::LinesWrapped(bool added) {
-  if (m_lines.IsComplete()) {
-    m_wrapRest.stop();
-  } else if (!m_wrapRest.isActive()) {
-    m_wrapRest.start(0, this);
-  }
-  // The scroll bar follows at the end, and when lines asked for at once
-  // (the end of the text, say) pass the guess it was given.
-  if (added && (m_lines.IsComplete() || m_lines.Count() > verticalScrollBar()->maximum() + VisibleLines())) {
-    UpdateScrollBar();
-  }
-}
-
-void CQuipsterView::Impl::UpdateScrollBar() {
+void CQuipsterView::Impl::SyncScrollBar() {
   const int page = VisibleLines();
+  const int top = TopLine();
+  m_lines.WrapLines(top + page);  // the guess of the rest goes by them
   QScrollBar* const bar = verticalScrollBar();
+  m_bSyncing = true;
   bar->setSingleStep(1);
   bar->setPageStep(page);
-  bar->setRange(0, std::max(0, m_lines.ExpectedCount() - page));
+  bar->setRange(0, std::max({0, m_lines.ExpectedCount() - page, top}));
+  bar->setValue(top);
+  m_bSyncing = false;
+}
+
+std::optional<int> CQuipsterView::Impl::ScreenRowOf(qsizetype position, bool upstream, int rows) const {
+  if (!m_lines.IsValid()) return std::nullopt;
+  const int top = TopLine();
+  m_lines.WrapLines(top + rows);
+  if (m_lines.Count() <= top) return std::nullopt;
+  // Among the lines there, so that finding its line wraps nothing afresh.
+  const qsizetype below = m_lines.Line(std::min(top + rows, m_lines.Count() - 1)).end;
+  if (position < m_lines.Line(top).start || position > below) return std::nullopt;
+  const int row = m_lines.LineOf(position, upstream) - top;
+  if (row < 0 || row >= rows) return std::nullopt;
+  return row;
 }
 
 CViewLines::CHit CQuipsterView::Impl::HitAt(QPoint point) {
   const int offset = point.y() - kMargin;
   const int height = m_lines.LineHeight();
   const int row = offset >= 0 ? offset / height : -1 - (-offset - 1) / height;
-  return m_lines.HitAt(TopLine() + row, point.x() - kMargin);
+  return m_lines.HitAt(m_lines.LineBy(TopLine(), row), point.x() - kMargin);
 }
 
 void CQuipsterView::Impl::MoveCaret(CCaretModel::Move move, bool extend) {
@@ -382,8 +410,8 @@ void CQuipsterView::Impl::MoveCaret(CCaretModel::Move move, bool extend) {
   const int page = VisibleLines();
   m_caret.Go(move, extend, page);
   // The page turns with the caret, which stays where it was on screen.
-  if (move == CCaretModel::Move::NextPage) verticalScrollBar()->setValue(TopLine() + page);
-  if (move == CCaretModel::Move::PreviousPage) verticalScrollBar()->setValue(TopLine() - page);
+  if (move == CCaretModel::Move::NextPage) ScrollTo(TopLine() + page);
+  if (move == CCaretModel::Move::PreviousPage) ScrollTo(m_lines.LineBy(TopLine(), -page));
   CaretMoved();
 }
 
@@ -402,14 +430,16 @@ void CQuipsterView::Impl::CaretMoved() {
 
 void CQuipsterView::Impl::EnsureCaretVisible() {
   if (!m_lines.IsValid()) return;
-  const int line = m_lines.LineOf(m_caret.Position(), m_caret.IsUpstream());
-  const int top = TopLine();
+  const qsizetype caret = m_caret.Position();
+  const bool upstream = m_caret.IsUpstream();
   const int page = VisibleLines();
-  if (line < top) {
-    verticalScrollBar()->setValue(line);
-  } else if (line >= top + page) {
-    verticalScrollBar()->setValue(line - page + 1);
-  }
+  if (ScreenRowOf(caret, upstream, page)) return;
+  // Above the top line: at the end of the one before it, or before its start.
+  const qsizetype topStart = m_lines.StartOf(TopLine());
+  const bool above = caret < topStart || (caret == topStart && upstream && TopLine() > m_lines.First() &&
+                                          m_lines.IsWrapped(TopLine() - 1));
+  const int line = m_lines.LineOf(caret, upstream);  // the lines may start afresh there
+  ScrollTo(above ? line : m_lines.LineBy(line, 1 - page));
 }
 
 void CQuipsterView::Impl::StartBlinking() {
@@ -465,13 +495,17 @@ void CQuipsterView::Impl::SelectOffsets(int anchor, int caret) {
 
 QRect CQuipsterView::Impl::CharacterRect(int offset) {
   EnsureLines();
-  if (m_lines.Count() == 0) return QRect();
-  const int line = m_lines.LineOf(offset, false);
+  // Of a character on screen, or on the line just below it; nothing of one
+  // farther away.
+  const std::optional<int> row = ScreenRowOf(offset, false, VisibleLines() + 2);
+  if (!row) return QRect();
+  const int top = TopLine();
+  const int line = top + *row;
   const CLine range = m_lines.Line(line);
   const qreal left = m_lines.XOf(offset, false);
   // A line end shows as a blank's width.
   const qreal right = offset < range.end ? m_lines.XOf(offset + 1, false) : left + m_lines.SpaceWidth();
-  const QRect rect(kMargin + static_cast<int>(left), LineTop(line),
+  const QRect rect(kMargin + static_cast<int>(left), LineTop(line, top),
                    std::max(1, static_cast<int>(std::ceil(right - left))), m_lines.LineHeight());
   return rect.translated(viewport()->mapToGlobal(QPoint(0, 0)));
 }
@@ -485,9 +519,9 @@ int CQuipsterView::Impl::OffsetAtPoint(QPoint screen) {
 
 void CQuipsterView::Impl::ScrollToOffsets(int start, int end) {
   EnsureLines();
-  const int first = m_lines.LineOf(start, false);
-  const int last = m_lines.LineOf(end, false);
-  if (first < TopLine() || last >= TopLine() + VisibleLines()) verticalScrollBar()->setValue(first);
+  const int page = VisibleLines();
+  if (ScreenRowOf(start, false, page) && ScreenRowOf(end, false, page)) return;
+  ScrollTo(m_lines.LineOf(start, false));
 }
 
 std::pair<int, int> CQuipsterView::Impl::LineOffsets(int offset) {
@@ -503,32 +537,31 @@ void CQuipsterView::Impl::ShowPlace(const CTextView::CPlace& place) {
   if (!isVisible()) return;
   EnsureLines();
   const int top = m_lines.LineAt(place);
-  m_lines.WrapLines(top + VisibleLines());
-  UpdateScrollBar();
-  verticalScrollBar()->setValue(top);
-  m_caret.MoveTo(m_lines.Line(top).start, false, false);
+  const qsizetype start = m_lines.StartOf(top);
+  ScrollTo(top);
+  m_caret.MoveTo(start, false, false);
   CaretMoved();
 }
 
 void CQuipsterView::Impl::paintEvent(QPaintEvent* event) {
   EnsureLines();
-  m_lines.WrapLines(TopLine() + VisibleLines() + 1);
+  const int top = TopLine();
+  m_lines.WrapLines(top + VisibleLines() + 1);
   QPainter painter(viewport());
   painter.setPen(palette().color(QPalette::Text));
   const int height = m_lines.LineHeight();
-  const int top = TopLine();
   const QRect area = event->rect();
   const int first = top + std::max(0, (area.top() - kMargin) / height);
   const int last = std::min(m_lines.Count() - 1, top + std::max(0, (area.bottom() - kMargin) / height));
-  for (int line = first; line <= last; ++line) PaintLine(painter, line);
-  if (hasFocus() && m_bCaretOn) PaintCaret(painter, first, last);
+  for (int line = first; line <= last; ++line) PaintLine(painter, line, top);
+  if (hasFocus() && m_bCaretOn) PaintCaret(painter, top, last);
 }
 
-void CQuipsterView::Impl::PaintLine(QPainter& painter, int line) {
+void CQuipsterView::Impl::PaintLine(QPainter& painter, int line, int top) {
   const QPalette& colors = palette();
   const auto [from, to] = m_caret.Selection();
   const CLine range = m_lines.Line(line);
-  const int y = LineTop(line);
+  const int y = LineTop(line, top);
   QTextLayout& layout = m_lines.Layout(line);
   const QTextLine text = layout.lineAt(0);
   QList<QTextLayout::FormatRange> selections;
@@ -569,20 +602,20 @@ void CQuipsterView::Impl::AddMatchMarks(CLine range, QList<QTextLayout::FormatRa
   }
 }
 
-// The caret, where it stands on one of the lines from `first` to `last`.
-void CQuipsterView::Impl::PaintCaret(QPainter& painter, int first, int last) {
-  const int line = m_lines.LineOf(m_caret.Position(), m_caret.IsUpstream());
-  if (line < first || line > last) return;
+// The caret, where it stands on one of the lines from `top` to `last`.
+void CQuipsterView::Impl::PaintCaret(QPainter& painter, int top, int last) {
+  const std::optional<int> row = ScreenRowOf(m_caret.Position(), m_caret.IsUpstream(), last - top + 1);
+  if (!row) return;
   const qreal x =
       std::min<qreal>(kMargin + m_lines.XOf(m_caret.Position(), m_caret.IsUpstream()), viewport()->width() - 1);
-  painter.fillRect(QRectF(x, LineTop(line), 1, m_lines.LineHeight()), palette().brush(QPalette::Text));
+  painter.fillRect(QRectF(x, LineTop(top + *row, top), 1, m_lines.LineHeight()), palette().brush(QPalette::Text));
 }
 
 void CQuipsterView::Impl::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   if (!isVisible()) return;
   EnsureLines();
-  UpdateScrollBar();
+  SyncScrollBar();
 }
 
 void CQuipsterView::Impl::showEvent(QShowEvent* event) {
@@ -721,10 +754,12 @@ void CQuipsterView::Impl::contextMenuEvent(QContextMenuEvent* event) {
   }
   // From the keyboard, at the caret rather than wherever the mouse is.
   QPoint at = event->globalPos();
-  if (event->reason() == QContextMenuEvent::Keyboard && m_lines.IsValid()) {
-    const int line = m_lines.LineOf(m_caret.Position(), m_caret.IsUpstream());
+  const std::optional<int> row = event->reason() == QContextMenuEvent::Keyboard
+                                     ? ScreenRowOf(m_caret.Position(), m_caret.IsUpstream(), VisibleLines())
+                                     : std::nullopt;
+  if (row) {
     const QPoint caret(kMargin + static_cast<int>(m_lines.XOf(m_caret.Position(), m_caret.IsUpstream())),
-                       LineTop(line + 1));
+                       LineTop(*row + 1, 0));
     if (viewport()->rect().contains(caret)) at = viewport()->mapToGlobal(caret);
   }
   ShowContextMenu(at);
@@ -756,8 +791,7 @@ void CQuipsterView::Impl::timerEvent(QTimerEvent* event) {
   } else if (event->timerId() == m_findRest.timerId()) {
     FindForAWhile();
   } else if (event->timerId() == m_wrapRest.timerId()) {
-    m_lines.WrapForAWhile();
-    UpdateScrollBar();
+    DecodeOrWrapForAWhile();
   } else if (event->timerId() == m_autoScroll.timerId()) {
     // The mouse is held above or below the text: one line a tick towards it.
     DragTo(m_lastMouse);
@@ -766,7 +800,33 @@ void CQuipsterView::Impl::timerEvent(QTimerEvent* event) {
   }
 }
 
-void CQuipsterView::Impl::scrollContentsBy(int, int) { viewport()->update(); }
+void CQuipsterView::Impl::DecodeOrWrapForAWhile() {
+  // The text first, so that its end is there when it is asked for.
+  constexpr qint64 kSliceNs = 4'000'000;
+  QElapsedTimer slice;
+  slice.start();
+  try {
+    bool more = true;
+    while (more && slice.nsecsElapsed() < kSliceNs) more = m_text.DecodeMore();
+    if (!more) m_lines.WrapForAWhile();
+  } catch (const std::bad_alloc&) {
+    // Too many lines to hold them all: those there are stay, and the rest
+    // are wrapped only as they are asked for, until the text or the width
+    // changes.
+    m_wrapRest.stop();
+    m_bWrapRestGivenUp = true;
+  }
+  SyncScrollBar();
+}
+
+// The scroll bar moved the text: its line at the top.
+void CQuipsterView::Impl::scrollContentsBy(int, int) {
+  if (!m_bSyncing && m_lines.IsValid()) {
+    m_topStart = m_lines.StartOf(verticalScrollBar()->value());
+    if (TopLine() != verticalScrollBar()->value()) SyncScrollBar();
+  }
+  viewport()->update();
+}
 
 CQuipsterView::CQuipsterView(QWidget* parent) : QWidget(parent), m_pImpl(new Impl(*this)) {
   auto* const layout = new QVBoxLayout(this);

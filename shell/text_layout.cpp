@@ -5,6 +5,9 @@
 #include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -268,81 +271,216 @@ void MarkClusters(const QChar* chars, std::uint8_t* flags, qsizetype start, qsiz
 
 }  // namespace
 
+CUnitTable::CUnitTable(std::size_t size) : m_nSize(size) {
+  if (size == 0) return;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  m_nMapped = (size + page - 1) / page * page;
+  void* const mapped = ::mmap(nullptr, m_nMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  m_pBytes = static_cast<std::uint8_t*>(mapped);
+}
+
+CUnitTable::~CUnitTable() {
+  if (m_pBytes != nullptr) ::munmap(m_pBytes, m_nMapped);
+}
+
+CUnitTable::CUnitTable(CUnitTable&& other) noexcept
+    : m_pBytes(std::exchange(other.m_pBytes, nullptr)),
+      m_nSize(std::exchange(other.m_nSize, 0)),
+      m_nMapped(std::exchange(other.m_nMapped, 0)) {}
+
+CUnitTable& CUnitTable::operator=(CUnitTable&& other) noexcept {
+  CUnitTable gone(std::move(*this));
+  m_pBytes = std::exchange(other.m_pBytes, nullptr);
+  m_nSize = std::exchange(other.m_nSize, 0);
+  m_nMapped = std::exchange(other.m_nMapped, 0);
+  return *this;
+}
+
+void CUnitTable::Forget(std::size_t from, std::size_t to) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t first = (from + page - 1) / page * page;
+  const std::size_t last = std::min(to, m_nSize) / page * page;
+  if (last > first) ::madvise(m_pBytes + first, last - first, MADV_DONTNEED);
+}
+
+namespace {
+
+// Whether a paragraph starts at `at`, after a line end (the text's end, a
+// QString's terminating zero, stops a CR LF there): not between the CR and
+// the LF of a CR LF.
+bool StartsParagraph(const QChar* chars, qsizetype at) {
+  return CTextModel::IsLineEnd(chars[at - 1]) && !(chars[at - 1] == u'\r' && chars[at] == u'\n');
+}
+
+}  // namespace
+
 void CTextModel::Assign(QString decoded) {
+  // What may run out of memory comes first.
+  CUnitTable newFlags(static_cast<std::size_t>(decoded.size()));
+  CUnitTable newScripts(static_cast<std::size_t>(decoded.size()));
   text = std::move(decoded);
+  flags = std::move(newFlags);
+  scripts = std::move(newScripts);
+  m_analysed.clear();
+  m_nAnalysedUnits = 0;
   m_source = nullptr;
-  // Room for all, filled only as far as analysed.
-  flags.clear();
-  scripts.clear();
-  flags.reserve(static_cast<std::size_t>(text.size()));
-  scripts.reserve(static_cast<std::size_t>(text.size()));
-  m_nAnalysedTo = 0;
 }
 
 void CTextModel::Assign(CSource source, qsizetype capacity) {
   QString none;
   none.reserve(capacity);
-  Assign(std::move(none));
-  flags.reserve(static_cast<std::size_t>(capacity));
-  scripts.reserve(static_cast<std::size_t>(capacity));
+  CUnitTable newFlags(static_cast<std::size_t>(capacity));
+  CUnitTable newScripts(static_cast<std::size_t>(capacity));
+  text = std::move(none);
+  flags = std::move(newFlags);
+  scripts = std::move(newScripts);
+  m_analysed.clear();
+  m_nAnalysedUnits = 0;
   m_source = std::move(source);
+}
+
+void CTextModel::EnsureRoom(qsizetype units) {
+  if (static_cast<std::size_t>(units) <= flags.size()) return;
+  // More text than room was set aside for: tables that fit it, none of it
+  // analysed.
+  CUnitTable newFlags(static_cast<std::size_t>(units));
+  CUnitTable newScripts(static_cast<std::size_t>(units));
+  flags = std::move(newFlags);
+  scripts = std::move(newScripts);
+  m_analysed.clear();
+  m_nAnalysedUnits = 0;
 }
 
 void CTextModel::Complete() {
   while (m_source) {
     if (!m_source(text)) m_source = nullptr;
   }
+  EnsureRoom(text.size());
 }
 
-bool CTextModel::TakeMore() {
-  if (m_source && !m_source(text)) m_source = nullptr;
-  return m_source != nullptr;
-}
-
-void CTextModel::AnalyseThrough(qsizetype position) {
+void CTextModel::DecodeThrough(qsizetype position) {
   while (m_source && text.size() <= position) {
     if (!m_source(text)) m_source = nullptr;
   }
+  EnsureRoom(text.size());
+}
+
+qsizetype CTextModel::ParagraphStart(qsizetype position) const {
+  qsizetype at = std::clamp<qsizetype>(position, 0, text.size());
+  while (at > 0 && !StartsParagraph(text.constData(), at)) --at;
+  return at;
+}
+
+bool CTextModel::IsAnalysed(qsizetype position) const {
+  auto run = m_analysed.upper_bound(position);
+  if (run == m_analysed.begin()) return false;
+  --run;
+  return position < run->second;
+}
+
+void CTextModel::AnalyseParagraphAt(qsizetype position) {
+  DecodeThrough(position);
+  if (position >= text.size() || IsAnalysed(position)) return;
+  const QChar* const chars = text.constData();
+  const qsizetype size = text.size();
+  const qsizetype start = ParagraphStart(position);
+  qsizetype end = start;
+  while (end < size && !IsLineEnd(chars[end])) ++end;
+  Analyse(start, end);
+  qsizetype filled = std::min(size, end + 1);  // the line end too
+  if (filled < size && chars[end] == u'\r' && chars[filled] == u'\n') {
+    Analyse(filled, filled);  // the LF of a CR LF, a paragraph of its own as far as analysis goes
+    ++filled;
+  }
+  Remember(start, filled);
+  if (m_nAnalysedUnits > kAnalysedUnits) ForgetOutside(start - kAnalysedUnits / 4, filled + kAnalysedUnits / 4);
+}
+
+// The units of [start, end) and the line end at `end`, if there is one.
+void CTextModel::Analyse(qsizetype start, qsizetype end) {
   const qsizetype size = text.size();
   const QChar* const chars = text.constData();
   CUnitProperties& properties = UnitProperties();
-  std::vector<unsigned char> buffer;
-  while (m_nAnalysedTo < size && m_nAnalysedTo <= position) {
-    const qsizetype start = m_nAnalysedTo;
-    qsizetype end = start;
-    while (end < size && !IsLineEnd(chars[end])) ++end;
-    const qsizetype filled = std::min(size, end + 1);  // the line end too
-    flags.resize(static_cast<std::size_t>(filled));
-    scripts.resize(static_cast<std::size_t>(filled));
-    std::uint8_t* const flag = flags.data();
-    std::uint8_t* const script = scripts.data();
-    std::uint8_t mayJoin = 0;
-    for (qsizetype i = start; i < filled; ++i) {
-      const char16_t unit = chars[i].unicode();
-      properties.Need(unit);
-      const std::uint8_t unitFlags = properties.Flags(unit);
-      mayJoin |= unitFlags;
-      flag[i] = static_cast<std::uint8_t>(unitFlags & ~unsigned{kMayJoin});
-      script[i] = properties.Script(unit);
-      if (QChar::isHighSurrogate(unit) && i + 1 < end && chars[i + 1].isLowSurrogate()) {
-        const char32_t c = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
-        script[i] = script[i + 1] = static_cast<std::uint8_t>(QChar::script(c));
-        flag[i] = flag[i + 1] = FlagsOf(c);
-        ++i;
-      }
+  const qsizetype filled = std::min(size, end + 1);
+  std::uint8_t* const flag = flags.data();
+  std::uint8_t* const script = scripts.data();
+  std::uint8_t mayJoin = 0;
+  for (qsizetype i = start; i < filled; ++i) {
+    const char16_t unit = chars[i].unicode();
+    properties.Need(unit);
+    const std::uint8_t unitFlags = properties.Flags(unit);
+    mayJoin |= unitFlags;
+    flag[i] = static_cast<std::uint8_t>(unitFlags & ~unsigned{kMayJoin});
+    script[i] = properties.Script(unit);
+    if (QChar::isHighSurrogate(unit) && i + 1 < end && chars[i + 1].isLowSurrogate()) {
+      const char32_t c = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
+      script[i] = script[i + 1] = static_cast<std::uint8_t>(QChar::script(c));
+      flag[i] = flag[i + 1] = FlagsOf(c);
+      ++i;
     }
-    if (mayJoin & kMayJoin) MarkClusters(chars, flag, start, end, buffer);
-    const qsizetype length = end - start;
-    if (length > 1) {
-      if (buffer.size() < static_cast<std::size_t>(length) + 1) buffer.resize(static_cast<std::size_t>(length) + 1);
-      QTextBoundaryFinder finder(QTextBoundaryFinder::Line, chars + start, length, buffer.data(),
-                                 static_cast<qsizetype>(buffer.size()));
-      for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary()) {
-        if (!(flag[start + at] & kJoinsPrevious)) flag[start + at] |= kBreakBefore;
-      }
-    }
-    m_nAnalysedTo = filled;
   }
+  std::vector<unsigned char> buffer;
+  if (mayJoin & kMayJoin) MarkClusters(chars, flag, start, end, buffer);
+  const qsizetype length = end - start;
+  if (length > 1) {
+    buffer.resize(static_cast<std::size_t>(length) + 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, chars + start, length, buffer.data(),
+                               static_cast<qsizetype>(buffer.size()));
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary()) {
+      if (!(flag[start + at] & kJoinsPrevious)) flag[start + at] |= kBreakBefore;
+    }
+  }
+}
+
+void CTextModel::Remember(qsizetype start, qsizetype end) {
+  // Joined with the runs it touches.
+  auto next = m_analysed.lower_bound(start);
+  if (next != m_analysed.begin() && std::prev(next)->second >= start) --next;
+  while (next != m_analysed.end() && next->first <= end) {
+    start = std::min(start, next->first);
+    end = std::max(end, next->second);
+    m_nAnalysedUnits -= next->second - next->first;
+    next = m_analysed.erase(next);
+  }
+  m_analysed.emplace(start, end);
+  m_nAnalysedUnits += end - start;
+}
+
+void CTextModel::ForgetOutside(qsizetype keepFrom, qsizetype keepTo) {
+  const QChar* const chars = text.constData();
+  const auto forget = [this](qsizetype from, qsizetype to) {
+    flags.Forget(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    scripts.Forget(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    m_nAnalysedUnits -= to - from;
+  };
+  std::map<qsizetype, qsizetype> kept;
+  for (const auto& [runStart, runEnd] : m_analysed) {
+    qsizetype from = runStart;
+    qsizetype to = runEnd;
+    if (to <= keepFrom || from >= keepTo) {
+      forget(from, to);
+      continue;
+    }
+    // Trimmed to whole paragraphs: the first that starts at keepFrom or
+    // after, the last that ends at keepTo or before, where there are such.
+    if (from < keepFrom) {
+      qsizetype start = keepFrom;
+      while (start < to && !StartsParagraph(chars, start)) ++start;
+      forget(from, start);
+      from = start;
+    }
+    if (to > keepTo) {
+      qsizetype end = keepTo;
+      while (end > from && !StartsParagraph(chars, end)) --end;
+      if (end > from) {
+        forget(end, to);
+        to = end;
+      }
+    }
+    if (to > from) kept.emplace(from, to);
+  }
+  m_analysed.swap(kept);
 }
 
 void CLineBreaker::SetFont(const QFont& font, const QPaintDevice* device) {
@@ -621,9 +759,9 @@ std::vector<CLine> CLineBreaker::Wrap(CTextModel& model, qreal width, std::size_
 void CLineBreaker::WrapMore(CTextModel& model, qreal width, CWrapCursor& cursor, std::vector<CLine>& lines,
                             std::size_t count, qsizetype through) {
   while (!cursor.done && (lines.size() <= count || cursor.start <= through)) {
-    if (cursor.paragraphEnd < 0) {  // a paragraph starts; the text may grow for it
-      model.AnalyseThrough(cursor.start);
-    }
+    // A paragraph starts (the text may grow for it), or goes on after its
+    // analysis was forgotten.
+    if (cursor.paragraphEnd < 0 || !model.IsAnalysed(cursor.start)) model.AnalyseParagraphAt(cursor.start);
     const QChar* const text = model.text.constData();
     const qsizetype size = model.text.size();
     if (cursor.paragraphEnd < 0) {

@@ -20,12 +20,42 @@
 class QPaintDevice;
 class QTextLayout;
 
+// One byte for each UTF-16 unit of a text, in memory of its own that takes
+// room only where written: a table for a text of hundreds of megabytes costs
+// nothing until its units are worked out, and what is forgotten is given
+// back. Moved, not copied. Out of memory it throws std::bad_alloc.
+class CUnitTable {
+ public:
+  CUnitTable() = default;
+  explicit CUnitTable(std::size_t size);
+  ~CUnitTable();
+  CUnitTable(CUnitTable&& other) noexcept;
+  CUnitTable& operator=(CUnitTable&& other) noexcept;
+
+  std::size_t size() const { return m_nSize; }
+  std::uint8_t* data() { return m_pBytes; }
+  const std::uint8_t* data() const { return m_pBytes; }
+  std::uint8_t& operator[](std::size_t at) { return m_pBytes[at]; }
+  std::uint8_t operator[](std::size_t at) const { return m_pBytes[at]; }
+  // Gives the room of [from, to) back, as far as whole pages of it go; what
+  // those bytes held is lost.
+  void Forget(std::size_t from, std::size_t to);
+
+ private:
+  std::uint8_t* m_pBytes = nullptr;
+  std::size_t m_nSize = 0;
+  std::size_t m_nMapped = 0;
+};
+
 // A decoded text and what the line breaker needs of each of its UTF-16
-// units: the script and a few flags. They are worked out paragraph by
-// paragraph (a CR, an LF and a CR LF each end one) as far as they are asked
-// for: a megabyte takes the toolkit's line breaking rules some tens of
-// milliseconds, so a text is analysed as far as it is wrapped, not at once.
-// The text itself may come a piece at a time, as far as it is analysed.
+// units: the script and a few flags. They are worked out a paragraph at a
+// time (a CR, an LF and a CR LF each end one), for the paragraphs asked for,
+// wherever they are: a megabyte takes the toolkit's line breaking rules some
+// tens of milliseconds, so a text is analysed where it is wrapped, not at
+// once. Once paragraphs of more than kAnalysedUnits units are analysed, those
+// farthest from the one analysed last are forgotten (and analysed again when
+// asked for again), so that their memory stays that of a few megabytes.
+// The text itself may come a piece at a time, as far as it is asked for.
 struct CTextModel {
   enum Flag : std::uint8_t {
     kBreakBefore = 1,    // a line may start at this character
@@ -35,12 +65,14 @@ struct CTextModel {
     kMark = 16,          // a combining mark: stays in the script run of its base
     kRightToLeft = 32,   // right-to-left, Arabic digits, an embedding of them: its line is reordered
   };
+  static constexpr qsizetype kAnalysedUnits = qsizetype{1} << 22;
 
   QString text;
-  // Of the analysed paragraphs' units: as long as AnalysedTo(). Both units
-  // of a surrogate pair have the flags and the script of its code point.
-  std::vector<std::uint8_t> flags;    // of Flag
-  std::vector<std::uint8_t> scripts;  // QChar::Script
+  // Of every unit the text has room for, valid in the paragraphs analysed
+  // (IsAnalysed). Both units of a surrogate pair have the flags and the
+  // script of its code point.
+  CUnitTable flags;    // of Flag
+  CUnitTable scripts;  // QChar::Script
   static_assert(QChar::ScriptCount <= 256, "a script fits a byte");
 
   // Where the rest of a text comes from: appends the next piece to the text,
@@ -51,25 +83,39 @@ struct CTextModel {
   // Takes `decoded` as the text, none of it analysed yet.
   void Assign(QString decoded);
   // Takes a text that comes from `source` as it is needed, with room set
-  // aside for `capacity` units of it.
+  // aside for `capacity` units of it: all the room it takes, set aside
+  // first, so that running out of memory (std::bad_alloc) leaves the model
+  // as it was.
   void Assign(CSource source, qsizetype capacity);
   // Takes the rest of the text from the source, if there is one.
   void Complete();
-  // Takes the next piece of the text from the source, analysing nothing;
-  // false, taking nothing, once there is none.
-  bool TakeMore();
+  // Takes nothing more from the source: the text ends as it stands.
+  void EndAtDecoded() { m_source = nullptr; }
   bool IsComplete() const { return !m_source; }
+  // Takes pieces from the source until the text holds `position` (and the
+  // paragraph it is in), or there are no more.
+  void DecodeThrough(qsizetype position);
   // Works out the scripts and the flags, grapheme clusters and break
-  // opportunities included, of the paragraphs up to and including the one
-  // that holds `position` (a position past the text so far takes more of it).
-  void AnalyseThrough(qsizetype position);
+  // opportunities included, of the paragraph that holds `position`, unless
+  // they are known; a position past the text so far takes more of it.
+  void AnalyseParagraphAt(qsizetype position);
+  bool IsAnalysed(qsizetype position) const;
   static bool IsLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
-  // The analysed paragraphs end here (at a paragraph's start, or the end).
-  qsizetype AnalysedTo() const { return m_nAnalysedTo; }
+  // Where the paragraph holding `position` starts (a position between the CR
+  // and the LF of a CR LF is in the paragraph they end).
+  qsizetype ParagraphStart(qsizetype position) const;
 
  private:
-  qsizetype m_nAnalysedTo = 0;
+  // The paragraphs analysed: runs of them, from a start to an end.
+  std::map<qsizetype, qsizetype> m_analysed;
+  qsizetype m_nAnalysedUnits = 0;
   CSource m_source;
+
+  void EnsureRoom(qsizetype units);
+  void Analyse(qsizetype start, qsizetype end);
+  void Remember(qsizetype start, qsizetype end);
+  // Forgets the runs, or their parts, outside [keepFrom, keepTo).
+  void ForgetOutside(qsizetype keepFrom, qsizetype keepTo);
 };
 
 // Where wrapping a text stopped, to go on from there.

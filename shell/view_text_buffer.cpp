@@ -16,6 +16,16 @@ void CViewTextBuffer::TakeDecoded(std::string& bytes, CTextEncoding encoding) {
   m_pieces = CTextPieces();
 }
 
+void CViewTextBuffer::TakeShown(std::string& bytes, CTextEncoding encoding) {
+  CTextModel model;
+  model.Assign([this](QString& text) { return NextPiece(text); }, static_cast<qsizetype>(bytes.size()));
+  m_bytes.swap(bytes);
+  m_encoding = encoding;
+  m_pieces = CTextPieces(m_bytes, m_encoding);
+  m_model = std::move(model);
+  m_bPending = false;
+}
+
 void CViewTextBuffer::TakeUndecoded(std::string& bytes, CTextEncoding encoding) {
   m_bytes.swap(bytes);
   m_encoding = encoding;
@@ -24,8 +34,9 @@ void CViewTextBuffer::TakeUndecoded(std::string& bytes, CTextEncoding encoding) 
 }
 
 void CViewTextBuffer::TakeKeepingShown(std::string& bytes, CTextEncoding encoding) {
-  // Decoded whole, what is shown no longer reads from the bytes that go.
-  Shown().Complete();
+  // Ended where it is decoded, what is shown no longer reads from the bytes
+  // that go.
+  Shown().EndAtDecoded();
   m_pieces = CTextPieces();
   m_bytes.swap(bytes);
   m_encoding = encoding;
@@ -35,19 +46,9 @@ CTextModel& CViewTextBuffer::Shown() const {
   if (!m_bPending) return m_model;
   m_bPending = false;
   QString before = std::move(m_model.text);
-  constexpr std::size_t kPieceBytes = 64 * 1024;
   m_pieces = CTextPieces(m_bytes, m_encoding);
-  const auto nextPiece = [this](QString& text) {
-    try {
-      return m_pieces.DecodeMore(text, kPieceBytes);
-    } catch (const std::bad_alloc&) {
-      // Out of memory in the middle of drawing: the text shows only as far
-      // as it was decoded, its bytes kept, rather than the program ending.
-      return false;
-    }
-  };
   try {
-    m_model.Assign(nextPiece, static_cast<qsizetype>(m_bytes.size()));
+    m_model.Assign([this](QString& text) { return NextPiece(text); }, static_cast<qsizetype>(m_bytes.size()));
   } catch (const std::bad_alloc&) {
     m_model.Assign(QString());
   }
@@ -59,6 +60,23 @@ const CTextModel& CViewTextBuffer::Whole() const {
   CTextModel& model = Shown();
   model.Complete();
   return model;
+}
+
+bool CViewTextBuffer::NextPiece(QString& text) const {
+  constexpr std::size_t kPieceBytes = 64 * 1024;
+  try {
+    return m_pieces.DecodeMore(text, kPieceBytes);
+  } catch (const std::bad_alloc&) {
+    // Out of memory in the middle of drawing: the text shows only as far
+    // as it was decoded, its bytes kept, rather than the program ending.
+    return false;
+  }
+}
+
+bool CViewTextBuffer::DecodeMore() const {
+  CTextModel& model = Shown();
+  model.DecodeThrough(model.text.size());
+  return !model.IsComplete();
 }
 
 double CViewTextBuffer::DecodedShare() const {

@@ -33,26 +33,32 @@ class CViewTextBuffer {
   // whole at once. Out of memory it throws std::bad_alloc, holding and
   // showing what it held.
   void TakeDecoded(std::string& bytes, CTextEncoding encoding);
+  // Takes `bytes`, leaving in it the bytes held before, and shows them at
+  // once, decoded a piece at a time as far as they are asked for. Room for
+  // the whole decoded text is set aside first: out of memory it throws
+  // std::bad_alloc, holding and showing what it held.
+  void TakeShown(std::string& bytes, CTextEncoding encoding);
   // Takes `bytes`, leaving in it the bytes held before, to be decoded when
   // first asked for; until then the text shown before stays.
   void TakeUndecoded(std::string& bytes, CTextEncoding encoding);
   // Takes `bytes` and their encoding, leaving in it the bytes held before,
-  // and goes on showing the text shown now, which it first decodes whole:
-  // for bytes that another text replaces before they are ever shown.
+  // and goes on showing the text shown now as far as it is decoded (the
+  // rest of a long one is never decoded): for bytes that another text
+  // replaces before they are ever shown.
   void TakeKeepingShown(std::string& bytes, CTextEncoding encoding);
 
   const std::string& Bytes() const { return m_bytes; }
   CTextEncoding Encoding() const { return m_encoding; }
 
-  // The text as decoded so far: the rest follows as its paragraphs are
-  // analysed (CTextModel::AnalyseThrough). Out of memory while decoding,
+  // The text as decoded so far: the rest follows as it is asked for
+  // (CTextModel::DecodeThrough). Out of memory while decoding,
   // the text ends where the decoding stopped, the bytes kept whole.
   CTextModel& Shown() const;
   // The text decoded whole.
   const CTextModel& Whole() const;
-  // Decodes the next piece of the text shown, for whoever reads ahead of
-  // the lines (a search); false once it is all decoded.
-  bool DecodeMore() const { return Shown().TakeMore(); }
+  // Decodes one more piece of the text shown, for whoever decodes it a
+  // little at a time; false once it is decoded whole.
+  bool DecodeMore() const;
   // How much of the bytes of the text shown has been decoded, from 0 to 1;
   // 0 while the text waits to be decoded at all.
   double DecodedShare() const;
@@ -74,6 +80,9 @@ class CViewTextBuffer {
   mutable bool m_bPending = false;
   mutable CTextPieces m_pieces;
   CDecodingStarted m_onDecodingStarted;
+
+  // The source of m_model while it takes its pieces from m_pieces.
+  bool NextPiece(QString& text) const;
 };
 
 #endif  // QUIPSTER_SHELL_VIEW_TEXT_BUFFER_H_

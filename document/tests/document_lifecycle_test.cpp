@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -72,6 +73,13 @@ class CReadCounter {
   int m_fd;
   bool m_bWatching;
 };
+
+// A file of `length` bytes, all zero, that takes no room on the disk.
+std::string SparseFile(const CTempDir& dir, const std::string& name, std::uintmax_t length) {
+  const std::string path = dir.Write(name, "");
+  fs::resize_file(path, length);
+  return path;
+}
 
 // One run of the program: the document is made from the profile and, at the
 // end of the run, destroyed so that it writes the profile back.
@@ -480,7 +488,7 @@ TEST_F(Lifecycle, AFailedOpenTellsWhyAndResetsTheDocumentOnlyWhenTheReadFailed) 
   const std::string folder = (dir.Path() / "folder").string();
   const std::string missing = (dir.Path() / "missing.txt").string();
   const std::string noFolder = (dir.Path() / "nowhere" / "x.txt").string();
-  const std::string big = dir.Write("big.txt", std::string(CQuipsterDoc::kMaxTextLength + 1, 'x'));
+  const std::string big = SparseFile(dir, "big.txt", CQuipsterDoc::kMaxTextLength + 1);
   const Events asNew = {"title 無題", kVirus, "pause 5000", kJoke, "initial update"};
   const struct {
     std::string path;
@@ -513,7 +521,7 @@ TEST_F(Lifecycle, APassThatOutgrowsMemoryEndsTheOpenAndKeepsEverything) {
   profile.WriteString("Settings", "modeFilePath", dir.Write("huge.mode", "r x " + std::string(65536, 'y') + "\n"));
   profile.WriteInt("Settings", "frequency", 4);
   const std::string good = dir.Write("good.txt", "good");
-  const std::string runaway = dir.Write("runaway.txt", std::string(CQuipsterDoc::kMaxTextLength, 'x'));
+  const std::string runaway = dir.Write("runaway.txt", std::string(std::size_t{1} << 20, 'x'));
   ASSERT_TRUE(Start(good));
   Take();
   bool ended = true;
@@ -548,25 +556,50 @@ TEST_F(Lifecycle, ReloadOfADeletedFileKeepsEverything) {
 
 TEST_F(Lifecycle, TheSizeLimitZeroBytesAndEmptyFiles) {
   profile.WriteString("Settings", "modeFilePath", dir.Write("none.mode", ""));  // no rules: text unchanged
-  const std::string largest(CQuipsterDoc::kMaxTextLength, 'x');
   const struct {
     std::string content;
+    std::size_t zerosAfter;  // a file that long, its content then zero bytes
     bool opens;
     std::string shown;
   } cases[] = {
-      {largest, true, largest},
-      {largest + "x", false, "before"},
-      {std::string("ab\0cd", 5), true, "ab"},
-      {"", true, ""},
+      {"x", CQuipsterDoc::kMaxTextLength + 1, false, "before"},
+      {std::string("ab\0cd", 5), 0, true, "ab"},
+      {"", 0, true, ""},
   };
   ASSERT_TRUE(Start());
   for (const auto& c : cases) {
     view.text = "before";
     const std::string path = dir.Write("t.txt", c.content);
+    if (c.zerosAfter > 0) fs::resize_file(path, c.zerosAfter);
     manager->FileNew();
-    EXPECT_EQ(manager->FileOpen(path), c.opens) << c.content.size();
-    EXPECT_EQ(view.text, c.shown) << c.content.size();
+    EXPECT_EQ(manager->FileOpen(path), c.opens) << c.content;
+    EXPECT_EQ(view.text, c.shown) << c.content;
   }
+}
+
+// Far more than a screen and far less than the limit: every line is
+// rewritten, and Save As writes every one of them.
+TEST_F(Lifecycle, ALongFileOpensWholeAndSaveAsWritesItAllRewritten) {
+  UseDeterministicMode();
+  constexpr std::size_t kLength = std::size_t{64} << 20;
+  const std::string line = Sjis("行目です。") + "\r\n";
+  const std::string lineRewritten = Sjis("行目です（笑）。") + "\r\n";
+  std::string text;
+  std::string rewritten;
+  for (int number = 0; text.size() < kLength; ++number) {
+    text += std::to_string(number) + line;
+    rewritten += std::to_string(number) + lineRewritten;
+  }
+  const std::string path = dir.Write("long.txt", text);
+  text = std::string();
+  ASSERT_TRUE(Start(path));
+  Take();
+  const std::string saved = (dir.Path() / "saved.txt").string();
+  ASSERT_TRUE(manager->FileSaveAs(saved));
+  const std::string written = CTempDir::Read(saved);
+  ASSERT_EQ(written.size(), rewritten.size());
+  const auto differs = std::mismatch(written.begin(), written.end(), rewritten.begin()).first;
+  EXPECT_TRUE(differs == written.end()) << "differs from byte " << differs - written.begin();
 }
 
 TEST_F(Lifecycle, SaveAsWritesTheShownTextAndReloadTransformsItAgain) {

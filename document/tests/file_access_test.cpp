@@ -42,6 +42,18 @@ TEST(ReadableFile, ReadsBytesAsTheyStandAndKnowsRegularFilesLengths) {
   EXPECT_FALSE(device.HasLength());
   ASSERT_TRUE(device.Read(read, 10).ok());
   EXPECT_EQ(read, std::string(10, '\0'));
+
+  // A pipe asked for as much as the viewer reads takes room for what came.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "hello", 5), 5);
+  ::close(ends[1]);
+  CReadableFile pipe;
+  ASSERT_TRUE(pipe.Open("/dev/fd/" + std::to_string(ends[0])).ok());
+  ::close(ends[0]);
+  ASSERT_TRUE(pipe.Read(read, std::size_t{1} << 30).ok());
+  EXPECT_EQ(read, "hello");
+  EXPECT_LT(read.capacity(), std::size_t{1} << 20);
 }
 
 TEST(ReadableFile, ANamedPipeOpenedBeforeItsWriterIsReadToTheWritersEnd) {

@@ -105,6 +105,7 @@ class QuipsterViewTest : public QObject {
   void theMouseSelects();
   void keysKeepTheCursorInView();
   void aLongTextIsWrappedAsFarAsItIsShownTheRestLater();
+  void aLongTextShowsAnyPlaceAtOnce();
   void tabStopsFollowTheFont();
   void longLinesWrapWithinTheWidth_data();
   void longLinesWrapWithinTheWidth();
@@ -555,6 +556,55 @@ void QuipsterViewTest::aLongTextIsWrappedAsFarAsItIsShownTheRestLater() {
     QScrollBar* const bar = shownWithoutWaiting(view)->verticalScrollBar();
     QTRY_COMPARE(bar->maximum(), lastTop(bar));
   }
+}
+
+// More text than the view wraps on to at once: Ctrl+End shows the last
+// page without the lines above it, and Page Up, a resize, the scroll bar
+// dragged half way down and Ctrl+Home each show the lines they should, as
+// the place at the top and the line clicked there tell. One line a
+// paragraph, so the places are known.
+void QuipsterViewTest::aLongTextShowsAnyPlaceAtOnce() {
+  constexpr int kLines = 40000;
+  std::string text;
+  for (int line = 0; line < kLines; ++line) text += "line " + std::to_string(100000 + line) + "\r\n";
+  CShownView shownView;
+  CQuipsterView& view = shownView.view;
+  view.SetText(text, CTextEncoding::kCp932);
+  QWidget* const keys = shownView.FocusTarget();
+  QVERIFY(keys != nullptr);
+  QScrollBar* const bar = shownView.Area().verticalScrollBar();
+  const int page = bar->pageStep();
+  using Place = CTextView::CPlace;
+  // The line at the top, as a click left of it and Shift+End select it.
+  const auto topLine = [&] {
+    QTest::mouseClick(&shownView.Viewport(), Qt::LeftButton, {}, QPoint(1, 6));
+    QTest::keySequence(keys, QKeySequence::SelectEndOfLine);
+    return view.SelectedText();
+  };
+  const auto lineNumbered = [](std::size_t line) { return QStringLiteral("line %1").arg(100000 + line); };
+
+  QTest::keySequence(keys, QKeySequence::MoveToEndOfDocument);
+  QCOMPARE(bar->value(), bar->maximum());
+  const std::size_t lastTop = kLines + 1 - static_cast<std::size_t>(page);  // the empty line after the last line end too
+  QCOMPARE(view.Place(), (Place{lastTop, 0}));
+  QTest::keySequence(keys, QKeySequence::MoveToPreviousPage);
+  QCOMPARE(view.Place(), (Place{lastTop - static_cast<std::size_t>(page), 0}));
+  QCOMPARE(topLine(), lineNumbered(lastTop - static_cast<std::size_t>(page)));
+
+  view.resize(view.width() - 20, view.height());
+  QCoreApplication::processEvents();
+  QCOMPARE(view.Place(), (Place{lastTop - static_cast<std::size_t>(page), 0}));
+
+  bar->setValue(bar->maximum() / 2);
+  const std::size_t middle = view.Place().line;
+  QVERIFY2(std::abs(static_cast<double>(middle) / kLines - 0.5) < 0.1, qPrintable(QString::number(middle)));
+  QCOMPARE(view.Place().row, std::size_t{0});
+  QCOMPARE(topLine(), lineNumbered(middle));
+
+  QTest::keySequence(keys, QKeySequence::MoveToStartOfDocument);
+  QCOMPARE(bar->value(), 0);
+  QCOMPARE(view.Place(), Place{});
+  QCOMPARE(topLine(), lineNumbered(0));
 }
 
 void QuipsterViewTest::tabStopsFollowTheFont() {

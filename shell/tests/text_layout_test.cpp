@@ -14,6 +14,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +38,7 @@ class TextLayoutTest : public QObject {
   void wrapsParagraphsAtTheWidth_data();
   void wrapsParagraphsAtTheWidth();
   void aTextWrappedAPieceAtATimeHasTheLinesOfTheWhole();
+  void analysisForgottenFarAwayIsWorkedOutAgainTheSame();
   void noLinePaintsPastTheWidth();
 };
 
@@ -161,6 +164,38 @@ void TextLayoutTest::aTextWrappedAPieceAtATimeHasTheLinesOfTheWhole() {
     QCOMPARE(lines[i].start, expected[i].start);
     QCOMPARE(lines[i].end, expected[i].end);
   }
+}
+
+// A text longer than the analysis kept: wrapped whole, it keeps the analysis
+// of whole paragraphs near its end only, and what it forgot is worked out
+// again as it was.
+void TextLayoutTest::analysisForgottenFarAwayIsWorkedOutAgainTheSame() {
+  const QString paragraph = QString::fromUtf8(
+      "吾輩は猫である。名前はまだ無い。ﾃﾞｨｽﾌﾟﾚｲの｢ﾊﾞｰｼﾞｮﾝ2.0｣、a\u0301 Latin words.\r\n");
+  const QString text = paragraph.repeated(CTextModel::kAnalysedUnits / paragraph.size() * 3 / 2);
+  CTextModel model;
+  model.Assign(text);
+  model.AnalyseParagraphAt(0);
+  const auto analysisOf = [](const CTextModel& of, qsizetype start, qsizetype length) {
+    return std::pair(std::vector<std::uint8_t>(of.flags.data() + start, of.flags.data() + start + length),
+                     std::vector<std::uint8_t>(of.scripts.data() + start, of.scripts.data() + start + length));
+  };
+  const auto first = analysisOf(model, 0, paragraph.size());
+
+  CLineBreaker breaker;
+  breaker.SetFont(KnownFont(), nullptr);
+  breaker.Wrap(model, 20 * kEm);
+  QVERIFY(!model.IsAnalysed(0));
+  QVERIFY(model.IsAnalysed(text.size() - 1));
+  // What is kept starts where a paragraph does.
+  qsizetype kept = 0;
+  while (!model.IsAnalysed(kept)) ++kept;
+  QCOMPARE(kept % paragraph.size(), 0);
+  QCOMPARE(analysisOf(model, kept, paragraph.size()), first);
+
+  model.AnalyseParagraphAt(paragraph.size() + 5);  // within the second paragraph
+  QVERIFY(model.IsAnalysed(paragraph.size()));
+  QCOMPARE(analysisOf(model, paragraph.size(), paragraph.size()), first);
 }
 
 // Whichever font draws a character (kana and kanji come from a fallback font

@@ -5,6 +5,7 @@
 #include "shell/view_lines.h"
 
 #include <QTest>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,20 @@ constexpr int kEm = kKnownFontEm;
 std::string SameLines(int count) {
   std::string text;
   for (int line = 0; line < count; ++line) text += "line " + std::to_string(100000 + line) + "\n";
+  return text;
+}
+
+// Paragraphs of every length in kana, kanji and Latin words, some a line,
+// some wrapped into many, some empty, ended by LF and by CR LF: more text
+// than a query of the lines wraps on to.
+std::string VariedParagraphs() {
+  std::string text;
+  for (int paragraph = 0; text.size() < 6 * CViewLines::kNearUnits; ++paragraph) {  // twice as many units
+    text += std::to_string(paragraph);
+    for (int word = 0; word < paragraph % 23; ++word) text += word % 3 == 0 ? " word" : word % 3 == 1 ? "かなの言葉、" : "漢字。";
+    text += paragraph % 7 == 0 ? "\r\n" : "\n";
+    if (paragraph % 11 == 0) text += "\n";
+  }
   return text;
 }
 
@@ -56,6 +71,8 @@ class ViewLinesTest : public QObject {
   void theEndOfAWrappedLineIsUpstream();
   void everyLineIsFoundAgainByItsPlace();
   void aPlaceBeyondTheTextIsItsLastLine();
+  void linesAskedForFarAwayAreWrappedThereAndAreTheLinesFromTheTop();
+  void aLineNumberFarAwayStartsTheLinesAtAParagraphThere();
 };
 
 void ViewLinesTest::linesAreWrappedAsFarAsAsked() {
@@ -156,6 +173,77 @@ void ViewLinesTest::aPlaceBeyondTheTextIsItsLastLine() {
   QCOMPARE(of.lines.PlaceOf(99), (CTextView::CPlace{2, 95}));
   of.lines.Clear();
   QCOMPARE(of.lines.PlaceOf(0), CTextView::CPlace{});
+}
+
+// The end of a long text, asked for first: only the lines about it are
+// wrapped, numbered by a guess, and they, the lines above them wrapped back
+// a paragraph at a time and, in the end, all the lines, numbered anew from
+// the top, are the lines wrapped from the top.
+void ViewLinesTest::linesAskedForFarAwayAreWrappedThereAndAreTheLinesFromTheTop() {
+  const std::string text = VariedParagraphs();
+  CLinesOf top(text, 20 * kEm);
+  while (!top.lines.IsComplete()) top.lines.WrapForAWhile();
+  const int count = top.lines.Count();
+  // The lines of `of` from `first` on are those of `top` from `topFirst` on.
+  const auto sameLines = [&](const CLinesOf& of, int first, int topFirst) {
+    for (int line = first; line < of.lines.Count(); ++line) {
+      const CLine mine = of.lines.Line(line);
+      const CLine theirs = top.lines.Line(topFirst + line - first);
+      if (mine.start != theirs.start || mine.end != theirs.end) return false;
+    }
+    return true;
+  };
+
+  CLinesOf far(text, 20 * kEm);
+  far.lines.WrapLines(30);  // a screen, as a view shows first
+  const qsizetype end = far.text.Whole().text.size();
+  const int last = far.lines.LineOf(end, false);
+  QVERIFY(far.lines.ReachesEnd());
+  QVERIFY(!far.lines.IsComplete());
+  QVERIFY2(far.lines.Count() - far.lines.First() < 50, qPrintable(QString::number(far.lines.First())));
+  QVERIFY2(last > count / 2 && last < 2 * count, qPrintable(QString("%1 of %2").arg(last).arg(count)));  // a guess
+  QCOMPARE(far.lines.ExpectedCount(), far.lines.Count());
+  QVERIFY(sameLines(far, far.lines.First(), count - (far.lines.Count() - far.lines.First())));
+  QCOMPARE(far.lines.PlaceOf(last), top.lines.PlaceOf(count - 1));
+
+  const int above = far.lines.LineBy(last, -200);  // back over many paragraphs
+  QCOMPARE(far.lines.Line(above).start, top.lines.Line(count - 1 - 200).start);
+  QCOMPARE(far.lines.LineOf(far.lines.Line(above).start, false), above);
+
+  while (!far.lines.IsComplete()) far.lines.WrapForAWhile();
+  QCOMPARE(far.lines.First(), 0);
+  QCOMPARE(far.lines.Count(), count);
+  QVERIFY(sameLines(far, 0, 0));
+
+  // And back at the top, afresh: numbered exactly again.
+  far.lines.Restart(20 * kEm);
+  far.lines.LineOf(end, false);
+  QCOMPARE(far.lines.LineOf(0, false), 0);
+  QCOMPARE(far.lines.First(), 0);
+  QVERIFY(far.lines.Count() < 50);
+  QVERIFY(sameLines(far, 0, 0));
+}
+
+// As the scroll bar dragged far down asks for it: the line numbered so is
+// the first of a paragraph about as far into the text, and lines below and
+// above it follow on.
+void ViewLinesTest::aLineNumberFarAwayStartsTheLinesAtAParagraphThere() {
+  const std::string text = VariedParagraphs();
+  CLinesOf of(text, 20 * kEm);
+  of.lines.WrapLines(30);
+  const int wanted = of.lines.ExpectedCount() * 2 / 3;
+  const qsizetype start = of.lines.StartOf(wanted);
+  QCOMPARE(of.lines.First(), wanted);
+  const QString& shown = of.text.Shown().text;
+  QVERIFY(start > 0 && CTextModel::IsLineEnd(shown[start - 1]));
+  QVERIFY2(std::abs(static_cast<double>(start) / static_cast<double>(of.text.Whole().text.size()) - 2.0 / 3) < 0.1,
+           qPrintable(QString::number(start)));
+  QCOMPARE(of.lines.LineOf(start, false), wanted);
+  const qsizetype fifth = of.lines.StartOf(wanted + 5);
+  QCOMPARE(fifth, of.lines.Line(wanted + 5).start);
+  QVERIFY(fifth > start);
+  const int before = of.lines.LineBy(wanted, -3);
+  QCOMPARE(of.lines.Line(before + 3).start, start);
 }
 
 QTEST_MAIN(ViewLinesTest)

@@ -55,7 +55,7 @@ void ViewTextBufferTest::aTextIsDecodedOnlyAsFarAsAsked() {
 
   CTextModel& shown = buffer.Shown();
   QCOMPARE(told.told, QStringList{QStringLiteral("before")});  // once, as decoding starts
-  shown.AnalyseThrough(0);
+  shown.AnalyseParagraphAt(0);
   QVERIFY(!shown.text.isEmpty());
   QVERIFY(buffer.DecodedShare() > 0.0 && buffer.DecodedShare() < 0.5);
   const QString whole = DecodeText(text, CTextEncoding::kCp932);
@@ -97,20 +97,24 @@ void ViewTextBufferTest::whetherATextShowsAnythingIsToldWithoutDecodingIt() {
 }
 
 // The file as read before the pass: held and given back, while the text
-// shown stays, whole even where it was decoded only in part.
+// shown stays as far as it was decoded.
 void ViewTextBufferTest::bytesHeldBeforeAnotherTextKeepTheTextShown() {
   CViewTextBuffer buffer;
   const std::string shownBytes = LongCp932();
   std::string bytes = shownBytes;
   buffer.TakeUndecoded(bytes, CTextEncoding::kCp932);
-  buffer.Shown().AnalyseThrough(0);
+  buffer.Shown().AnalyseParagraphAt(0);
 
   bytes = "\xE8\xAA\xAD read";
   buffer.TakeKeepingShown(bytes, CTextEncoding::kUtf8);
   QCOMPARE(bytes, shownBytes);
   QCOMPARE(buffer.Bytes(), std::string("\xE8\xAA\xAD read"));
   QCOMPARE(buffer.Encoding(), CTextEncoding::kUtf8);
-  QCOMPARE(buffer.Whole().text, DecodeText(shownBytes, CTextEncoding::kCp932));
+  const QString shown = buffer.Whole().text;
+  const QString whole = DecodeText(shownBytes, CTextEncoding::kCp932);
+  QVERIFY(!shown.isEmpty());
+  QVERIFY(shown.size() < whole.size());  // the rest is not decoded for nothing
+  QVERIFY(whole.startsWith(shown));
   QVERIFY(buffer.ShowsAnything());
 }
 
