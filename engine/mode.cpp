@@ -115,7 +115,7 @@ int CMode::ApplyAt(std::string& text, int pos, int percentage, CRandomSource& ra
   const std::string_view rest =
       inside ? std::string_view(text).substr(static_cast<std::size_t>(pos)) : std::string_view();
   // One position: every rule in order, without building an index.
-  const CRuleOutcome outcome = ApplyRules(m_rules, CRuleIndex::AllRulesOf(m_rules), rest, random);
+  const CRuleOutcome outcome = ApplyRules(m_rules, CRuleIndex::EveryRuleInTurn(), rest, random);
   if (!outcome.ChangesText()) return 0;
 
   // Build the new text whole before it replaces the old one, so that running

@@ -1,64 +1,214 @@
 #include "engine/rule_index.h"
 
 #include <algorithm>
-#include <numeric>
+#include <stdexcept>
 
 namespace {
 
-constexpr std::size_t kPairs = 256 * 256;
-
 // Up to this many rules, trying them all in turn costs less than looking up
-// the few that may stand, as for the built-in mode. Past it, most places the
-// scan stops at hold none of the rules, and trying each there costs more
-// than the look-up (a mode of 13 rules ran 10 % slower with 16 here).
+// the few that may stand, as for the built-in mode.
 constexpr std::size_t kRulesTriedInTurn = 8;
 
-// Fills a bucketed list: `keysOf(rule, add)` calls add(key) for every key a
-// rule goes under. Rules are visited in order, so every bucket is ascending.
-template <typename KeysOf>
-void Fill(const std::vector<CModeRule>& rules, std::size_t buckets, KeysOf keysOf, std::vector<std::uint32_t>& starts,
-          std::vector<std::uint32_t>& members) {
-  starts.assign(buckets + 1, 0);
-  for (std::size_t r = 0; r < rules.size(); ++r) keysOf(rules[r], [&](std::size_t key) { ++starts[key + 1]; });
-  std::partial_sum(starts.begin(), starts.end(), starts.begin());
-  members.resize(starts.back());
-  std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-  for (std::size_t r = 0; r < rules.size(); ++r) {
-    keysOf(rules[r], [&](std::size_t key) { members[next[key]++] = static_cast<std::uint32_t>(r); });
-  }
-}
+constexpr std::uint32_t kBlock = 256;
+// A node's children are looked for room among the free cells of the last
+// this many blocks; older blocks are left as they are, so that the search
+// stays short however full they are.
+constexpr std::uint32_t kOpenBlocks = 16;
+constexpr std::uint32_t kNone = UINT32_MAX;
+
+// A pattern with the rule it belongs to.
+struct Key {
+  std::string_view pattern;
+  std::uint32_t rule;
+};
 
 }  // namespace
 
-CRuleIndex::CRuleIndex(const std::vector<CModeRule>& rules) {
-  const bool anyEmpty =
-      std::any_of(rules.begin(), rules.end(), [](const CModeRule& rule) { return rule.GetPattern().empty(); });
-  if (rules.size() <= kRulesTriedInTurn || anyEmpty) {
-    *this = AllRulesOf(rules);
-    return;
+// Lays the trie out in cells: the keys sorted, so that the keys under a node
+// are a run of them; each node's children placed at the first base that
+// leaves them all on free cells, depth first, so that the cells of a
+// pattern's bytes lie close together.
+class CRuleTrieBuilder {
+ public:
+  explicit CRuleTrieBuilder(CRuleIndex& index) : m_cells(index.m_cells), m_laterRules(index.m_laterRules) {}
+
+  void Build(std::vector<Key>& keys) {
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+      return a.pattern < b.pattern || (a.pattern == b.pattern && a.rule < b.rule);
+    });
+    AddBlock();
+    Claim(CRuleIndex::kRoot, CRuleIndex::kNoParent);
+    std::vector<std::uint32_t> order;  // every node after its parent
+    m_stack.push_back({0, keys.size(), 0, CRuleIndex::kRoot});
+    while (!m_stack.empty()) {
+      const Node node = m_stack.back();
+      m_stack.pop_back();
+      order.push_back(node.state);
+      Place(keys, node);
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      CRuleIndex::Cell& cell = m_cells[*it];
+      cell.lowestBelow = std::min(cell.lowestBelow, cell.rule);
+      if (*it != CRuleIndex::kRoot) {
+        std::uint32_t& parentLowest = m_cells[cell.parent].lowestBelow;
+        parentLowest = std::min(parentLowest, cell.lowestBelow);
+      }
+    }
+    std::sort(m_laterRules.begin(), m_laterRules.end());
   }
-  Fill(
-      rules, kPairs,
-      [](const CModeRule& rule, auto add) {
-        const std::string& pattern = rule.GetPattern();
-        const std::size_t first = static_cast<unsigned char>(pattern[0]);
-        if (pattern.size() >= 2) {
-          add(first << 8 | static_cast<unsigned char>(pattern[1]));
-        } else {
-          for (std::size_t second = 0; second < 256; ++second) add(first << 8 | second);
-        }
-      },
-      m_pairStarts, m_pairRules);
-  Fill(
-      rules, 256,
-      [](const CModeRule& rule, auto add) {
-        if (rule.GetPattern().size() == 1) add(static_cast<unsigned char>(rule.GetPattern()[0]));
-      },
-      m_singleStarts, m_singleRules);
+
+ private:
+  // The node of the keys [lo, hi), which share their first `depth` bytes.
+  struct Node {
+    std::size_t lo;
+    std::size_t hi;
+    std::size_t depth;
+    std::uint32_t state;
+  };
+
+  // Marks the keys that end at the node and places its children.
+  void Place(const std::vector<Key>& keys, const Node& node) {
+    std::size_t i = node.lo;
+    if (i < node.hi && keys[i].pattern.size() == node.depth) {
+      m_cells[node.state].rule = keys[i].rule;
+      for (++i; i < node.hi && keys[i].pattern.size() == node.depth; ++i) {
+        m_laterRules.emplace_back(node.state, keys[i].rule);
+      }
+    }
+    if (i == node.hi) return;
+    m_labels.clear();
+    m_starts.clear();
+    while (i < node.hi) {
+      const unsigned char label = static_cast<unsigned char>(keys[i].pattern[node.depth]);
+      m_labels.push_back(label);
+      m_starts.push_back(i);
+      while (i < node.hi && static_cast<unsigned char>(keys[i].pattern[node.depth]) == label) ++i;
+    }
+    m_starts.push_back(node.hi);
+    const std::uint32_t base = FindBase();
+    m_cells[node.state].base = base;
+    for (std::size_t k = m_labels.size(); k-- > 0;) {
+      const std::uint32_t child = base ^ m_labels[k];
+      Claim(child, node.state);
+      m_stack.push_back({m_starts[k], m_starts[k + 1], node.depth + 1, child});
+    }
+  }
+
+  // A base at which every label of m_labels falls on a free cell.
+  std::uint32_t FindBase() {
+    if (m_nFree != kNone) {
+      std::uint32_t cell = m_nFree;
+      do {
+        const std::uint32_t base = cell ^ m_labels[0];
+        const bool fits = std::all_of(m_labels.begin() + 1, m_labels.end(), [&](unsigned char label) {
+          return m_cells[base ^ label].parent == CRuleIndex::kFree;
+        });
+        if (fits) return base;
+        cell = m_next[cell];
+      } while (cell != m_nFree);
+    }
+    const std::uint32_t base = static_cast<std::uint32_t>(m_cells.size());
+    AddBlock();
+    return base;
+  }
+
+  void AddBlock() {
+    const std::uint32_t start = static_cast<std::uint32_t>(m_cells.size());
+    m_cells.resize(start + kBlock, CRuleIndex::Cell{0, CRuleIndex::kFree, CRuleIndex::kNoRule, CRuleIndex::kNoRule});
+    m_next.resize(start + kBlock);
+    m_previous.resize(start + kBlock);
+    for (std::uint32_t cell = start; cell < start + kBlock; ++cell) Link(cell);
+    if (start / kBlock >= m_nFirstOpenBlock + kOpenBlocks) {
+      for (std::uint32_t cell = m_nFirstOpenBlock * kBlock; cell < (m_nFirstOpenBlock + 1) * kBlock; ++cell) {
+        if (m_cells[cell].parent == CRuleIndex::kFree) Unlink(cell);
+      }
+      ++m_nFirstOpenBlock;
+    }
+  }
+
+  void Claim(std::uint32_t cell, std::uint32_t parent) {
+    Unlink(cell);
+    m_cells[cell].parent = parent;
+  }
+
+  // The free cells of the open blocks, in a ring.
+  void Link(std::uint32_t cell) {
+    if (m_nFree == kNone) {
+      m_next[cell] = m_previous[cell] = m_nFree = cell;
+      return;
+    }
+    const std::uint32_t last = m_previous[m_nFree];
+    m_next[last] = cell;
+    m_previous[cell] = last;
+    m_next[cell] = m_nFree;
+    m_previous[m_nFree] = cell;
+  }
+  void Unlink(std::uint32_t cell) {
+    if (m_next[cell] == cell) {
+      m_nFree = kNone;
+      return;
+    }
+    m_next[m_previous[cell]] = m_next[cell];
+    m_previous[m_next[cell]] = m_previous[cell];
+    if (m_nFree == cell) m_nFree = m_next[cell];
+  }
+
+  std::vector<CRuleIndex::Cell>& m_cells;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>& m_laterRules;
+  std::vector<std::uint32_t> m_next;
+  std::vector<std::uint32_t> m_previous;
+  std::uint32_t m_nFree = kNone;  // a free cell of the open blocks, or kNone
+  std::uint32_t m_nFirstOpenBlock = 0;
+  std::vector<Node> m_stack;
+  std::vector<unsigned char> m_labels;  // of the node being placed, ascending
+  std::vector<std::size_t> m_starts;    // the first key under each label, and the node's end
+};
+
+CRuleIndex::CRuleIndex(const std::vector<CModeRule>& rules) {
+  if (rules.size() <= kRulesTriedInTurn) return;
+  std::vector<Key> keys;
+  keys.reserve(rules.size());
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    if (!rules[r].GetTexts().empty()) keys.push_back({rules[r].GetPattern(), static_cast<std::uint32_t>(r)});
+  }
+  CRuleTrieBuilder(*this).Build(keys);
+  CopyAlternatives(rules);
 }
 
-CRuleIndex CRuleIndex::AllRulesOf(const std::vector<CModeRule>& rules) {
-  std::vector<std::uint32_t> all(rules.size());
-  std::iota(all.begin(), all.end(), 0u);
-  return CRuleIndex(std::move(all));
+void CRuleIndex::CopyAlternatives(const std::vector<CModeRule>& rules) {
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+  for (const CModeRule& rule : rules) {
+    count += rule.GetTexts().size();
+    for (const std::string& text : rule.GetTexts()) bytes += text.size();
+  }
+  if (count >= kNoRule) throw std::length_error("too many alternatives");
+  m_texts.reserve(bytes);  // so that the views below stay where they are
+  m_alternatives.reserve(count);
+  m_firstAlternative.reserve(rules.size() + 1);
+  for (const CModeRule& rule : rules) {
+    m_firstAlternative.push_back(static_cast<std::uint32_t>(m_alternatives.size()));
+    for (std::size_t k = 0; k < rule.GetTexts().size(); ++k) {
+      const std::string& text = rule.GetTexts()[k];
+      m_alternatives.push_back({std::string_view(m_texts.data() + m_texts.size(), text.size()), rule.GetActions()[k]});
+      m_texts += text;
+    }
+  }
+  m_firstAlternative.push_back(static_cast<std::uint32_t>(m_alternatives.size()));
+}
+
+CRuleIndex::Found CRuleIndex::FirstRuleInTurn(const std::vector<CModeRule>& rules, std::string_view rest,
+                                              std::uint32_t untried) {
+  for (std::size_t r = untried; r < rules.size(); ++r) {
+    const std::string& pattern = rules[r].GetPattern();
+    if (!rules[r].GetTexts().empty() && PatternStandsAt(pattern, rest)) {
+      return {static_cast<std::uint32_t>(r), pattern.size()};
+    }
+  }
+  return {kNoRule, 0};
+}
+
+std::uint32_t CRuleIndex::LaterRule(std::uint32_t state, std::uint32_t untried) const {
+  const auto found = std::lower_bound(m_laterRules.begin(), m_laterRules.end(), std::make_pair(state, untried));
+  return found != m_laterRules.end() && found->first == state ? found->second : kNoRule;
 }

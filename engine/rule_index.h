@@ -1,57 +1,131 @@
 #ifndef QUIPSTER_ENGINE_RULE_INDEX_H_
 #define QUIPSTER_ENGINE_RULE_INDEX_H_
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/mode_rule.h"
 
-// The rules of a mode by the bytes their patterns begin with, so that at a
-// position only the rules whose pattern can stand there are tried, in their
-// order: a rule that does not appear for a position cannot apply there.
-// Built in time linear in the rules; build a new one when they change
-// (CCompiledMode holds one). A mode of a few rules has them all tried in
-// turn.
+// Whether `rest` begins with `pattern`. Patterns are short: comparing byte by
+// byte beats calling memcmp, and the first byte rules out most.
+inline bool PatternStandsAt(const std::string& pattern, std::string_view rest) {
+  if (pattern.size() > rest.size()) return false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != rest[i]) return false;
+  }
+  return true;
+}
+
+// Finds, for the text that starts at a position, the first rule of a mode
+// (in rule order) whose pattern stands there, looking the patterns up whole:
+// a trie of all the patterns, walked from the position byte by byte while
+// some pattern goes on, so that a position costs about as many steps as the
+// longest pattern that begins there is long, however many rules the mode
+// has and however many of them share their first bytes. A mode of a few
+// rules has them tried in turn instead.
+//
+// Rules without alternatives are left out: they never apply. Patterns may
+// repeat (a mode written in another encoding can make two the same); each
+// rule is found in its turn.
+//
+// Built in time about linear in the patterns' bytes, with a cell of 16 bytes
+// for each byte of every distinct prefix; build a new one when the rules
+// change (CCompiledMode holds one). Never changes after.
 class CRuleIndex {
  public:
+  static constexpr std::uint32_t kNoRule = UINT32_MAX;
+
   explicit CRuleIndex(const std::vector<CModeRule>& rules);
 
-  // The indices, ascending, of the rules whose pattern may stand at the
-  // start of `rest`: those whose first two bytes are rest's (one-byte
-  // patterns: whose byte is rest's first).
-  std::span<const std::uint32_t> RulesAt(std::string_view rest) const {
-    if (m_bAllRules) return m_allRules;
-    if (rest.size() >= 2) {
-      const std::size_t pair = std::size_t{static_cast<unsigned char>(rest[0])} << 8 | static_cast<unsigned char>(rest[1]);
-      return Bucket(m_pairStarts, m_pairRules, pair);
+  // An index that tries every rule in turn: what ApplyAt uses for its one
+  // position, where building an index would cost more than it saves.
+  static CRuleIndex EveryRuleInTurn() { return CRuleIndex(); }
+
+  // A rule found at a position, and the length of its pattern.
+  struct Found {
+    std::uint32_t rule;  // kNoRule for none
+    std::size_t patternLength;
+  };
+
+  // The lowest index r >= `untried` of a rule of `rules` (the rules the
+  // index was built from) that has alternatives and whose pattern stands at
+  // the start of `rest`.
+  Found FirstRuleAt(const std::vector<CModeRule>& rules, std::string_view rest, std::uint32_t untried) const {
+    if (m_cells.empty()) return FirstRuleInTurn(rules, rest, untried);
+    const Cell* const cells = m_cells.data();
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(rest.data());
+    Found best{kNoRule, 0};
+    std::uint32_t state = kRoot;
+    for (std::size_t i = 0;; ++i) {
+      const Cell& cell = cells[state];
+      if (cell.lowestBelow >= best.rule) break;  // no pattern further on comes earlier
+      if (cell.rule != kNoRule) {
+        const std::uint32_t rule = cell.rule >= untried ? cell.rule : LaterRule(state, untried);
+        if (rule < best.rule) best = {rule, i};
+      }
+      if (i == rest.size()) break;
+      const std::uint32_t next = cell.base ^ bytes[i];
+      if (cells[next].parent != state) break;
+      state = next;
     }
-    if (rest.size() == 1) return Bucket(m_singleStarts, m_singleRules, static_cast<unsigned char>(rest[0]));
-    return {};
+    return best;
   }
 
-  // Every rule, in order, for every position: what the index is for a mode
-  // of a few rules, and for one it cannot sort (a rule with an empty
-  // pattern stands everywhere).
-  static CRuleIndex AllRulesOf(const std::vector<CModeRule>& rules);
+  // The number of alternatives of rule `rule` of `rules`, and alternative
+  // `k` of them: its action and its text, which stays as long as the index.
+  std::uint32_t AlternativeCount(const std::vector<CModeRule>& rules, std::uint32_t rule) const {
+    if (m_cells.empty()) return static_cast<std::uint32_t>(rules[rule].GetTexts().size());
+    return m_firstAlternative[rule + 1] - m_firstAlternative[rule];
+  }
+  struct Alternative {
+    std::string_view text;
+    std::int32_t action;
+  };
+  Alternative AlternativeOf(const std::vector<CModeRule>& rules, std::uint32_t rule, std::uint32_t k) const {
+    if (m_cells.empty()) return {rules[rule].GetTexts()[k], rules[rule].GetActions()[k]};
+    return m_alternatives[m_firstAlternative[rule] + k];
+  }
 
  private:
-  explicit CRuleIndex(std::vector<std::uint32_t> allRules) : m_bAllRules(true), m_allRules(std::move(allRules)) {}
+  // A node of the trie: the prefix that the bytes on the way to it spell.
+  // Node `parent`'s child for byte b is the cell base ^ b of the parent, if
+  // that cell's parent is the node (a double-array trie; the xor keeps all
+  // the children of a node in one block of 256 cells).
+  struct Cell {
+    std::uint32_t base;
+    std::uint32_t parent;       // kFree for a cell that is no node
+    std::uint32_t rule;         // the first rule whose pattern is this prefix, or kNoRule
+    std::uint32_t lowestBelow;  // the first rule whose pattern begins with this prefix
+  };
+  static constexpr std::uint32_t kRoot = 0;  // the empty prefix
+  static constexpr std::uint32_t kFree = UINT32_MAX;
+  static constexpr std::uint32_t kNoParent = UINT32_MAX - 1;  // the root's
 
-  static std::span<const std::uint32_t> Bucket(const std::vector<std::uint32_t>& starts,
-                                               const std::vector<std::uint32_t>& rules, std::size_t key) {
-    return {rules.data() + starts[key], rules.data() + starts[key + 1]};
-  }
+  friend class CRuleTrieBuilder;
 
-  // Bucket k holds rules[starts[k] .. starts[k + 1]).
-  std::vector<std::uint32_t> m_pairStarts;  // 65536 + 1: by the first two bytes
-  std::vector<std::uint32_t> m_pairRules;
-  std::vector<std::uint32_t> m_singleStarts;  // 256 + 1: one-byte patterns, by their byte
-  std::vector<std::uint32_t> m_singleRules;
-  bool m_bAllRules = false;
-  std::vector<std::uint32_t> m_allRules;
+  CRuleIndex() = default;
+
+  static Found FirstRuleInTurn(const std::vector<CModeRule>& rules, std::string_view rest, std::uint32_t untried);
+  // The first rule from `untried` on of the pattern of node `state`, whose
+  // first rule comes before `untried`.
+  std::uint32_t LaterRule(std::uint32_t state, std::uint32_t untried) const;
+  void CopyAlternatives(const std::vector<CModeRule>& rules);
+
+  std::vector<Cell> m_cells;  // none: every rule is tried in turn
+  // (node, rule) for the second and later rules of a repeated pattern,
+  // ascending.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> m_laterRules;
+  // The alternatives of rule r are m_alternatives[m_firstAlternative[r] ..
+  // m_firstAlternative[r + 1]), in order, their texts kept in m_texts: in
+  // a few places, which the pass reaches more quickly than the rules'.
+  std::vector<std::uint32_t> m_firstAlternative;
+  std::vector<Alternative> m_alternatives;
+  std::string m_texts;
 };
 
 #endif  // QUIPSTER_ENGINE_RULE_INDEX_H_
