@@ -30,7 +30,8 @@ struct Key {
 // pattern's bytes lie close together.
 class CRuleTrieBuilder {
  public:
-  explicit CRuleTrieBuilder(CRuleIndex& index) : m_cells(index.m_cells), m_laterRules(index.m_laterRules) {}
+  explicit CRuleTrieBuilder(CRuleIndex& index)
+      : m_cells(index.m_cells), m_ends(index.m_ends), m_laterRules(index.m_laterRules) {}
 
   void Build(std::vector<Key>& keys) {
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
@@ -47,11 +48,11 @@ class CRuleTrieBuilder {
       Place(keys, node);
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      CRuleIndex::Cell& cell = m_cells[*it];
-      cell.lowestBelow = std::min(cell.lowestBelow, cell.rule);
+      CRuleIndex::Ends& ends = m_ends[*it];
+      ends.lowestBelow = std::min(ends.lowestBelow, ends.rule);
       if (*it != CRuleIndex::kRoot) {
-        std::uint32_t& parentLowest = m_cells[cell.parent].lowestBelow;
-        parentLowest = std::min(parentLowest, cell.lowestBelow);
+        std::uint32_t& parentLowest = m_ends[m_cells[*it].parent].lowestBelow;
+        parentLowest = std::min(parentLowest, ends.lowestBelow);
       }
     }
     std::sort(m_laterRules.begin(), m_laterRules.end());
@@ -70,7 +71,8 @@ class CRuleTrieBuilder {
   void Place(const std::vector<Key>& keys, const Node& node) {
     std::size_t i = node.lo;
     if (i < node.hi && keys[i].pattern.size() == node.depth) {
-      m_cells[node.state].rule = keys[i].rule;
+      m_ends[node.state].rule = keys[i].rule;
+      m_cells[node.state].base |= CRuleIndex::kEnds;
       for (++i; i < node.hi && keys[i].pattern.size() == node.depth; ++i) {
         m_laterRules.emplace_back(node.state, keys[i].rule);
       }
@@ -86,7 +88,7 @@ class CRuleTrieBuilder {
     }
     m_starts.push_back(node.hi);
     const std::uint32_t base = FindBase();
-    m_cells[node.state].base = base;
+    m_cells[node.state].base = base | (m_cells[node.state].base & CRuleIndex::kEnds);
     for (std::size_t k = m_labels.size(); k-- > 0;) {
       const std::uint32_t child = base ^ m_labels[k];
       Claim(child, node.state);
@@ -114,7 +116,9 @@ class CRuleTrieBuilder {
 
   void AddBlock() {
     const std::uint32_t start = static_cast<std::uint32_t>(m_cells.size());
-    m_cells.resize(start + kBlock, CRuleIndex::Cell{0, CRuleIndex::kFree, CRuleIndex::kNoRule, CRuleIndex::kNoRule});
+    if (start >= CRuleIndex::kEnds - kBlock) throw std::length_error("too many patterns");
+    m_cells.resize(start + kBlock, CRuleIndex::Cell{0, CRuleIndex::kFree});
+    m_ends.resize(start + kBlock, CRuleIndex::Ends{CRuleIndex::kNoRule, CRuleIndex::kNoRule});
     m_next.resize(start + kBlock);
     m_previous.resize(start + kBlock);
     for (std::uint32_t cell = start; cell < start + kBlock; ++cell) Link(cell);
@@ -154,6 +158,7 @@ class CRuleTrieBuilder {
   }
 
   std::vector<CRuleIndex::Cell>& m_cells;
+  std::vector<CRuleIndex::Ends>& m_ends;
   std::vector<std::pair<std::uint32_t, std::uint32_t>>& m_laterRules;
   std::vector<std::uint32_t> m_next;
   std::vector<std::uint32_t> m_previous;

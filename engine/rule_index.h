@@ -62,15 +62,17 @@ class CRuleIndex {
     Found best{kNoRule, 0};
     std::uint32_t state = kRoot;
     for (std::size_t i = 0;; ++i) {
-      const Cell& cell = cells[state];
-      if (cell.lowestBelow >= best.rule) break;  // no pattern further on comes earlier
-      if (cell.rule != kNoRule) {
-        const std::uint32_t rule = cell.rule >= untried ? cell.rule : LaterRule(state, untried);
+      const std::uint32_t base = cells[state].base;
+      if (base & kEnds) [[unlikely]] {
+        const std::uint32_t first = m_ends[state].rule;
+        const std::uint32_t rule = first >= untried ? first : LaterRule(state, untried);
         if (rule < best.rule) best = {rule, i};
       }
       if (i == rest.size()) break;
-      const std::uint32_t next = cell.base ^ bytes[i];
+      const std::uint32_t next = (base ^ bytes[i]) & ~kEnds;
       if (cells[next].parent != state) break;
+      // Past a pattern found, only one that comes earlier can do better.
+      if (best.rule != kNoRule && m_ends[next].lowestBelow >= best.rule) break;
       state = next;
     }
     return best;
@@ -95,10 +97,15 @@ class CRuleIndex {
   // A node of the trie: the prefix that the bytes on the way to it spell.
   // Node `parent`'s child for byte b is the cell base ^ b of the parent, if
   // that cell's parent is the node (a double-array trie; the xor keeps all
-  // the children of a node in one block of 256 cells).
+  // the children of a node in one block of 256 cells). Eight bytes, so that
+  // many fit the caches: what a node ends is told apart, in m_ends.
   struct Cell {
-    std::uint32_t base;
-    std::uint32_t parent;       // kFree for a cell that is no node
+    std::uint32_t base;    // with kEnds when a pattern is this prefix
+    std::uint32_t parent;  // kFree for a cell that is no node
+  };
+  static constexpr std::uint32_t kEnds = std::uint32_t{1} << 31;
+  // Of the cell of the same index.
+  struct Ends {
     std::uint32_t rule;         // the first rule whose pattern is this prefix, or kNoRule
     std::uint32_t lowestBelow;  // the first rule whose pattern begins with this prefix
   };
@@ -117,6 +124,7 @@ class CRuleIndex {
   void CopyAlternatives(const std::vector<CModeRule>& rules);
 
   std::vector<Cell> m_cells;  // none: every rule is tried in turn
+  std::vector<Ends> m_ends;
   // (node, rule) for the second and later rules of a repeated pattern,
   // ascending.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_laterRules;
