@@ -144,16 +144,48 @@ std::size_t CPatternFilter::KeyOf(const char* data) const {
   return static_cast<std::size_t>(((LoadBytes(data) & m_nKeyMask) * 0x9E3779B97F4A7C15ull) >> m_nKeyShift);
 }
 
+#if QUIPSTER_X86_VECTORS
+namespace {
+
+// Bit i: the pair of bytes at data + i is in the bit set `pairs`, for i
+// below 64; eight positions at a time, each gathering the 32 bits of the set
+// that hold its pair's. Reads data[0 .. 64].
+__attribute__((target("avx2"))) std::uint64_t PairBits64(const char* data, const std::uint64_t* pairs) {
+  const auto* words = reinterpret_cast<const int*>(pairs);  // little-endian: bit p is bit p % 32 of word p / 32
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 64; i += 8) {
+    const __m256i first = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + i)));
+    const __m256i second = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + i + 1)));
+    const __m256i pair = _mm256_or_si256(_mm256_slli_epi32(first, 8), second);
+    const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(pair, 5), 4);
+    const __m256i bit = _mm256_srlv_epi32(word, _mm256_and_si256(pair, _mm256_set1_epi32(31)));
+    const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(bit, 31)));
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(lanes)) << i;
+  }
+  return bits;
+}
+
+}  // namespace
+#endif
+
 // Bit i: a pattern's pair of bytes stands at data + i, and with many
 // prefixes its key too or it is shorter than a key. The pairs without a
 // branch per position, which the pairs of a Japanese text would mispredict
 // half of the time; the keys only where a pair stands.
-std::uint64_t CPatternFilter::PairHits(const char* data, std::size_t count) const {
+std::uint64_t CPatternFilter::PairHits(const char* data, std::size_t count, bool wide) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   const auto bit = [](const auto& set, std::size_t index) -> std::uint64_t { return (set[index >> 6] >> (index & 63)) & 1; };
   const auto pairAt = [bytes](std::size_t i) { return std::size_t{bytes[i]} << 8 | bytes[i + 1]; };
   std::uint64_t pairs = 0;
-  for (std::size_t i = 0; i < count; ++i) pairs |= bit(m_pairs, pairAt(i)) << i;
+#if QUIPSTER_X86_VECTORS
+  if (wide && count == 64) {
+    pairs = PairBits64(data, m_pairs.data());
+  } else
+#endif
+  {
+    (void)wide;
+    for (std::size_t i = 0; i < count; ++i) pairs |= bit(m_pairs, pairAt(i)) << i;
+  }
   if (!m_bManyPrefixes) return pairs;
   std::uint64_t hits = 0;
   for (; pairs != 0; pairs &= pairs - 1) {
@@ -271,7 +303,7 @@ bool CCandidateScanner::LoadBlock(std::size_t from) {
 
 bool CCandidateScanner::LoadPairBlock(std::size_t from) {
   if (from + m_nBlockSize + CPatternFilter::kKeyReach - 1 > m_text.size()) return false;
-  m_nHits = m_filter.PairHits(m_text.data() + from, m_nBlockSize);
+  m_nHits = m_filter.PairHits(m_text.data() + from, m_nBlockSize, m_bWide);
   m_nBlock = from;
   return true;
 }

@@ -43,8 +43,9 @@ class CPatternFilter {
            static_cast<unsigned char>(second);
   }
   bool HasPair(std::size_t pair) const { return (m_pairs[pair >> 6] >> (pair & 63)) & 1; }
-  // Reads data[0 .. count + kKeyReach - 1).
-  std::uint64_t PairHits(const char* data, std::size_t count) const;
+  // Reads data[0 .. count + kKeyReach - 1). `wide`: the processor has
+  // 256-bit vectors.
+  std::uint64_t PairHits(const char* data, std::size_t count, bool wide) const;
   void AddKeys(const std::vector<CModeRule>& rules);
   std::size_t KeyOf(const char* data) const;
   void AddPrefix(const std::string& pattern);

@@ -88,9 +88,11 @@ CRuleOutcome ApplyRules(const std::vector<CModeRule>& rules, const CRuleIndex& i
   for (;;) {
     const CRuleIndex::Found found = index.FirstRuleAt(rules, rest, untried);
     if (found.rule == CRuleIndex::kNoRule) return outcome;
-    // In 32 bits: a 64-bit division costs several times as much.
-    const std::uint32_t k = static_cast<std::uint32_t>(random.Draw()) % index.AlternativeCount(rules, found.rule);
-    const CRuleIndex::Alternative alternative = index.AlternativeOf(rules, found.rule, k);
+    // In 32 bits: a 64-bit division costs several times as much, and none
+    // for the one alternative most rules have.
+    const std::uint32_t draw = static_cast<std::uint32_t>(random.Draw());
+    const std::uint32_t k = found.alternativeCount == 1 ? 0 : draw % found.alternativeCount;
+    const CRuleIndex::Alternative alternative = index.AlternativeOf(rules, found, k);
     if (alternative.action == CModeRule::actionReplace && alternative.text.empty()) {
       // The pattern is gone and nothing moves the walk on, so the later
       // rules get their turn at the same position, on the bytes that

@@ -1,7 +1,7 @@
 #include "engine/rule_index.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <new>
 
 namespace {
 
@@ -31,7 +31,7 @@ struct Key {
 class CRuleTrieBuilder {
  public:
   explicit CRuleTrieBuilder(CRuleIndex& index)
-      : m_cells(index.m_cells), m_ends(index.m_ends), m_laterRules(index.m_laterRules) {}
+      : m_index(index), m_cells(index.m_cells), m_ends(index.m_ends), m_laterRules(index.m_laterRules) {}
 
   void Build(std::vector<Key>& keys) {
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
@@ -47,12 +47,19 @@ class CRuleTrieBuilder {
       order.push_back(node.state);
       Place(keys, node);
     }
+    // The first rule under each node, leaves first, for telling whether a
+    // node's own comes before all the rules below it.
+    std::vector<std::uint32_t> lowestBelow(m_cells.size(), CRuleIndex::kNoRule);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      CRuleIndex::Ends& ends = m_ends[*it];
-      ends.lowestBelow = std::min(ends.lowestBelow, ends.rule);
-      if (*it != CRuleIndex::kRoot) {
-        std::uint32_t& parentLowest = m_ends[m_cells[*it].parent].lowestBelow;
-        parentLowest = std::min(parentLowest, ends.lowestBelow);
+      const std::uint32_t state = *it;
+      std::uint32_t& lowest = lowestBelow[state];
+      if (m_cells[state].base & CRuleIndex::kEnds) {
+        if (m_ends[state].rule < lowest) m_cells[state].base |= CRuleIndex::kComesFirst;
+        lowest = std::min(lowest, m_ends[state].rule);
+      }
+      if (state != CRuleIndex::kRoot) {
+        std::uint32_t& parentLowest = lowestBelow[m_cells[state].parent];
+        parentLowest = std::min(parentLowest, lowest);
       }
     }
     std::sort(m_laterRules.begin(), m_laterRules.end());
@@ -71,7 +78,8 @@ class CRuleTrieBuilder {
   void Place(const std::vector<Key>& keys, const Node& node) {
     std::size_t i = node.lo;
     if (i < node.hi && keys[i].pattern.size() == node.depth) {
-      m_ends[node.state].rule = keys[i].rule;
+      const std::uint32_t rule = keys[i].rule;
+      m_ends[node.state] = {rule, m_index.AlternativeCountOf(rule), m_index.m_firstAlternative[rule]};
       m_cells[node.state].base |= CRuleIndex::kEnds;
       for (++i; i < node.hi && keys[i].pattern.size() == node.depth; ++i) {
         m_laterRules.emplace_back(node.state, keys[i].rule);
@@ -88,7 +96,7 @@ class CRuleTrieBuilder {
     }
     m_starts.push_back(node.hi);
     const std::uint32_t base = FindBase();
-    m_cells[node.state].base = base | (m_cells[node.state].base & CRuleIndex::kEnds);
+    m_cells[node.state].base |= base;
     for (std::size_t k = m_labels.size(); k-- > 0;) {
       const std::uint32_t child = base ^ m_labels[k];
       Claim(child, node.state);
@@ -116,9 +124,9 @@ class CRuleTrieBuilder {
 
   void AddBlock() {
     const std::uint32_t start = static_cast<std::uint32_t>(m_cells.size());
-    if (start >= CRuleIndex::kEnds - kBlock) throw std::length_error("too many patterns");
+    if (start >= CRuleIndex::kBaseBits - kBlock) throw std::bad_alloc();  // more cells than a base can number
     m_cells.resize(start + kBlock, CRuleIndex::Cell{0, CRuleIndex::kFree});
-    m_ends.resize(start + kBlock, CRuleIndex::Ends{CRuleIndex::kNoRule, CRuleIndex::kNoRule});
+    m_ends.resize(start + kBlock, CRuleIndex::Ends{CRuleIndex::kNoRule, 0, 0});
     m_next.resize(start + kBlock);
     m_previous.resize(start + kBlock);
     for (std::uint32_t cell = start; cell < start + kBlock; ++cell) Link(cell);
@@ -157,6 +165,7 @@ class CRuleTrieBuilder {
     if (m_nFree == cell) m_nFree = m_next[cell];
   }
 
+  const CRuleIndex& m_index;
   std::vector<CRuleIndex::Cell>& m_cells;
   std::vector<CRuleIndex::Ends>& m_ends;
   std::vector<std::pair<std::uint32_t, std::uint32_t>>& m_laterRules;
@@ -176,8 +185,8 @@ CRuleIndex::CRuleIndex(const std::vector<CModeRule>& rules) {
   for (std::size_t r = 0; r < rules.size(); ++r) {
     if (!rules[r].GetTexts().empty()) keys.push_back({rules[r].GetPattern(), static_cast<std::uint32_t>(r)});
   }
-  CRuleTrieBuilder(*this).Build(keys);
   CopyAlternatives(rules);
+  CRuleTrieBuilder(*this).Build(keys);
 }
 
 void CRuleIndex::CopyAlternatives(const std::vector<CModeRule>& rules) {
@@ -187,7 +196,9 @@ void CRuleIndex::CopyAlternatives(const std::vector<CModeRule>& rules) {
     count += rule.GetTexts().size();
     for (const std::string& text : rule.GetTexts()) bytes += text.size();
   }
-  if (count >= kNoRule) throw std::length_error("too many alternatives");
+  // More than the index can number, or a text longer than it can measure:
+  // as much as memory could not hold.
+  if (count >= kNoRule) throw std::bad_alloc();
   m_texts.reserve(bytes);  // so that the views below stay where they are
   m_alternatives.reserve(count);
   m_firstAlternative.reserve(rules.size() + 1);
@@ -195,7 +206,9 @@ void CRuleIndex::CopyAlternatives(const std::vector<CModeRule>& rules) {
     m_firstAlternative.push_back(static_cast<std::uint32_t>(m_alternatives.size()));
     for (std::size_t k = 0; k < rule.GetTexts().size(); ++k) {
       const std::string& text = rule.GetTexts()[k];
-      m_alternatives.push_back({std::string_view(m_texts.data() + m_texts.size(), text.size()), rule.GetActions()[k]});
+      if (text.size() > UINT32_MAX) throw std::bad_alloc();
+      m_alternatives.push_back(
+          {m_texts.data() + m_texts.size(), static_cast<std::uint32_t>(text.size()), rule.GetActions()[k]});
       m_texts += text;
     }
   }
@@ -207,10 +220,10 @@ CRuleIndex::Found CRuleIndex::FirstRuleInTurn(const std::vector<CModeRule>& rule
   for (std::size_t r = untried; r < rules.size(); ++r) {
     const std::string& pattern = rules[r].GetPattern();
     if (!rules[r].GetTexts().empty() && PatternStandsAt(pattern, rest)) {
-      return {static_cast<std::uint32_t>(r), pattern.size()};
+      return {static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(rules[r].GetTexts().size()), 0, pattern.size()};
     }
   }
-  return {kNoRule, 0};
+  return {kNoRule, 0, 0, 0};
 }
 
 std::uint32_t CRuleIndex::LaterRule(std::uint32_t state, std::uint32_t untried) const {

@@ -46,9 +46,12 @@ class CRuleIndex {
   // position, where building an index would cost more than it saves.
   static CRuleIndex EveryRuleInTurn() { return CRuleIndex(); }
 
-  // A rule found at a position, and the length of its pattern.
+  // A rule found at a position: its index, the length of its pattern, and
+  // where the index keeps its alternatives (see AlternativeOf).
   struct Found {
     std::uint32_t rule;  // kNoRule for none
+    std::uint32_t alternativeCount;
+    std::uint32_t firstAlternative;
     std::size_t patternLength;
   };
 
@@ -59,38 +62,38 @@ class CRuleIndex {
     if (m_cells.empty()) return FirstRuleInTurn(rules, rest, untried);
     const Cell* const cells = m_cells.data();
     const auto* const bytes = reinterpret_cast<const unsigned char*>(rest.data());
-    Found best{kNoRule, 0};
+    Found best{kNoRule, 0, 0, 0};
     std::uint32_t state = kRoot;
     for (std::size_t i = 0;; ++i) {
       const std::uint32_t base = cells[state].base;
       if (base & kEnds) [[unlikely]] {
-        const std::uint32_t first = m_ends[state].rule;
-        const std::uint32_t rule = first >= untried ? first : LaterRule(state, untried);
-        if (rule < best.rule) best = {rule, i};
+        const Ends& ends = m_ends[state];
+        if (ends.rule >= untried) {
+          if (ends.rule < best.rule) best = {ends.rule, ends.alternativeCount, ends.firstAlternative, i};
+          if (base & kComesFirst) break;
+        } else {
+          const std::uint32_t later = LaterRule(state, untried);
+          if (later < best.rule) best = {later, AlternativeCountOf(later), m_firstAlternative[later], i};
+        }
       }
       if (i == rest.size()) break;
-      const std::uint32_t next = (base ^ bytes[i]) & ~kEnds;
+      const std::uint32_t next = (base ^ bytes[i]) & kBaseBits;
       if (cells[next].parent != state) break;
-      // Past a pattern found, only one that comes earlier can do better.
-      if (best.rule != kNoRule && m_ends[next].lowestBelow >= best.rule) break;
       state = next;
     }
     return best;
   }
 
-  // The number of alternatives of rule `rule` of `rules`, and alternative
-  // `k` of them: its action and its text, which stays as long as the index.
-  std::uint32_t AlternativeCount(const std::vector<CModeRule>& rules, std::uint32_t rule) const {
-    if (m_cells.empty()) return static_cast<std::uint32_t>(rules[rule].GetTexts().size());
-    return m_firstAlternative[rule + 1] - m_firstAlternative[rule];
-  }
+  // Alternative `k` of the rule `found` in `rules`: its action and its text,
+  // which stays as long as the index.
   struct Alternative {
     std::string_view text;
     std::int32_t action;
   };
-  Alternative AlternativeOf(const std::vector<CModeRule>& rules, std::uint32_t rule, std::uint32_t k) const {
-    if (m_cells.empty()) return {rules[rule].GetTexts()[k], rules[rule].GetActions()[k]};
-    return m_alternatives[m_firstAlternative[rule] + k];
+  Alternative AlternativeOf(const std::vector<CModeRule>& rules, const Found& found, std::uint32_t k) const {
+    if (m_cells.empty()) return {rules[found.rule].GetTexts()[k], rules[found.rule].GetActions()[k]};
+    const StoredAlternative& stored = m_alternatives[found.firstAlternative + k];
+    return {std::string_view(stored.text, stored.length), stored.action};
   }
 
  private:
@@ -100,14 +103,22 @@ class CRuleIndex {
   // the children of a node in one block of 256 cells). Eight bytes, so that
   // many fit the caches: what a node ends is told apart, in m_ends.
   struct Cell {
-    std::uint32_t base;    // with kEnds when a pattern is this prefix
+    std::uint32_t base;    // and the flags below
     std::uint32_t parent;  // kFree for a cell that is no node
   };
-  static constexpr std::uint32_t kEnds = std::uint32_t{1} << 31;
-  // Of the cell of the same index.
+  static constexpr std::uint32_t kEnds = std::uint32_t{1} << 31;        // a pattern is this prefix
+  static constexpr std::uint32_t kComesFirst = std::uint32_t{1} << 30;  // its first rule before all below
+  static constexpr std::uint32_t kBaseBits = kComesFirst - 1;
+  // Of the cell of the same index that ends a pattern: its first rule.
   struct Ends {
-    std::uint32_t rule;         // the first rule whose pattern is this prefix, or kNoRule
-    std::uint32_t lowestBelow;  // the first rule whose pattern begins with this prefix
+    std::uint32_t rule;
+    std::uint32_t alternativeCount;
+    std::uint32_t firstAlternative;
+  };
+  struct StoredAlternative {
+    const char* text;  // in m_texts
+    std::uint32_t length;
+    std::int32_t action;
   };
   static constexpr std::uint32_t kRoot = 0;  // the empty prefix
   static constexpr std::uint32_t kFree = UINT32_MAX;
@@ -121,6 +132,9 @@ class CRuleIndex {
   // The first rule from `untried` on of the pattern of node `state`, whose
   // first rule comes before `untried`.
   std::uint32_t LaterRule(std::uint32_t state, std::uint32_t untried) const;
+  std::uint32_t AlternativeCountOf(std::uint32_t rule) const {
+    return m_firstAlternative[rule + 1] - m_firstAlternative[rule];
+  }
   void CopyAlternatives(const std::vector<CModeRule>& rules);
 
   std::vector<Cell> m_cells;  // none: every rule is tried in turn
@@ -130,9 +144,10 @@ class CRuleIndex {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_laterRules;
   // The alternatives of rule r are m_alternatives[m_firstAlternative[r] ..
   // m_firstAlternative[r + 1]), in order, their texts kept in m_texts: in
-  // a few places, which the pass reaches more quickly than the rules'.
+  // a few places, which the pass reaches more quickly than the rules'. The
+  // trie has the first and the count of each pattern's first rule.
   std::vector<std::uint32_t> m_firstAlternative;
-  std::vector<Alternative> m_alternatives;
+  std::vector<StoredAlternative> m_alternatives;
   std::string m_texts;
 };
 
