@@ -31,7 +31,7 @@ struct Key {
 class CRuleTrieBuilder {
  public:
   explicit CRuleTrieBuilder(CRuleIndex& index)
-      : m_index(index), m_cells(index.m_cells), m_ends(index.m_ends), m_laterRules(index.m_laterRules) {}
+      : m_index(index), m_cells(index.m_cells), m_laterRules(index.m_laterRules) {}
 
   void Build(std::vector<Key>& keys) {
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
@@ -53,10 +53,8 @@ class CRuleTrieBuilder {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
       const std::uint32_t state = *it;
       std::uint32_t& lowest = lowestBelow[state];
-      if (m_cells[state].base & CRuleIndex::kEnds) {
-        if (m_ends[state].rule < lowest) m_cells[state].base |= CRuleIndex::kComesFirst;
-        lowest = std::min(lowest, m_ends[state].rule);
-      }
+      if (m_firstRule[state] < lowest) m_cells[state].base |= CRuleIndex::kComesFirst;
+      lowest = std::min(lowest, m_firstRule[state]);
       if (state != CRuleIndex::kRoot) {
         std::uint32_t& parentLowest = lowestBelow[m_cells[state].parent];
         parentLowest = std::min(parentLowest, lowest);
@@ -77,13 +75,21 @@ class CRuleTrieBuilder {
   // Marks the keys that end at the node and places its children.
   void Place(const std::vector<Key>& keys, const Node& node) {
     std::size_t i = node.lo;
-    if (i < node.hi && keys[i].pattern.size() == node.depth) {
+    const bool ends = i < node.hi && keys[i].pattern.size() == node.depth;
+    if (ends) {
       const std::uint32_t rule = keys[i].rule;
-      m_ends[node.state] = {rule, m_index.AlternativeCountOf(rule), m_index.m_firstAlternative[rule]};
-      m_cells[node.state].base |= CRuleIndex::kEnds;
+      m_firstRule[node.state] = rule;
       for (++i; i < node.hi && keys[i].pattern.size() == node.depth; ++i) {
         m_laterRules.emplace_back(node.state, keys[i].rule);
       }
+      const std::uint32_t record = m_index.m_recordOfRule[rule];
+      if (i == node.hi) {
+        m_cells[node.state].base = record | CRuleIndex::kEnds | CRuleIndex::kLeaf;
+        return;
+      }
+      m_cells[node.state].base = CRuleIndex::kEnds;
+      if (m_index.m_recordOfNode.size() <= node.state) m_index.m_recordOfNode.resize(m_cells.size());
+      m_index.m_recordOfNode[node.state] = record;
     }
     if (i == node.hi) return;
     m_labels.clear();
@@ -124,9 +130,9 @@ class CRuleTrieBuilder {
 
   void AddBlock() {
     const std::uint32_t start = static_cast<std::uint32_t>(m_cells.size());
-    if (start >= CRuleIndex::kBaseBits - kBlock) throw std::bad_alloc();  // more cells than a base can number
+    if (start >= CRuleIndex::kValueBits - kBlock) throw std::bad_alloc();  // more cells than a base can number
     m_cells.resize(start + kBlock, CRuleIndex::Cell{0, CRuleIndex::kFree});
-    m_ends.resize(start + kBlock, CRuleIndex::Ends{CRuleIndex::kNoRule, 0, 0});
+    m_firstRule.resize(start + kBlock, CRuleIndex::kNoRule);
     m_next.resize(start + kBlock);
     m_previous.resize(start + kBlock);
     for (std::uint32_t cell = start; cell < start + kBlock; ++cell) Link(cell);
@@ -165,9 +171,9 @@ class CRuleTrieBuilder {
     if (m_nFree == cell) m_nFree = m_next[cell];
   }
 
-  const CRuleIndex& m_index;
+  CRuleIndex& m_index;
   std::vector<CRuleIndex::Cell>& m_cells;
-  std::vector<CRuleIndex::Ends>& m_ends;
+  std::vector<std::uint32_t> m_firstRule;  // of each node that ends a pattern
   std::vector<std::pair<std::uint32_t, std::uint32_t>>& m_laterRules;
   std::vector<std::uint32_t> m_next;
   std::vector<std::uint32_t> m_previous;
@@ -185,34 +191,49 @@ CRuleIndex::CRuleIndex(const std::vector<CModeRule>& rules) {
   for (std::size_t r = 0; r < rules.size(); ++r) {
     if (!rules[r].GetTexts().empty()) keys.push_back({rules[r].GetPattern(), static_cast<std::uint32_t>(r)});
   }
-  CopyAlternatives(rules);
+  WriteRecords(rules);
   CRuleTrieBuilder(*this).Build(keys);
 }
 
-void CRuleIndex::CopyAlternatives(const std::vector<CModeRule>& rules) {
-  std::size_t count = 0;
-  std::size_t bytes = 0;
-  for (const CModeRule& rule : rules) {
-    count += rule.GetTexts().size();
-    for (const std::string& text : rule.GetTexts()) bytes += text.size();
-  }
+void CRuleIndex::WriteRecords(const std::vector<CModeRule>& rules) {
   // More than the index can number, or a text longer than it can measure:
   // as much as memory could not hold.
-  if (count >= kNoRule) throw std::bad_alloc();
-  m_texts.reserve(bytes);  // so that the views below stay where they are
-  m_alternatives.reserve(count);
-  m_firstAlternative.reserve(rules.size() + 1);
+  const auto check = [](bool fits) {
+    if (!fits) throw std::bad_alloc();
+  };
+  std::size_t units = 0;
+  std::size_t later = 0;
+  std::size_t laterBytes = 0;
   for (const CModeRule& rule : rules) {
-    m_firstAlternative.push_back(static_cast<std::uint32_t>(m_alternatives.size()));
-    for (std::size_t k = 0; k < rule.GetTexts().size(); ++k) {
-      const std::string& text = rule.GetTexts()[k];
-      if (text.size() > UINT32_MAX) throw std::bad_alloc();
-      m_alternatives.push_back(
-          {m_texts.data() + m_texts.size(), static_cast<std::uint32_t>(text.size()), rule.GetActions()[k]});
-      m_texts += text;
+    const std::vector<std::string>& texts = rule.GetTexts();
+    if (texts.empty()) continue;
+    check(texts[0].size() <= UINT32_MAX);
+    units += (sizeof(RecordHead) + texts[0].size() + kRecordUnit - 1) / kRecordUnit;
+    later += texts.size() - 1;
+    for (std::size_t k = 1; k < texts.size(); ++k) laterBytes += texts[k].size();
+  }
+  check(units <= kValueBits && later < UINT32_MAX);
+  m_records.reserve(units * kRecordUnit);
+  m_laterAlternatives.reserve(later);
+  m_laterTexts.reserve(laterBytes);
+  m_recordOfRule.assign(rules.size(), 0);
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    const std::vector<std::string>& texts = rules[r].GetTexts();
+    if (texts.empty()) continue;
+    const std::vector<std::int32_t>& actions = rules[r].GetActions();
+    m_recordOfRule[r] = static_cast<std::uint32_t>(m_records.size() / kRecordUnit);
+    const RecordHead head{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(texts.size()), actions[0],
+                          static_cast<std::uint32_t>(texts[0].size()),
+                          static_cast<std::uint32_t>(m_laterAlternatives.size())};
+    m_records.append(reinterpret_cast<const char*>(&head), sizeof head);
+    m_records += texts[0];
+    m_records.resize((m_records.size() + kRecordUnit - 1) / kRecordUnit * kRecordUnit);
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+      check(texts[k].size() <= UINT32_MAX);
+      m_laterAlternatives.push_back({m_laterTexts.size(), static_cast<std::uint32_t>(texts[k].size()), actions[k]});
+      m_laterTexts += texts[k];
     }
   }
-  m_firstAlternative.push_back(static_cast<std::uint32_t>(m_alternatives.size()));
 }
 
 CRuleIndex::Found CRuleIndex::FirstRuleInTurn(const std::vector<CModeRule>& rules, std::string_view rest,

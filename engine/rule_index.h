@@ -1,9 +1,9 @@
 #ifndef QUIPSTER_ENGINE_RULE_INDEX_H_
 #define QUIPSTER_ENGINE_RULE_INDEX_H_
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,9 +33,10 @@ inline bool PatternStandsAt(const std::string& pattern, std::string_view rest) {
 // repeat (a mode written in another encoding can make two the same); each
 // rule is found in its turn.
 //
-// Built in time about linear in the patterns' bytes, with a cell of 16 bytes
-// for each byte of every distinct prefix; build a new one when the rules
-// change (CCompiledMode holds one). Never changes after.
+// Built in time about linear in the patterns' bytes, with a cell of 8 bytes
+// for each byte of every distinct prefix and a copy of the alternatives;
+// build a new one when the rules change (CCompiledMode holds one). Never
+// changes after.
 class CRuleIndex {
  public:
   static constexpr std::uint32_t kNoRule = UINT32_MAX;
@@ -46,12 +47,12 @@ class CRuleIndex {
   // position, where building an index would cost more than it saves.
   static CRuleIndex EveryRuleInTurn() { return CRuleIndex(); }
 
-  // A rule found at a position: its index, the length of its pattern, and
-  // where the index keeps its alternatives (see AlternativeOf).
+  // A rule found at a position: its index, its number of alternatives, the
+  // length of its pattern, and where the index keeps the rule.
   struct Found {
     std::uint32_t rule;  // kNoRule for none
     std::uint32_t alternativeCount;
-    std::uint32_t firstAlternative;
+    std::uint32_t record;
     std::size_t patternLength;
   };
 
@@ -67,17 +68,20 @@ class CRuleIndex {
     for (std::size_t i = 0;; ++i) {
       const std::uint32_t base = cells[state].base;
       if (base & kEnds) [[unlikely]] {
-        const Ends& ends = m_ends[state];
-        if (ends.rule >= untried) {
-          if (ends.rule < best.rule) best = {ends.rule, ends.alternativeCount, ends.firstAlternative, i};
-          if (base & kComesFirst) break;
+        const bool leaf = base & kLeaf;
+        const std::uint32_t record = leaf ? base & kValueBits : m_recordOfNode[state];
+        const RecordHead head = Head(record);
+        if (head.rule >= untried) {
+          if (head.rule < best.rule) best = {head.rule, head.alternativeCount, record, i};
+          if (leaf || (base & kComesFirst)) break;
         } else {
           const std::uint32_t later = LaterRule(state, untried);
-          if (later < best.rule) best = {later, AlternativeCountOf(later), m_firstAlternative[later], i};
+          if (later < best.rule) best = {later, Head(m_recordOfRule[later]).alternativeCount, m_recordOfRule[later], i};
+          if (leaf) break;
         }
       }
       if (i == rest.size()) break;
-      const std::uint32_t next = (base ^ bytes[i]) & kBaseBits;
+      const std::uint32_t next = (base ^ bytes[i]) & kValueBits;
       if (cells[next].parent != state) break;
       state = next;
     }
@@ -92,8 +96,10 @@ class CRuleIndex {
   };
   Alternative AlternativeOf(const std::vector<CModeRule>& rules, const Found& found, std::uint32_t k) const {
     if (m_cells.empty()) return {rules[found.rule].GetTexts()[k], rules[found.rule].GetActions()[k]};
-    const StoredAlternative& stored = m_alternatives[found.firstAlternative + k];
-    return {std::string_view(stored.text, stored.length), stored.action};
+    const RecordHead head = Head(found.record);
+    if (k == 0) return {std::string_view(FirstText(found.record), head.firstLength), head.firstAction};
+    const LaterAlternative& later = m_laterAlternatives[head.laterAlternatives + k - 1];
+    return {std::string_view(m_laterTexts.data() + later.text, later.length), later.action};
   }
 
  private:
@@ -101,54 +107,69 @@ class CRuleIndex {
   // Node `parent`'s child for byte b is the cell base ^ b of the parent, if
   // that cell's parent is the node (a double-array trie; the xor keeps all
   // the children of a node in one block of 256 cells). Eight bytes, so that
-  // many fit the caches: what a node ends is told apart, in m_ends.
+  // many fit the caches.
   struct Cell {
-    std::uint32_t base;    // and the flags below
+    // The base, or for a leaf that ends a pattern the record of its first
+    // rule, and the flags below.
+    std::uint32_t base;
     std::uint32_t parent;  // kFree for a cell that is no node
   };
   static constexpr std::uint32_t kEnds = std::uint32_t{1} << 31;        // a pattern is this prefix
-  static constexpr std::uint32_t kComesFirst = std::uint32_t{1} << 30;  // its first rule before all below
-  static constexpr std::uint32_t kBaseBits = kComesFirst - 1;
-  // Of the cell of the same index that ends a pattern: its first rule.
-  struct Ends {
-    std::uint32_t rule;
-    std::uint32_t alternativeCount;
-    std::uint32_t firstAlternative;
-  };
-  struct StoredAlternative {
-    const char* text;  // in m_texts
-    std::uint32_t length;
-    std::int32_t action;
-  };
+  static constexpr std::uint32_t kLeaf = std::uint32_t{1} << 30;        // and no pattern goes on from it
+  static constexpr std::uint32_t kComesFirst = std::uint32_t{1} << 29;  // its first rule before all below
+  static constexpr std::uint32_t kValueBits = kComesFirst - 1;
   static constexpr std::uint32_t kRoot = 0;  // the empty prefix
   static constexpr std::uint32_t kFree = UINT32_MAX;
   static constexpr std::uint32_t kNoParent = UINT32_MAX - 1;  // the root's
+
+  // What the pass needs of a rule, together, in m_records from byte
+  // kRecordUnit * record on: this head, then the bytes of the first
+  // alternative's text. The later alternatives are kept apart, as few rules
+  // have them.
+  struct RecordHead {
+    std::uint32_t rule;
+    std::uint32_t alternativeCount;
+    std::int32_t firstAction;
+    std::uint32_t firstLength;
+    std::uint32_t laterAlternatives;  // in m_laterAlternatives
+  };
+  struct LaterAlternative {
+    std::size_t text;  // in m_laterTexts
+    std::uint32_t length;
+    std::int32_t action;
+  };
 
   friend class CRuleTrieBuilder;
 
   CRuleIndex() = default;
 
+  static constexpr std::size_t kRecordUnit = alignof(RecordHead);
+  RecordHead Head(std::uint32_t record) const {
+    RecordHead head;
+    std::memcpy(&head, m_records.data() + kRecordUnit * record, sizeof head);
+    return head;
+  }
+  const char* FirstText(std::uint32_t record) const {
+    return m_records.data() + kRecordUnit * record + sizeof(RecordHead);
+  }
   static Found FirstRuleInTurn(const std::vector<CModeRule>& rules, std::string_view rest, std::uint32_t untried);
   // The first rule from `untried` on of the pattern of node `state`, whose
   // first rule comes before `untried`.
   std::uint32_t LaterRule(std::uint32_t state, std::uint32_t untried) const;
-  std::uint32_t AlternativeCountOf(std::uint32_t rule) const {
-    return m_firstAlternative[rule + 1] - m_firstAlternative[rule];
-  }
-  void CopyAlternatives(const std::vector<CModeRule>& rules);
+  void WriteRecords(const std::vector<CModeRule>& rules);
 
   std::vector<Cell> m_cells;  // none: every rule is tried in turn
-  std::vector<Ends> m_ends;
+  // The record of the first rule of a node that ends a pattern and is no
+  // leaf, by cell.
+  std::vector<std::uint32_t> m_recordOfNode;
   // (node, rule) for the second and later rules of a repeated pattern,
   // ascending.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_laterRules;
-  // The alternatives of rule r are m_alternatives[m_firstAlternative[r] ..
-  // m_firstAlternative[r + 1]), in order, their texts kept in m_texts: in
-  // a few places, which the pass reaches more quickly than the rules'. The
-  // trie has the first and the count of each pattern's first rule.
-  std::vector<std::uint32_t> m_firstAlternative;
-  std::vector<StoredAlternative> m_alternatives;
-  std::string m_texts;
+  // Of the rules with alternatives, by rule.
+  std::vector<std::uint32_t> m_recordOfRule;
+  std::string m_records;
+  std::vector<LaterAlternative> m_laterAlternatives;
+  std::string m_laterTexts;
 };
 
 #endif  // QUIPSTER_ENGINE_RULE_INDEX_H_
