@@ -1,8 +1,6 @@
 #include "engine/pattern_filter.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -60,7 +58,7 @@ CPatternFilter::CPatternFilter(const std::vector<CModeRule>& rules) {
     }
     if (!m_bManyPrefixes) AddPrefix(pattern);
   }
-  if (m_bManyPrefixes) AddKeys(rules);
+  if (m_bManyPrefixes) m_keys = std::make_unique<const CPrefixKeys>(rules);
 }
 
 void CPatternFilter::AddPrefix(const std::string& pattern) {
@@ -86,111 +84,15 @@ void CPatternFilter::AddPrefix(const std::string& pattern) {
   sameLength.push_back(prefix);
 }
 
-namespace {
-
-// The key length is the longest that leaves at most one pattern in this
-// many shorter than it: long enough to tell apart the words of a mode,
-// which in Japanese share their first character often, and in UTF-8 their
-// first two bytes, short enough that few patterns fall back on their pair.
-constexpr std::size_t kShortPatternShare = 10;
-constexpr std::size_t kShortestKey = 3;
-// Bits per key: about one position in this many that holds no key passes.
-constexpr std::size_t kBitsPerKey = 8;
-constexpr std::size_t kFewestKeyBits = std::size_t{1} << 12;
-constexpr std::size_t kMostKeyBits = std::size_t{1} << 21;
-
-std::uint64_t LoadBytes(const char* data) {
-  std::uint64_t bytes;
-  std::memcpy(&bytes, data, sizeof bytes);
-  return bytes;
-}
-
-}  // namespace
-
-void CPatternFilter::AddKeys(const std::vector<CModeRule>& rules) {
-  std::array<std::size_t, kKeyReach + 1> shorter{};  // shorter[n]: patterns of fewer than n bytes
-  std::size_t patterns = 0;
-  for (const CModeRule& rule : rules) {
-    if (rule.GetTexts().empty()) continue;
-    ++patterns;
-    for (std::size_t n = rule.GetPattern().size() + 1; n <= kKeyReach; ++n) ++shorter[n];
-  }
-  m_nKeyLength = kShortestKey;
-  while (m_nKeyLength < kKeyReach && shorter[m_nKeyLength + 1] * kShortPatternShare <= patterns) ++m_nKeyLength;
-  m_nKeyMask = m_nKeyLength == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * m_nKeyLength)) - 1;
-  std::size_t bits = kFewestKeyBits;
-  while (bits < patterns * kBitsPerKey && bits < kMostKeyBits) bits *= 2;
-  m_nKeyShift = 64 - std::countr_zero(bits);
-  m_keys.assign(bits / 64, 0);
-  for (const CModeRule& rule : rules) {
-    const std::string& pattern = rule.GetPattern();
-    if (rule.GetTexts().empty() || pattern.empty()) continue;
-    if (pattern.size() < m_nKeyLength) {
-      const std::size_t first = static_cast<unsigned char>(pattern[0]);
-      for (std::size_t second = 0; second < 256; ++second) {
-        const std::size_t pair = first << 8 | second;
-        if (pattern.size() == 1 || pair == PairIndex(pattern[0], pattern[1])) m_shortPairs[pair >> 6] |= std::uint64_t{1} << (pair & 63);
-      }
-      continue;
-    }
-    char bytes[kKeyReach] = {};
-    std::memcpy(bytes, pattern.data(), m_nKeyLength);
-    const std::size_t key = KeyOf(bytes);
-    m_keys[key >> 6] |= std::uint64_t{1} << (key & 63);
-  }
-}
-
-std::size_t CPatternFilter::KeyOf(const char* data) const {
-  return static_cast<std::size_t>(((LoadBytes(data) & m_nKeyMask) * 0x9E3779B97F4A7C15ull) >> m_nKeyShift);
-}
-
-#if QUIPSTER_X86_VECTORS
-namespace {
-
-// Bit i: the pair of bytes at data + i is in the bit set `pairs`, for i
-// below 64; eight positions at a time, each gathering the 32 bits of the set
-// that hold its pair's. Reads data[0 .. 64].
-__attribute__((target("avx2"))) std::uint64_t PairBits64(const char* data, const std::uint64_t* pairs) {
-  const auto* words = reinterpret_cast<const int*>(pairs);  // little-endian: bit p is bit p % 32 of word p / 32
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 64; i += 8) {
-    const __m256i first = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + i)));
-    const __m256i second = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + i + 1)));
-    const __m256i pair = _mm256_or_si256(_mm256_slli_epi32(first, 8), second);
-    const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(pair, 5), 4);
-    const __m256i bit = _mm256_srlv_epi32(word, _mm256_and_si256(pair, _mm256_set1_epi32(31)));
-    const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(bit, 31)));
-    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(lanes)) << i;
-  }
-  return bits;
-}
-
-}  // namespace
-#endif
-
-// Bit i: a pattern's pair of bytes stands at data + i, and with many
-// prefixes its key too or it is shorter than a key. The pairs without a
-// branch per position, which the pairs of a Japanese text would mispredict
-// half of the time; the keys only where a pair stands.
-std::uint64_t CPatternFilter::PairHits(const char* data, std::size_t count, bool wide) const {
+// Bit i: the pair of bytes at data + i is one that some pattern begins with.
+// Reads data[0 .. count]. Without a branch per position, which the pairs of a
+// Japanese text would mispredict half of the time.
+std::uint64_t CPatternFilter::PairHits(const char* data, std::size_t count) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  const auto bit = [](const auto& set, std::size_t index) -> std::uint64_t { return (set[index >> 6] >> (index & 63)) & 1; };
-  const auto pairAt = [bytes](std::size_t i) { return std::size_t{bytes[i]} << 8 | bytes[i + 1]; };
-  std::uint64_t pairs = 0;
-#if QUIPSTER_X86_VECTORS
-  if (wide && count == 64) {
-    pairs = PairBits64(data, m_pairs.data());
-  } else
-#endif
-  {
-    (void)wide;
-    for (std::size_t i = 0; i < count; ++i) pairs |= bit(m_pairs, pairAt(i)) << i;
-  }
-  if (!m_bManyPrefixes) return pairs;
   std::uint64_t hits = 0;
-  for (; pairs != 0; pairs &= pairs - 1) {
-    const std::size_t i = static_cast<std::size_t>(std::countr_zero(pairs));
-    hits |= (bit(m_shortPairs, pairAt(i)) | bit(m_keys, KeyOf(data + i))) << i;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t pair = std::size_t{bytes[i]} << 8 | bytes[i + 1];
+    hits |= ((m_pairs[pair >> 6] >> (pair & 63)) & 1) << i;
   }
   return hits;
 }
@@ -302,8 +204,9 @@ bool CCandidateScanner::LoadBlock(std::size_t from) {
 }
 
 bool CCandidateScanner::LoadPairBlock(std::size_t from) {
-  if (from + m_nBlockSize + CPatternFilter::kKeyReach - 1 > m_text.size()) return false;
-  m_nHits = m_filter.PairHits(m_text.data() + from, m_nBlockSize, m_bWide);
+  if (from + m_nBlockSize + CPrefixKeys::kReach > m_text.size()) return false;
+  const char* data = m_text.data() + from;
+  m_nHits = m_filter.m_keys ? m_filter.m_keys->Hits(data, m_nBlockSize, m_bWide) : m_filter.PairHits(data, m_nBlockSize);
   m_nBlock = from;
   return true;
 }

@@ -4,11 +4,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/mode_rule.h"
+#include "engine/prefix_keys.h"
 
 // Finds the positions of a text at which a rule of a mode may apply, so that
 // a walk over a long text passes over all others without comparing any
@@ -43,11 +45,7 @@ class CPatternFilter {
            static_cast<unsigned char>(second);
   }
   bool HasPair(std::size_t pair) const { return (m_pairs[pair >> 6] >> (pair & 63)) & 1; }
-  // Reads data[0 .. count + kKeyReach - 1). `wide`: the processor has
-  // 256-bit vectors.
-  std::uint64_t PairHits(const char* data, std::size_t count, bool wide) const;
-  void AddKeys(const std::vector<CModeRule>& rules);
-  std::size_t KeyOf(const char* data) const;
+  std::uint64_t PairHits(const char* data, std::size_t count) const;
   void AddPrefix(const std::string& pattern);
   void AddPair(std::size_t pair) { m_pairs[pair >> 6] |= std::uint64_t{1} << (pair & 63); }
 
@@ -68,17 +66,9 @@ class CPatternFilter {
   std::vector<VectorPrefix> m_prefixes[kPrefixLength];
   std::size_t m_nPrefixes = 0;  // in all lengths
   // More prefixes than comparing them pays for: positions are judged by
-  // the pair bit set and a hashed bit set of the patterns' first
-  // m_nKeyLength bytes, their keys, and no prefixes are kept. A position
-  // may hold a pattern of at least m_nKeyLength bytes only where both bits
-  // are set, one shorter only where its pair is in m_shortPairs.
+  // the patterns' keys (prefix_keys.h), and no prefixes are kept.
   bool m_bManyPrefixes = false;
-  static constexpr std::size_t kKeyReach = 8;  // bytes read for a key
-  std::size_t m_nKeyLength = 0;
-  std::uint64_t m_nKeyMask = 0;
-  int m_nKeyShift = 0;
-  std::vector<std::uint64_t> m_keys;
-  std::array<std::uint64_t, 256 * 256 / 64> m_shortPairs{};
+  std::unique_ptr<const CPrefixKeys> m_keys;  // with many prefixes
 };
 
 // Walks one text from left to right with a CPatternFilter, remembering what
