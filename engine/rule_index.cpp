@@ -16,11 +16,36 @@ constexpr std::uint32_t kBlock = 256;
 constexpr std::uint32_t kOpenBlocks = 16;
 constexpr std::uint32_t kNone = UINT32_MAX;
 
-// A pattern with the rule it belongs to.
+// A pattern with the rule it belongs to, and its first eight bytes as a
+// number that orders as they do (zeros after a shorter pattern), which
+// decides most comparisons without reading the pattern.
 struct Key {
+  std::uint64_t head;
   std::string_view pattern;
   std::uint32_t rule;
 };
+
+Key KeyOf(std::string_view pattern, std::uint32_t rule) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    head = head << 8 | (i < pattern.size() ? static_cast<unsigned char>(pattern[i]) : 0u);
+  }
+  return {head, pattern, rule};
+}
+
+bool Before(const Key& a, const Key& b) {
+  if (a.head != b.head) return a.head < b.head;
+  const int order = a.pattern.compare(b.pattern);
+  return order != 0 ? order < 0 : a.rule < b.rule;
+}
+
+bool SamePattern(const Key& a, const Key& b) { return a.head == b.head && a.pattern == b.pattern; }
+
+// The byte at `depth` of a key longer than that, from its head where it can.
+unsigned ByteAt(const Key& key, std::size_t depth) {
+  return depth < 8 ? static_cast<unsigned>(key.head >> (56 - 8 * depth)) & 0xFF
+                   : static_cast<unsigned char>(key.pattern[depth]);
+}
 
 }  // namespace
 
@@ -34,9 +59,7 @@ class CRuleTrieBuilder {
       : m_index(index), m_cells(index.m_cells), m_laterRules(index.m_laterRules) {}
 
   void Build(std::vector<Key>& keys) {
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-      return a.pattern < b.pattern || (a.pattern == b.pattern && a.rule < b.rule);
-    });
+    std::sort(keys.begin(), keys.end(), Before);
     AddBlock();
     Claim(CRuleIndex::kRoot, CRuleIndex::kNoParent);
     std::vector<std::uint32_t> order;  // every node after its parent
@@ -53,7 +76,9 @@ class CRuleTrieBuilder {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
       const std::uint32_t state = *it;
       std::uint32_t& lowest = lowestBelow[state];
-      if (m_firstRule[state] < lowest) m_cells[state].base |= CRuleIndex::kComesFirst;
+      if ((m_cells[state].base & CRuleIndex::kEnds) && m_firstRule[state] < lowest) {
+        m_cells[state].base |= CRuleIndex::kComesFirst;
+      }
       lowest = std::min(lowest, m_firstRule[state]);
       if (state != CRuleIndex::kRoot) {
         std::uint32_t& parentLowest = lowestBelow[m_cells[state].parent];
@@ -72,33 +97,34 @@ class CRuleTrieBuilder {
     std::uint32_t state;
   };
 
-  // Marks the keys that end at the node and places its children.
+  // Marks the keys that end at the node and places its children; or, where
+  // one pattern is left, makes the node its leaf.
   void Place(const std::vector<Key>& keys, const Node& node) {
+    if (node.lo == node.hi) return;  // a mode without patterns
+    if (node.hi - node.lo == 1 || SamePattern(keys[node.lo], keys[node.hi - 1])) {
+      MarkRules(keys, node.lo, node.hi, node.state);
+      m_cells[node.state].base = m_index.m_recordOfRule[keys[node.lo].rule] | CRuleIndex::kLeaf;
+      return;
+    }
     std::size_t i = node.lo;
-    const bool ends = i < node.hi && keys[i].pattern.size() == node.depth;
-    if (ends) {
-      const std::uint32_t rule = keys[i].rule;
-      m_firstRule[node.state] = rule;
-      for (++i; i < node.hi && keys[i].pattern.size() == node.depth; ++i) {
-        m_laterRules.emplace_back(node.state, keys[i].rule);
-      }
-      const std::uint32_t record = m_index.m_recordOfRule[rule];
-      if (i == node.hi) {
-        m_cells[node.state].base = record | CRuleIndex::kEnds | CRuleIndex::kLeaf;
-        return;
-      }
+    while (i < node.hi && keys[i].pattern.size() == node.depth) ++i;
+    if (i > node.lo) {
+      MarkRules(keys, node.lo, i, node.state);
       m_cells[node.state].base = CRuleIndex::kEnds;
       if (m_index.m_recordOfNode.size() <= node.state) m_index.m_recordOfNode.resize(m_cells.size());
-      m_index.m_recordOfNode[node.state] = record;
+      m_index.m_recordOfNode[node.state] = m_index.m_recordOfRule[keys[node.lo].rule];
     }
-    if (i == node.hi) return;
     m_labels.clear();
     m_starts.clear();
+    // The keys from i on, sorted, are grouped by their byte at the depth.
+    const auto end = keys.begin() + static_cast<std::ptrdiff_t>(node.hi);
     while (i < node.hi) {
-      const unsigned char label = static_cast<unsigned char>(keys[i].pattern[node.depth]);
-      m_labels.push_back(label);
+      const unsigned label = ByteAt(keys[i], node.depth);
+      m_labels.push_back(static_cast<unsigned char>(label));
       m_starts.push_back(i);
-      while (i < node.hi && static_cast<unsigned char>(keys[i].pattern[node.depth]) == label) ++i;
+      i = static_cast<std::size_t>(std::partition_point(keys.begin() + static_cast<std::ptrdiff_t>(i), end,
+                                                        [&](const Key& key) { return ByteAt(key, node.depth) <= label; }) -
+                                   keys.begin());
     }
     m_starts.push_back(node.hi);
     const std::uint32_t base = FindBase();
@@ -108,6 +134,12 @@ class CRuleTrieBuilder {
       Claim(child, node.state);
       m_stack.push_back({m_starts[k], m_starts[k + 1], node.depth + 1, child});
     }
+  }
+
+  // The rules of keys [lo, hi), which have one pattern, are node `state`'s.
+  void MarkRules(const std::vector<Key>& keys, std::size_t lo, std::size_t hi, std::uint32_t state) {
+    m_firstRule[state] = keys[lo].rule;
+    for (std::size_t i = lo + 1; i < hi; ++i) m_laterRules.emplace_back(state, keys[i].rule);
   }
 
   // A base at which every label of m_labels falls on a free cell.
@@ -186,12 +218,15 @@ class CRuleTrieBuilder {
 
 CRuleIndex::CRuleIndex(const std::vector<CModeRule>& rules) {
   if (rules.size() <= kRulesTriedInTurn) return;
+  WriteRecords(rules);
+  // The patterns as the records have them, close together.
   std::vector<Key> keys;
   keys.reserve(rules.size());
   for (std::size_t r = 0; r < rules.size(); ++r) {
-    if (!rules[r].GetTexts().empty()) keys.push_back({rules[r].GetPattern(), static_cast<std::uint32_t>(r)});
+    if (rules[r].GetTexts().empty()) continue;
+    const std::uint32_t record = m_recordOfRule[r];
+    keys.push_back(KeyOf(std::string_view(Pattern(record), Head(record).patternLength), static_cast<std::uint32_t>(r)));
   }
-  WriteRecords(rules);
   CRuleTrieBuilder(*this).Build(keys);
 }
 
@@ -207,8 +242,8 @@ void CRuleIndex::WriteRecords(const std::vector<CModeRule>& rules) {
   for (const CModeRule& rule : rules) {
     const std::vector<std::string>& texts = rule.GetTexts();
     if (texts.empty()) continue;
-    check(texts[0].size() <= UINT32_MAX);
-    units += (sizeof(RecordHead) + texts[0].size() + kRecordUnit - 1) / kRecordUnit;
+    check(texts[0].size() <= UINT32_MAX && rule.GetPattern().size() <= UINT32_MAX);
+    units += (sizeof(RecordHead) + rule.GetPattern().size() + texts[0].size() + kRecordUnit - 1) / kRecordUnit;
     later += texts.size() - 1;
     for (std::size_t k = 1; k < texts.size(); ++k) laterBytes += texts[k].size();
   }
@@ -221,11 +256,16 @@ void CRuleIndex::WriteRecords(const std::vector<CModeRule>& rules) {
     const std::vector<std::string>& texts = rules[r].GetTexts();
     if (texts.empty()) continue;
     const std::vector<std::int32_t>& actions = rules[r].GetActions();
+    const std::string& pattern = rules[r].GetPattern();
     m_recordOfRule[r] = static_cast<std::uint32_t>(m_records.size() / kRecordUnit);
-    const RecordHead head{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(texts.size()), actions[0],
+    const RecordHead head{static_cast<std::uint32_t>(r),
+                          static_cast<std::uint32_t>(texts.size()),
+                          static_cast<std::uint32_t>(pattern.size()),
+                          actions[0],
                           static_cast<std::uint32_t>(texts[0].size()),
                           static_cast<std::uint32_t>(m_laterAlternatives.size())};
     m_records.append(reinterpret_cast<const char*>(&head), sizeof head);
+    m_records += pattern;
     m_records += texts[0];
     m_records.resize((m_records.size() + kRecordUnit - 1) / kRecordUnit * kRecordUnit);
     for (std::size_t k = 1; k < texts.size(); ++k) {

@@ -1,6 +1,7 @@
 #ifndef QUIPSTER_ENGINE_RULE_INDEX_H_
 #define QUIPSTER_ENGINE_RULE_INDEX_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,17 +68,29 @@ class CRuleIndex {
     std::uint32_t state = kRoot;
     for (std::size_t i = 0;; ++i) {
       const std::uint32_t base = cells[state].base;
-      if (base & kEnds) [[unlikely]] {
-        const bool leaf = base & kLeaf;
-        const std::uint32_t record = leaf ? base & kValueBits : m_recordOfNode[state];
+      if (base & (kEnds | kLeaf)) [[unlikely]] {
+        if (base & kLeaf) {
+          // One pattern goes on from here: the rest of it is in its record.
+          const std::uint32_t record = base & kValueBits;
+          const RecordHead head = Head(record);
+          if (head.patternLength <= rest.size() &&
+              std::equal(rest.begin() + static_cast<std::ptrdiff_t>(i), rest.begin() + head.patternLength,
+                         Pattern(record) + i)) {
+            if (head.rule >= untried) {
+              if (head.rule < best.rule) best = {head.rule, head.alternativeCount, record, head.patternLength};
+            } else {
+              best = std::min(best, LaterFound(state, untried, head.patternLength), ByRule);
+            }
+          }
+          break;
+        }
+        const std::uint32_t record = m_recordOfNode[state];
         const RecordHead head = Head(record);
         if (head.rule >= untried) {
           if (head.rule < best.rule) best = {head.rule, head.alternativeCount, record, i};
-          if (leaf || (base & kComesFirst)) break;
+          if (base & kComesFirst) break;
         } else {
-          const std::uint32_t later = LaterRule(state, untried);
-          if (later < best.rule) best = {later, Head(m_recordOfRule[later]).alternativeCount, m_recordOfRule[later], i};
-          if (leaf) break;
+          best = std::min(best, LaterFound(state, untried, i), ByRule);
         }
       }
       if (i == rest.size()) break;
@@ -97,7 +110,7 @@ class CRuleIndex {
   Alternative AlternativeOf(const std::vector<CModeRule>& rules, const Found& found, std::uint32_t k) const {
     if (m_cells.empty()) return {rules[found.rule].GetTexts()[k], rules[found.rule].GetActions()[k]};
     const RecordHead head = Head(found.record);
-    if (k == 0) return {std::string_view(FirstText(found.record), head.firstLength), head.firstAction};
+    if (k == 0) return {std::string_view(Pattern(found.record) + head.patternLength, head.firstLength), head.firstAction};
     const LaterAlternative& later = m_laterAlternatives[head.laterAlternatives + k - 1];
     return {std::string_view(m_laterTexts.data() + later.text, later.length), later.action};
   }
@@ -109,26 +122,32 @@ class CRuleIndex {
   // the children of a node in one block of 256 cells). Eight bytes, so that
   // many fit the caches.
   struct Cell {
-    // The base, or for a leaf that ends a pattern the record of its first
-    // rule, and the flags below.
+    // The base, or for a leaf the record of its pattern's first rule, and
+    // the flags below.
     std::uint32_t base;
     std::uint32_t parent;  // kFree for a cell that is no node
   };
-  static constexpr std::uint32_t kEnds = std::uint32_t{1} << 31;        // a pattern is this prefix
-  static constexpr std::uint32_t kLeaf = std::uint32_t{1} << 30;        // and no pattern goes on from it
-  static constexpr std::uint32_t kComesFirst = std::uint32_t{1} << 29;  // its first rule before all below
+  // A leaf: one pattern goes on from this prefix (or is it), and the cell
+  // has no children. Tried by comparing the rest of the pattern, so that a
+  // pattern has cells only as far as it shares its bytes with another.
+  static constexpr std::uint32_t kLeaf = std::uint32_t{1} << 31;
+  // Not a leaf, and a pattern is this prefix; its first rule comes before all
+  // those below.
+  static constexpr std::uint32_t kEnds = std::uint32_t{1} << 30;
+  static constexpr std::uint32_t kComesFirst = std::uint32_t{1} << 29;
   static constexpr std::uint32_t kValueBits = kComesFirst - 1;
   static constexpr std::uint32_t kRoot = 0;  // the empty prefix
   static constexpr std::uint32_t kFree = UINT32_MAX;
   static constexpr std::uint32_t kNoParent = UINT32_MAX - 1;  // the root's
 
   // What the pass needs of a rule, together, in m_records from byte
-  // kRecordUnit * record on: this head, then the bytes of the first
-  // alternative's text. The later alternatives are kept apart, as few rules
-  // have them.
+  // kRecordUnit * record on: this head, then the bytes of the pattern, then
+  // those of the first alternative's text. The later alternatives are kept
+  // apart, as few rules have them.
   struct RecordHead {
     std::uint32_t rule;
     std::uint32_t alternativeCount;
+    std::uint32_t patternLength;
     std::int32_t firstAction;
     std::uint32_t firstLength;
     std::uint32_t laterAlternatives;  // in m_laterAlternatives
@@ -149,8 +168,17 @@ class CRuleIndex {
     std::memcpy(&head, m_records.data() + kRecordUnit * record, sizeof head);
     return head;
   }
-  const char* FirstText(std::uint32_t record) const {
+  const char* Pattern(std::uint32_t record) const {
     return m_records.data() + kRecordUnit * record + sizeof(RecordHead);
+  }
+  static bool ByRule(const Found& a, const Found& b) { return a.rule < b.rule; }
+  // The first rule from `untried` on of the pattern of `length` bytes of
+  // node `state`, whose first rule comes before `untried`.
+  Found LaterFound(std::uint32_t state, std::uint32_t untried, std::size_t length) const {
+    const std::uint32_t later = LaterRule(state, untried);
+    if (later == kNoRule) return {kNoRule, 0, 0, 0};
+    const std::uint32_t record = m_recordOfRule[later];
+    return {later, Head(record).alternativeCount, record, length};
   }
   static Found FirstRuleInTurn(const std::vector<CModeRule>& rules, std::string_view rest, std::uint32_t untried);
   // The first rule from `untried` on of the pattern of node `state`, whose
