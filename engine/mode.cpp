@@ -68,15 +68,16 @@ const CCompiledMode& CMode::Compiled() const {
 }
 
 int CMode::FindRule(std::string_view pattern) const {
-  const auto found = m_firstRuleOf.find(std::string(pattern));
-  return found == m_firstRuleOf.end() ? -1 : static_cast<int>(found->second);
+  const std::uint32_t found = m_firstRuleOf.Find(pattern, m_rules);
+  return found == CFirstRuleTable::kNone ? -1 : static_cast<int>(found);
 }
 
 void CMode::AppendRule(const CModeRule& rule) { AppendRule(CModeRule(rule)); }
 
 void CMode::AppendRule(CModeRule&& rule) {
+  m_firstRuleOf.MakeRoomForOneMore();  // so that the rule is found once it is in
   m_rules.push_back(std::move(rule));
-  m_firstRuleOf.try_emplace(m_rules.back().GetPattern(), static_cast<std::uint32_t>(m_rules.size() - 1));
+  m_firstRuleOf.Add(static_cast<std::uint32_t>(m_rules.size() - 1), m_rules);
   Touch();
 }
 
@@ -87,7 +88,7 @@ void CMode::AddAlternative(std::size_t rule, int action, std::string text, int l
 
 void CMode::ClearRules() {
   m_rules.clear();
-  m_firstRuleOf.clear();
+  m_firstRuleOf.Clear();
   Touch();
 }
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/first_rule_table.h"
 #include "engine/mode_rule.h"
 #include "engine/status.h"
 #include "engine/text_encoding.h"
@@ -94,7 +94,7 @@ class CMode {
   std::string m_strName;
   std::vector<CModeRule> m_rules;
   // The first rule of each pattern, for FindRule.
-  std::unordered_map<std::string, std::uint32_t> m_firstRuleOf;
+  CFirstRuleTable m_firstRuleOf;
   CTextEncoding m_encoding = CTextEncoding::kCp932;
   std::uint64_t m_nRevision = 0;
   // Of the rules as they stand; none until Compiled is called.
