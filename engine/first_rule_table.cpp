@@ -25,17 +25,25 @@ std::size_t CFirstRuleTable::SlotOf(std::string_view pattern, std::uint32_t hash
   }
 }
 
-std::uint32_t CFirstRuleTable::Find(std::string_view pattern, const std::vector<CModeRule>& rules) const {
+std::uint32_t CFirstRuleTable::Find(std::string_view pattern, const std::vector<CModeRule>& rules) {
+  if (!m_bMade) {
+    for (std::size_t r = 0; r < rules.size(); ++r) Add(static_cast<std::uint32_t>(r), rules);
+    m_bMade = true;
+  }
   if (m_slots.empty()) return kNone;
   return m_slots[SlotOf(pattern, HashOf(pattern), rules)].rule;
 }
 
 void CFirstRuleTable::MakeRoomForOneMore() {
-  if (2 * (m_nUsed + 1) > m_slots.size()) Grow();
+  if (m_bMade && 2 * (m_nUsed + 1) > m_slots.size()) Grow();
+}
+
+void CFirstRuleTable::Appended(std::uint32_t rule, const std::vector<CModeRule>& rules) {
+  if (m_bMade) Add(rule, rules);
 }
 
 void CFirstRuleTable::Add(std::uint32_t rule, const std::vector<CModeRule>& rules) {
-  MakeRoomForOneMore();
+  if (2 * (m_nUsed + 1) > m_slots.size()) Grow();
   const std::string_view pattern = rules[rule].GetPattern();
   const std::uint32_t hash = HashOf(pattern);
   Slot& slot = m_slots[SlotOf(pattern, hash, rules)];
@@ -45,6 +53,7 @@ void CFirstRuleTable::Add(std::uint32_t rule, const std::vector<CModeRule>& rule
 }
 
 void CFirstRuleTable::Clear() {
+  m_bMade = false;
   m_slots.clear();
   m_nUsed = 0;
 }

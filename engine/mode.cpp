@@ -77,7 +77,7 @@ void CMode::AppendRule(const CModeRule& rule) { AppendRule(CModeRule(rule)); }
 void CMode::AppendRule(CModeRule&& rule) {
   m_firstRuleOf.MakeRoomForOneMore();  // so that the rule is found once it is in
   m_rules.push_back(std::move(rule));
-  m_firstRuleOf.Add(static_cast<std::uint32_t>(m_rules.size() - 1), m_rules);
+  m_firstRuleOf.Appended(static_cast<std::uint32_t>(m_rules.size() - 1), m_rules);
   Touch();
 }
 

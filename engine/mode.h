@@ -56,7 +56,8 @@ class CMode {
 
   const std::vector<CModeRule>& GetRules() const { return m_rules; }
   // The index of the first rule whose pattern equals `pattern` byte for byte,
-  // or -1. One hash look-up.
+  // or -1. One hash look-up (the first after the rules were cleared makes
+  // the table, as Compiled does, so that it too is for one thread at a time).
   int FindRule(std::string_view pattern) const;
   void AppendRule(const CModeRule& rule);
   void AppendRule(CModeRule&& rule);
@@ -64,6 +65,9 @@ class CMode {
   // rules), as CModeRule::AddAlternative does.
   void AddAlternative(std::size_t rule, int action, std::string text, int line = 0);
   void ClearRules();
+  // Makes room for `count` rules in all, so that appending up to that many
+  // moves none.
+  void ReserveRules(std::size_t count) { m_rules.reserve(count); }
 
   // Replaces the whole mode by the built-in mode: six rules, path "????",
   // CP932.
@@ -93,8 +97,8 @@ class CMode {
   std::string m_strPath;
   std::string m_strName;
   std::vector<CModeRule> m_rules;
-  // The first rule of each pattern, for FindRule.
-  CFirstRuleTable m_firstRuleOf;
+  // The first rule of each pattern, for FindRule, which fills it.
+  mutable CFirstRuleTable m_firstRuleOf;
   CTextEncoding m_encoding = CTextEncoding::kCp932;
   std::uint64_t m_nRevision = 0;
   // Of the rules as they stand; none until Compiled is called.

@@ -1,6 +1,7 @@
 #include "engine/rule_index.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 namespace {
@@ -39,6 +40,27 @@ bool Before(const Key& a, const Key& b) {
   return order != 0 ? order < 0 : a.rule < b.rule;
 }
 
+// Sorts keys as Before orders them: by their heads a byte at a time from the
+// last (a stable radix sort, so that keys of one pattern stay in rule
+// order), then each run of one head by the whole pattern, which few runs
+// need.
+void SortKeys(std::vector<Key>& keys) {
+  std::vector<Key> sorted(keys.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> starts{};
+    for (const Key& key : keys) ++starts[((key.head >> shift) & 0xFF) + 1];
+    if (std::find(starts.begin(), starts.end(), keys.size()) != starts.end()) continue;  // one byte for all
+    for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+    for (const Key& key : keys) sorted[starts[(key.head >> shift) & 0xFF]++] = key;
+    keys.swap(sorted);
+  }
+  for (auto run = keys.begin(); run != keys.end();) {
+    const auto end = std::find_if(run, keys.end(), [&](const Key& key) { return key.head != run->head; });
+    if (end - run > 1) std::sort(run, end, Before);
+    run = end;
+  }
+}
+
 bool SamePattern(const Key& a, const Key& b) { return a.head == b.head && a.pattern == b.pattern; }
 
 // The byte at `depth` of a key longer than that, from its head where it can.
@@ -59,7 +81,7 @@ class CRuleTrieBuilder {
       : m_index(index), m_cells(index.m_cells), m_laterRules(index.m_laterRules) {}
 
   void Build(std::vector<Key>& keys) {
-    std::sort(keys.begin(), keys.end(), Before);
+    SortKeys(keys);
     AddBlock();
     Claim(CRuleIndex::kRoot, CRuleIndex::kNoParent);
     std::vector<std::uint32_t> order;  // every node after its parent
