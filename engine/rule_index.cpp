@@ -17,21 +17,22 @@ constexpr std::uint32_t kBlock = 256;
 constexpr std::uint32_t kOpenBlocks = 16;
 constexpr std::uint32_t kNone = UINT32_MAX;
 
-// A pattern with the rule it belongs to, and its first eight bytes as a
-// number that orders as they do (zeros after a shorter pattern), which
-// decides most comparisons without reading the pattern.
+// A pattern with the rule it belongs to: where its record is, and its first
+// eight bytes as a number that orders as they do (zeros after a shorter
+// pattern), which decides most comparisons without reading the pattern.
 struct Key {
   std::uint64_t head;
-  std::string_view pattern;
   std::uint32_t rule;
+  std::uint32_t record;
+  std::string_view pattern;  // in the record
 };
 
-Key KeyOf(std::string_view pattern, std::uint32_t rule) {
+Key KeyOf(std::string_view pattern, std::uint32_t rule, std::uint32_t record) {
   std::uint64_t head = 0;
   for (std::size_t i = 0; i < 8; ++i) {
     head = head << 8 | (i < pattern.size() ? static_cast<unsigned char>(pattern[i]) : 0u);
   }
-  return {head, pattern, rule};
+  return {head, rule, record, pattern};
 }
 
 bool Before(const Key& a, const Key& b) {
@@ -40,18 +41,22 @@ bool Before(const Key& a, const Key& b) {
   return order != 0 ? order < 0 : a.rule < b.rule;
 }
 
-// Sorts keys as Before orders them: by their heads a byte at a time from the
-// last (a stable radix sort, so that keys of one pattern stay in rule
+// Sorts keys as Before orders them: by their heads a digit at a time from
+// the last (a stable radix sort, so that keys of one pattern stay in rule
 // order), then each run of one head by the whole pattern, which few runs
 // need.
 void SortKeys(std::vector<Key>& keys) {
+  constexpr int kDigitBits = 11;
+  constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
   std::vector<Key> sorted(keys.size());
-  for (int shift = 0; shift < 64; shift += 8) {
-    std::array<std::size_t, 257> starts{};
-    for (const Key& key : keys) ++starts[((key.head >> shift) & 0xFF) + 1];
-    if (std::find(starts.begin(), starts.end(), keys.size()) != starts.end()) continue;  // one byte for all
-    for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-    for (const Key& key : keys) sorted[starts[(key.head >> shift) & 0xFF]++] = key;
+  std::vector<std::size_t> starts(kDigits + 1);
+  for (int shift = 0; shift < 64; shift += kDigitBits) {
+    const auto digit = [shift](const Key& key) { return static_cast<std::size_t>(key.head >> shift) & (kDigits - 1); };
+    std::fill(starts.begin(), starts.end(), 0);
+    for (const Key& key : keys) ++starts[digit(key) + 1];
+    if (std::find(starts.begin(), starts.end(), keys.size()) != starts.end()) continue;  // one digit for all
+    for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+    for (const Key& key : keys) sorted[starts[digit(key)]++] = key;
     keys.swap(sorted);
   }
   for (auto run = keys.begin(); run != keys.end();) {
@@ -125,7 +130,7 @@ class CRuleTrieBuilder {
     if (node.lo == node.hi) return;  // a mode without patterns
     if (node.hi - node.lo == 1 || SamePattern(keys[node.lo], keys[node.hi - 1])) {
       MarkRules(keys, node.lo, node.hi, node.state);
-      m_cells[node.state].base = m_index.m_recordOfRule[keys[node.lo].rule] | CRuleIndex::kLeaf;
+      m_cells[node.state].base = keys[node.lo].record | CRuleIndex::kLeaf;
       return;
     }
     std::size_t i = node.lo;
@@ -134,7 +139,7 @@ class CRuleTrieBuilder {
       MarkRules(keys, node.lo, i, node.state);
       m_cells[node.state].base = CRuleIndex::kEnds;
       if (m_index.m_recordOfNode.size() <= node.state) m_index.m_recordOfNode.resize(m_cells.size());
-      m_index.m_recordOfNode[node.state] = m_index.m_recordOfRule[keys[node.lo].rule];
+      m_index.m_recordOfNode[node.state] = keys[node.lo].record;
     }
     m_labels.clear();
     m_starts.clear();
@@ -247,7 +252,8 @@ CRuleIndex::CRuleIndex(const std::vector<CModeRule>& rules) {
   for (std::size_t r = 0; r < rules.size(); ++r) {
     if (rules[r].GetTexts().empty()) continue;
     const std::uint32_t record = m_recordOfRule[r];
-    keys.push_back(KeyOf(std::string_view(Pattern(record), Head(record).patternLength), static_cast<std::uint32_t>(r)));
+    keys.push_back(
+        KeyOf(std::string_view(Pattern(record), Head(record).patternLength), static_cast<std::uint32_t>(r), record));
   }
   CRuleTrieBuilder(*this).Build(keys);
 }
