@@ -19,10 +19,11 @@
 //                     1,000 different last characters, on that line without
 //                     its last character repeated: every pattern nearly
 //                     stands at every line
-// BM_LoadAndSetUpRules/<encoding>: loading a mode file of 100,000 dictionary
-// words, writing it for a document of its own encoding (as quip does) and
-// setting up a pass with it (the pass over an empty text, which is all
-// set-up).
+// BM_LoadAndSetUpRules/100000: loading a mode file of 100,000 two-kanji words
+// in CP932 and setting up a pass with it (the pass over an empty text, which
+// is all set-up). BM_LoadAndSetUpDictionaryWords/<encoding>: the same for
+// 100,000 dictionary words, the mode written for a document of its own
+// encoding as quip does.
 // BM_LoadManyAlternatives, BM_ConvertManyAlternatives: one rule of 10,000
 // and 40,000 alternatives, loaded and written in UTF-8.
 // BM_TransformPrefixes: the built-in rules and as many more as make 12, 13,
@@ -311,14 +312,32 @@ const bool kPassCasesRegistered = [] {
 // ---------------------------------------------------------------------------
 // Loading
 
-void BM_LoadAndSetUpRules(benchmark::State& state) {
-  const CTextEncoding encoding = state.range(0) == 0 ? kCp932 : kUtf8;
-  const std::vector<std::string> words = DictionaryWordsWhere(100000, [](const std::string&) { return true; });
-  const std::string file = ModeFileOfWords(words, encoding);
-  if (words.empty()) {
-    state.SkipWithError("no dictionary; see the message above");
-    return;
+// `count` distinct patterns of two kanji (CP932 lead bytes 0x89-0x9F), each
+// inserting 「（笑）」 before it, as mode file lines.
+std::string ModeFileOfKanjiPairs(std::size_t count) {
+  std::string file = "n many\r\n";
+  std::uint32_t state = 12345;
+  const auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+  const auto kanji = [&](std::string& into) {
+    into += static_cast<char>(0x89 + next() % 23);
+    const unsigned trail = 0x40 + next() % 188;
+    into += static_cast<char>(trail >= 0x7F ? trail + 1 : trail);  // 7F is no second byte
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string word;
+    kanji(word);
+    kanji(word);
+    // Two kanji from 23 * 188 each give more than enough distinct words; a
+    // repeat just adds an alternative.
+    file += "b " + word + " \x81\x69\x8F\xCE\x81\x6A\r\n";
   }
+  return file;
+}
+
+// Loads the mode file `file` and sets up a pass with it (the pass over an
+// empty text, which is all set-up), as quip does for a document in
+// `document`; nothing when the file cannot be loaded.
+void LoadAndSetUp(benchmark::State& state, const std::string& file, std::optional<CTextEncoding> document) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "quipster_bench_many.mode";
   std::ofstream(path, std::ios::binary) << file;
   CNoProgress progress;
@@ -329,7 +348,7 @@ void BM_LoadAndSetUpRules(benchmark::State& state) {
       state.SkipWithError("the mode file could not be loaded");
       break;
     }
-    const CModeForEncoding forDocument = ConvertMode(mode, encoding);
+    const CModeForEncoding forDocument = document ? ConvertMode(mode, *document) : CModeForEncoding{mode, {}};
     std::string empty;
     TransformText(empty, forDocument.mode, 4, false, false, progress, 1u);
     rules = forDocument.mode.GetRules().size();
@@ -338,7 +357,24 @@ void BM_LoadAndSetUpRules(benchmark::State& state) {
   std::filesystem::remove(path);
   state.counters["rules"] = static_cast<double>(rules);
 }
-BENCHMARK(BM_LoadAndSetUpRules)->ArgName("utf8")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Two-kanji words in CP932, the mode as it was loaded.
+void BM_LoadAndSetUpRules(benchmark::State& state) {
+  LoadAndSetUp(state, ModeFileOfKanjiPairs(static_cast<std::size_t>(state.range(0))), std::nullopt);
+}
+BENCHMARK(BM_LoadAndSetUpRules)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// 100,000 dictionary words, the mode file and the document in one encoding.
+void BM_LoadAndSetUpDictionaryWords(benchmark::State& state) {
+  const CTextEncoding encoding = state.range(0) == 0 ? kCp932 : kUtf8;
+  const std::vector<std::string> words = DictionaryWordsWhere(100000, [](const std::string&) { return true; });
+  if (words.empty()) {
+    state.SkipWithError("no dictionary; see the message above");
+    return;
+  }
+  LoadAndSetUp(state, ModeFileOfWords(words, encoding), encoding);
+}
+BENCHMARK(BM_LoadAndSetUpDictionaryWords)->ArgName("utf8")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One pattern, です。, with `count` alternatives of different texts, as a
 // long list of endings that someone has collected.
@@ -381,27 +417,6 @@ BENCHMARK(BM_ConvertManyAlternatives)->Arg(10000)->Arg(40000)->Unit(benchmark::k
 
 // ---------------------------------------------------------------------------
 // Past the prefixes the scan compares side by side
-
-// `count` distinct patterns of two kanji (CP932 lead bytes 0x89-0x9F) that
-// the bundled sample never holds, each inserting 「（笑）」 before it, as
-// mode file lines.
-std::string ModeFileOfKanjiPairs(std::size_t count) {
-  std::string file = "n many\r\n";
-  std::uint32_t state = 12345;
-  const auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
-  const auto kanji = [&](std::string& into) {
-    into += static_cast<char>(0x89 + next() % 23);
-    const unsigned trail = 0x40 + next() % 188;
-    into += static_cast<char>(trail >= 0x7F ? trail + 1 : trail);  // 7F is no second byte
-  };
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string word;
-    kanji(word);
-    kanji(word);
-    file += "b " + word + " \x81\x69\x8F\xCE\x81\x6A\r\n";
-  }
-  return file;
-}
 
 // The built-in rules and words enough to make `prefixes` distinct prefixes.
 void BM_TransformPrefixes(benchmark::State& state) {

@@ -33,11 +33,24 @@ std::optional<CModeRule> ConvertRule(const CModeRule& rule, CTextEncoding from, 
   return converted;
 }
 
+// Whether every pattern and text of the rules is whole characters of
+// `encoding`.
+bool AllWhole(const std::vector<CModeRule>& rules, CTextEncoding encoding) {
+  return std::all_of(rules.begin(), rules.end(), [encoding](const CModeRule& rule) {
+    return IsValidText(rule.GetPattern(), encoding) &&
+           std::all_of(rule.GetTexts().begin(), rule.GetTexts().end(),
+                       [encoding](const std::string& text) { return IsValidText(text, encoding); });
+  });
+}
+
 }  // namespace
 
 CModeForEncoding ConvertMode(const CMode& mode, CTextEncoding target) {
   const CTextEncoding from = mode.GetEncoding();
-  if (from == target && !EncodingInfo(target).wholeCharactersOnly) return {mode, {}};
+  // As it stands: a copy, which shares the rules.
+  if (from == target && (!EncodingInfo(target).wholeCharactersOnly || AllWhole(mode.GetRules(), target))) {
+    return {mode, {}};
+  }
 
   // A fresh mode rather than a copy: the rules are written anew.
   CModeForEncoding result;
