@@ -46,7 +46,7 @@ inline std::uint64_t Bit(const std::uint64_t* bits, std::size_t index) { return 
 
 }  // namespace
 
-CPrefixKeys::CPrefixKeys(const std::vector<CModeRule>& rules) {
+std::size_t CPrefixKeys::KeyLengthFor(const std::vector<CModeRule>& rules) {
   std::array<std::size_t, kReach + 1> shorter{};  // shorter[n]: patterns of fewer than n bytes
   std::size_t patterns = 0;
   for (const CModeRule& rule : rules) {
@@ -54,8 +54,15 @@ CPrefixKeys::CPrefixKeys(const std::vector<CModeRule>& rules) {
     ++patterns;
     for (std::size_t n = rule.GetPattern().size() + 1; n <= kReach; ++n) ++shorter[n];
   }
-  m_nKeyLength = kShortestKey;
-  while (m_nKeyLength < kReach && shorter[m_nKeyLength + 1] * kShortPatternShare <= patterns) ++m_nKeyLength;
+  std::size_t length = kShortestKey;
+  while (length < kReach && shorter[length + 1] * kShortPatternShare <= patterns) ++length;
+  return length;
+}
+
+CPrefixKeys::CPrefixKeys(const std::vector<CModeRule>& rules) {
+  std::size_t patterns = 0;
+  for (const CModeRule& rule : rules) patterns += rule.GetTexts().empty() ? 0u : 1u;
+  m_nKeyLength = KeyLengthFor(rules);
   m_nLowMask = MaskOfBytes(m_nKeyLength);
   m_nHighMask = m_nKeyLength > 4 ? MaskOfBytes(m_nKeyLength - 4) : 0;
   std::size_t bits = kFewestKeyBits;

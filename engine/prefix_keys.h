@@ -28,6 +28,10 @@ class CPrefixKeys {
 
   explicit CPrefixKeys(const std::vector<CModeRule>& rules);
 
+  // The key length for the patterns of `rules` that have alternatives: 3 to
+  // kReach.
+  static std::size_t KeyLengthFor(const std::vector<CModeRule>& rules);
+
   // Bit i: position i of `data` passes, for i below `count` (at most 64).
   // Reads data[0 .. count + kReach). `wide`: the processor has 256-bit
   // vectors.
