@@ -91,7 +91,8 @@ CRuleOutcome ApplyRules(const std::vector<CModeRule>& rules, const CRuleIndex& i
     // In 32 bits: a 64-bit division costs several times as much, and none
     // for the one alternative most rules have.
     const std::uint32_t draw = static_cast<std::uint32_t>(random.Draw());
-    const std::uint32_t k = found.alternativeCount == 1 ? 0 : draw % found.alternativeCount;
+    const std::uint32_t count = index.AlternativeCount(rules, found);
+    const std::uint32_t k = count == 1 ? 0 : draw % count;
     const CRuleIndex::Alternative alternative = index.AlternativeOf(rules, found, k);
     if (alternative.action == CModeRule::actionReplace && alternative.text.empty()) {
       // The pattern is gone and nothing moves the walk on, so the later

@@ -309,10 +309,10 @@ CRuleIndex::Found CRuleIndex::FirstRuleInTurn(const std::vector<CModeRule>& rule
   for (std::size_t r = untried; r < rules.size(); ++r) {
     const std::string& pattern = rules[r].GetPattern();
     if (!rules[r].GetTexts().empty() && PatternStandsAt(pattern, rest)) {
-      return {static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(rules[r].GetTexts().size()), 0, pattern.size()};
+      return {static_cast<std::uint32_t>(r), 0, pattern.size()};
     }
   }
-  return {kNoRule, 0, 0, 0};
+  return {kNoRule, 0, 0};
 }
 
 std::uint32_t CRuleIndex::LaterRule(std::uint32_t state, std::uint32_t untried) const {

@@ -48,11 +48,10 @@ class CRuleIndex {
   // position, where building an index would cost more than it saves.
   static CRuleIndex EveryRuleInTurn() { return CRuleIndex(); }
 
-  // A rule found at a position: its index, its number of alternatives, the
-  // length of its pattern, and where the index keeps the rule.
+  // A rule found at a position: its index, where the index keeps the rule,
+  // and the length of its pattern.
   struct Found {
     std::uint32_t rule;  // kNoRule for none
-    std::uint32_t alternativeCount;
     std::uint32_t record;
     std::size_t patternLength;
   };
@@ -64,7 +63,14 @@ class CRuleIndex {
     if (m_cells.empty()) return FirstRuleInTurn(rules, rest, untried);
     const Cell* const cells = m_cells.data();
     const auto* const bytes = reinterpret_cast<const unsigned char*>(rest.data());
-    Found best{kNoRule, 0, 0, 0};
+    // The best so far, in three variables rather than a Found, which keeps
+    // them in registers.
+    std::uint32_t bestRule = kNoRule;
+    std::uint32_t bestRecord = 0;
+    std::size_t bestLength = 0;
+    const auto consider = [&](std::uint32_t rule, std::uint32_t record, std::size_t length) {
+      if (rule < bestRule) bestRule = rule, bestRecord = record, bestLength = length;
+    };
     std::uint32_t state = kRoot;
     for (std::size_t i = 0;; ++i) {
       const std::uint32_t base = cells[state].base;
@@ -77,20 +83,22 @@ class CRuleIndex {
               std::equal(rest.begin() + static_cast<std::ptrdiff_t>(i), rest.begin() + head.patternLength,
                          Pattern(record) + i)) {
             if (head.rule >= untried) {
-              if (head.rule < best.rule) best = {head.rule, head.alternativeCount, record, head.patternLength};
+              consider(head.rule, record, head.patternLength);
             } else {
-              best = std::min(best, LaterFound(state, untried, head.patternLength), ByRule);
+              const std::uint32_t later = LaterRule(state, untried);
+              if (later != kNoRule) consider(later, m_recordOfRule[later], head.patternLength);
             }
           }
           break;
         }
         const std::uint32_t record = m_recordOfNode[state];
-        const RecordHead head = Head(record);
-        if (head.rule >= untried) {
-          if (head.rule < best.rule) best = {head.rule, head.alternativeCount, record, i};
+        const std::uint32_t rule = Head(record).rule;
+        if (rule >= untried) {
+          consider(rule, record, i);
           if (base & kComesFirst) break;
         } else {
-          best = std::min(best, LaterFound(state, untried, i), ByRule);
+          const std::uint32_t later = LaterRule(state, untried);
+          if (later != kNoRule) consider(later, m_recordOfRule[later], i);
         }
       }
       if (i == rest.size()) break;
@@ -98,7 +106,13 @@ class CRuleIndex {
       if (cells[next].parent != state) break;
       state = next;
     }
-    return best;
+    return {bestRule, bestRecord, bestLength};
+  }
+
+  // The number of alternatives of the rule `found` in `rules`.
+  std::uint32_t AlternativeCount(const std::vector<CModeRule>& rules, const Found& found) const {
+    if (m_cells.empty()) return static_cast<std::uint32_t>(rules[found.rule].GetTexts().size());
+    return Head(found.record).alternativeCount;
   }
 
   // Alternative `k` of the rule `found` in `rules`: its action and its text,
@@ -170,15 +184,6 @@ class CRuleIndex {
   }
   const char* Pattern(std::uint32_t record) const {
     return m_records.data() + kRecordUnit * record + sizeof(RecordHead);
-  }
-  static bool ByRule(const Found& a, const Found& b) { return a.rule < b.rule; }
-  // The first rule from `untried` on of the pattern of `length` bytes of
-  // node `state`, whose first rule comes before `untried`.
-  Found LaterFound(std::uint32_t state, std::uint32_t untried, std::size_t length) const {
-    const std::uint32_t later = LaterRule(state, untried);
-    if (later == kNoRule) return {kNoRule, 0, 0, 0};
-    const std::uint32_t record = m_recordOfRule[later];
-    return {later, Head(record).alternativeCount, record, length};
   }
   static Found FirstRuleInTurn(const std::vector<CModeRule>& rules, std::string_view rest, std::uint32_t untried);
   // The first rule from `untried` on of the pattern of node `state`, whose
