@@ -62,32 +62,48 @@ void CMode::Touch() {
   m_compiled.reset();
 }
 
+const std::vector<CModeRule>& CMode::NoRules() {
+  static const std::vector<CModeRule> none;
+  return none;
+}
+
+std::vector<CModeRule>& CMode::WritableRules() {
+  if (!m_rules) {
+    m_rules = std::make_shared<std::vector<CModeRule>>();
+  } else if (m_rules.use_count() > 1) {
+    m_rules = std::make_shared<std::vector<CModeRule>>(*m_rules);
+  }
+  return *m_rules;
+}
+
 const CCompiledMode& CMode::Compiled() const {
-  if (!m_compiled) m_compiled = std::make_shared<const CCompiledMode>(m_rules);
+  if (!m_compiled) m_compiled = std::make_shared<const CCompiledMode>(GetRules());
   return *m_compiled;
 }
 
 int CMode::FindRule(std::string_view pattern) const {
-  const auto found = m_firstRuleOf.find(std::string(pattern));
-  return found == m_firstRuleOf.end() ? -1 : static_cast<int>(found->second);
+  const std::uint32_t found = m_firstRuleOf.Find(pattern, GetRules());
+  return found == CFirstRuleTable::kNone ? -1 : static_cast<int>(found);
 }
 
 void CMode::AppendRule(const CModeRule& rule) { AppendRule(CModeRule(rule)); }
 
 void CMode::AppendRule(CModeRule&& rule) {
-  m_rules.push_back(std::move(rule));
-  m_firstRuleOf.try_emplace(m_rules.back().GetPattern(), static_cast<std::uint32_t>(m_rules.size() - 1));
+  std::vector<CModeRule>& rules = WritableRules();
+  m_firstRuleOf.MakeRoomForOneMore();  // so that the rule is found once it is in
+  rules.push_back(std::move(rule));
+  m_firstRuleOf.Appended(static_cast<std::uint32_t>(rules.size() - 1), rules);
   Touch();
 }
 
 void CMode::AddAlternative(std::size_t rule, int action, std::string text, int line) {
-  m_rules[rule].AddAlternative(action, std::move(text), line);
+  WritableRules()[rule].AddAlternative(action, std::move(text), line);
   Touch();
 }
 
 void CMode::ClearRules() {
-  m_rules.clear();
-  m_firstRuleOf.clear();
+  m_rules = std::make_shared<std::vector<CModeRule>>();
+  m_firstRuleOf.Clear();
   Touch();
 }
 
@@ -115,7 +131,7 @@ int CMode::ApplyAt(std::string& text, int pos, int percentage, CRandomSource& ra
   const std::string_view rest =
       inside ? std::string_view(text).substr(static_cast<std::size_t>(pos)) : std::string_view();
   // One position: every rule in order, without building an index.
-  const CRuleOutcome outcome = ApplyRules(m_rules, CRuleIndex::AllRulesOf(m_rules), rest, random);
+  const CRuleOutcome outcome = ApplyRules(GetRules(), CRuleIndex::EveryRuleInTurn(), rest, random);
   if (!outcome.ChangesText()) return 0;
 
   // Build the new text whole before it replaces the old one, so that running

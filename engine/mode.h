@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/first_rule_table.h"
 #include "engine/mode_rule.h"
 #include "engine/status.h"
 #include "engine/text_encoding.h"
@@ -22,9 +22,10 @@ class CRandomSource;
 // pattern stands there applies. Names and patterns are bytes in the mode's
 // encoding; the path is the platform's own file name.
 //
-// A new mode holds the built-in mode "変わらぬ笑顔", in CP932. Copies are
-// deep, except that a copy shares the compiled rules (Compiled) with its
-// source until one of them changes.
+// A new mode holds the built-in mode "変わらぬ笑顔", in CP932. Copies behave
+// as deep ones, but share the rules and the compiled rules (Compiled) with
+// their source until one of them changes, so that copying a mode of many
+// rules costs little.
 //
 // Compiled fills its cache in a const mode, so even a const mode is for one
 // thread at a time (as the program has it).
@@ -54,9 +55,10 @@ class CMode {
   // tell when it is out of date.
   std::uint64_t GetRevision() const { return m_nRevision; }
 
-  const std::vector<CModeRule>& GetRules() const { return m_rules; }
+  const std::vector<CModeRule>& GetRules() const { return m_rules ? *m_rules : NoRules(); }
   // The index of the first rule whose pattern equals `pattern` byte for byte,
-  // or -1. One hash look-up.
+  // or -1. One hash look-up (the first after the rules were cleared makes
+  // the table, as Compiled does, so that it too is for one thread at a time).
   int FindRule(std::string_view pattern) const;
   void AppendRule(const CModeRule& rule);
   void AppendRule(CModeRule&& rule);
@@ -64,6 +66,9 @@ class CMode {
   // rules), as CModeRule::AddAlternative does.
   void AddAlternative(std::size_t rule, int action, std::string text, int line = 0);
   void ClearRules();
+  // Makes room for `count` rules in all, so that appending up to that many
+  // moves none.
+  void ReserveRules(std::size_t count) { WritableRules().reserve(count); }
 
   // Replaces the whole mode by the built-in mode: six rules, path "????",
   // CP932.
@@ -89,12 +94,15 @@ class CMode {
 
  private:
   void Touch();
+  static const std::vector<CModeRule>& NoRules();
+  // The rules, no longer shared with a copy, for changing them.
+  std::vector<CModeRule>& WritableRules();
 
   std::string m_strPath;
   std::string m_strName;
-  std::vector<CModeRule> m_rules;
-  // The first rule of each pattern, for FindRule.
-  std::unordered_map<std::string, std::uint32_t> m_firstRuleOf;
+  std::shared_ptr<std::vector<CModeRule>> m_rules;  // none only once moved from
+  // The first rule of each pattern, for FindRule, which fills it.
+  mutable CFirstRuleTable m_firstRuleOf;
   CTextEncoding m_encoding = CTextEncoding::kCp932;
   std::uint64_t m_nRevision = 0;
   // Of the rules as they stand; none until Compiled is called.

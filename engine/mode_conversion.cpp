@@ -7,17 +7,25 @@
 
 namespace {
 
+// `text` written in `target`; in its own encoding it stays as it is, if it
+// is whole characters, which is quicker to tell than to write it anew.
+std::optional<std::string> Rewritten(const std::string& text, CTextEncoding from, CTextEncoding target) {
+  if (from != target) return ConvertText(text, from, target);
+  if (!IsValidText(text, from)) return std::nullopt;
+  return text;
+}
+
 // The rule written in `target`, or nothing when it cannot be.
 std::optional<CModeRule> ConvertRule(const CModeRule& rule, CTextEncoding from, CTextEncoding target) {
-  const std::optional<std::string> pattern = ConvertText(rule.GetPattern(), from, target);
+  std::optional<std::string> pattern = Rewritten(rule.GetPattern(), from, target);
   if (!pattern) return std::nullopt;
   CModeRule converted;
-  converted.SetPattern(*pattern);
+  converted.SetPattern(std::move(*pattern));
   const std::vector<std::string>& texts = rule.GetTexts();
   converted.ReserveAlternatives(texts.size());
   for (std::size_t k = 0; k < texts.size(); ++k) {
     const int action = rule.GetActions()[k];
-    std::optional<std::string> text = ConvertText(texts[k], from, target);
+    std::optional<std::string> text = Rewritten(texts[k], from, target);
     if (!text && action == CModeRule::actionDelete) text.emplace();
     if (!text) return std::nullopt;
     converted.AddAlternative(action, std::move(*text), rule.GetLines()[k]);
@@ -25,11 +33,24 @@ std::optional<CModeRule> ConvertRule(const CModeRule& rule, CTextEncoding from, 
   return converted;
 }
 
+// Whether every pattern and text of the rules is whole characters of
+// `encoding`.
+bool AllWhole(const std::vector<CModeRule>& rules, CTextEncoding encoding) {
+  return std::all_of(rules.begin(), rules.end(), [encoding](const CModeRule& rule) {
+    return IsValidText(rule.GetPattern(), encoding) &&
+           std::all_of(rule.GetTexts().begin(), rule.GetTexts().end(),
+                       [encoding](const std::string& text) { return IsValidText(text, encoding); });
+  });
+}
+
 }  // namespace
 
 CModeForEncoding ConvertMode(const CMode& mode, CTextEncoding target) {
   const CTextEncoding from = mode.GetEncoding();
-  if (from == target && !EncodingInfo(target).wholeCharactersOnly) return {mode, {}};
+  // As it stands: a copy, which shares the rules.
+  if (from == target && (!EncodingInfo(target).wholeCharactersOnly || AllWhole(mode.GetRules(), target))) {
+    return {mode, {}};
+  }
 
   // A fresh mode rather than a copy: the rules are written anew.
   CModeForEncoding result;
@@ -39,6 +60,7 @@ CModeForEncoding ConvertMode(const CMode& mode, CTextEncoding target) {
   converted.SetName(from == target ? mode.GetName()
                                    : ConvertText(mode.GetName(), from, target).value_or(std::string()));
   converted.SetEncoding(target);
+  converted.ReserveRules(mode.GetRules().size());
   for (const CModeRule& rule : mode.GetRules()) {
     if (std::optional<CModeRule> written = ConvertRule(rule, from, target)) {
       converted.AppendRule(std::move(*written));

@@ -86,7 +86,7 @@ bool CModeFileParser::ParseLine(std::string_view line, int lineNumber) {
   // A content that starts with a space has the one-space pattern, and its
   // second byte is the separator.
   if (space == 0) space = 1;
-  const std::string pattern(content.substr(0, space));
+  const std::string_view pattern = content.substr(0, space);
   std::string text(content.size() > space + 1 ? content.substr(space + 1) : std::string_view());
 
   const int found = m_mode.FindRule(pattern);
@@ -95,7 +95,7 @@ bool CModeFileParser::ParseLine(std::string_view line, int lineNumber) {
     return true;
   }
   CModeRule rule;
-  rule.SetPattern(pattern);
+  rule.SetPattern(std::string(pattern));
   rule.AddAlternative(action, std::move(text), lineNumber);
   m_mode.AppendRule(std::move(rule));
   return true;

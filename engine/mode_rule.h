@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One joke rule: a pattern (bytes in the mode's encoding) and its ordered
@@ -21,7 +22,7 @@ class CModeRule {
     actionDelete = 3,        // the pattern is removed; the text is unused
   };
 
-  void SetPattern(const std::string& pattern) { m_strPattern = pattern; }
+  void SetPattern(std::string pattern) { m_strPattern = std::move(pattern); }
   const std::string& GetPattern() const { return m_strPattern; }
 
   // Appends an alternative. The action is clamped into 0..3 first, so only

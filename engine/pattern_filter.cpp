@@ -83,6 +83,7 @@ CPatternFilter::CPatternFilter(const std::vector<CModeRule>& rules) {
       patterns.push_back(pattern);
     }
   }
+  if (m_bManyPrefixes) m_keys = std::make_unique<const CPrefixKeys>(rules);
   if (!m_bEverywhere && !m_bManyPrefixes && patterns.size() <= kMostKeyedPatterns) ChooseKeys(patterns);
 }
 
@@ -410,8 +411,9 @@ bool CCandidateScanner::LoadBlock(std::size_t from) {
 }
 
 bool CCandidateScanner::LoadPairBlock(std::size_t from) {
-  if (from + m_nBlockSize + 1 > m_text.size()) return false;
-  m_nHits = m_filter.PairHits(m_text.data() + from, m_nBlockSize);
+  if (from + m_nBlockSize + CPrefixKeys::kReach > m_text.size()) return false;
+  const char* data = m_text.data() + from;
+  m_nHits = m_filter.m_keys ? m_filter.m_keys->Hits(data, m_nBlockSize, m_bWide) : m_filter.PairHits(data, m_nBlockSize);
   m_nBlock = from;
   return true;
 }

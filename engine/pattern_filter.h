@@ -4,11 +4,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/mode_rule.h"
+#include "engine/prefix_keys.h"
 
 // Finds the positions of a text at which a rule of a mode may apply, so that
 // a walk over a long text passes over all others without comparing any
@@ -64,7 +66,7 @@ class CPatternFilter {
   std::vector<VectorPrefix> m_prefixes[kPrefixLength];
   std::size_t m_nPrefixes = 0;  // in all lengths
   // More prefixes than comparing them pays for: positions are judged by
-  // the pair bit set, and no prefixes are kept.
+  // the patterns' keys (prefix_keys.h), and no prefixes are kept.
   bool m_bManyPrefixes = false;
 
   // Keys: where a few byte pairs (a byte, for a pattern of one byte) stand
@@ -90,6 +92,7 @@ class CPatternFilter {
                     const std::vector<std::size_t>& keyOf);
   std::vector<VectorKeyGroup> m_keyGroups[kMostAlternatives + 1];
   bool m_bByKeys = false;  // else the text is looked for by the prefixes
+  std::unique_ptr<const CPrefixKeys> m_keys;  // with many prefixes
 };
 
 // Walks one text from left to right with a CPatternFilter, remembering what

@@ -14,8 +14,10 @@
 // touching the text. First `dropped` bytes vanish (patterns that were replaced
 // by an empty text, after which the later rules were tried on what followed);
 // then `action` is carried out on the `patternLength` bytes that follow, with
-// `text`, which points into the mode's storage. What each action does is
-// told here once, for rule application at a position and for the pass alike.
+// `text`, which points into the mode's storage (its rules, or the index the
+// rules were found with), unchanged while the mode is. What each action does
+// is told here once, for rule application at a position and for the pass
+// alike.
 struct CRuleOutcome {
   static constexpr int kNoAction = -1;
 
@@ -73,54 +75,38 @@ struct CRuleOutcome {
   };
 };
 
-// Whether `rest` begins with `pattern`. Patterns are short: comparing byte by
-// byte beats calling memcmp, and the first byte rules out most.
-inline bool PatternStandsAt(const std::string& pattern, std::string_view rest) {
-  if (pattern.size() > rest.size()) return false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] != rest[i]) return false;
-  }
-  return true;
-}
-
 // The rule part of CMode::ApplyAt, shared with the pass: the mode's `rules`
 // at the text `rest` that starts at a position, after the percentage draw
-// let the position through. Draws once for each rule that applies. Tries
-// only the rules `index` gives for a position (an index of `rules` as they
-// stand), in their order. `Random` is any type with `int Draw()`.
+// let the position through. Draws once for each rule that applies: the
+// first rule (in rule order) that `index`, an index of `rules` as they
+// stand, finds at the position. `Random` is any type with `int Draw()`.
 template <typename Random>
 CRuleOutcome ApplyRules(const std::vector<CModeRule>& rules, const CRuleIndex& index, std::string_view rest,
                         Random& random) {
   CRuleOutcome outcome;
   std::uint32_t untried = 0;  // rules before this one had their turn at this position
   for (;;) {
-    bool replacedByEmpty = false;
-    for (const std::uint32_t r : index.RulesAt(rest)) {
-      if (r < untried) continue;
-      const CModeRule& rule = rules[r];
-      const std::string& pattern = rule.GetPattern();
-      if (!PatternStandsAt(pattern, rest)) continue;
-      const std::vector<std::string>& texts = rule.GetTexts();
-      if (texts.empty()) continue;  // no draw for a rule without alternatives
-      // In 32 bits: a 64-bit division costs several times as much.
-      const std::size_t k = static_cast<std::uint32_t>(random.Draw()) % static_cast<std::uint32_t>(texts.size());
-      const int action = rule.GetActions()[k];
-      if (action == CModeRule::actionReplace && texts[k].empty()) {
-        // The pattern is gone and nothing moves the walk on, so the later
-        // rules get their turn at the same position, on the bytes that
-        // followed it: those whose pattern can stand there.
-        outcome.dropped += pattern.size();
-        rest.remove_prefix(pattern.size());
-        untried = r + 1;
-        replacedByEmpty = true;
-        break;
-      }
-      outcome.action = action;
-      outcome.patternLength = pattern.size();
-      outcome.text = texts[k];
-      return outcome;
+    const CRuleIndex::Found found = index.FirstRuleAt(rules, rest, untried);
+    if (found.rule == CRuleIndex::kNoRule) return outcome;
+    // In 32 bits: a 64-bit division costs several times as much, and none
+    // for the one alternative most rules have.
+    const std::uint32_t draw = static_cast<std::uint32_t>(random.Draw());
+    const std::uint32_t count = index.AlternativeCount(rules, found);
+    const std::uint32_t k = count == 1 ? 0 : draw % count;
+    const CRuleIndex::Alternative alternative = index.AlternativeOf(rules, found, k);
+    if (alternative.action == CModeRule::actionReplace && alternative.text.empty()) {
+      // The pattern is gone and nothing moves the walk on, so the later
+      // rules get their turn at the same position, on the bytes that
+      // followed it.
+      outcome.dropped += found.patternLength;
+      rest.remove_prefix(found.patternLength);
+      untried = found.rule + 1;
+      continue;
     }
-    if (!replacedByEmpty) return outcome;
+    outcome.action = alternative.action;
+    outcome.patternLength = found.patternLength;
+    outcome.text = alternative.text;
+    return outcome;
   }
 }
 

@@ -1,64 +1,321 @@
 #include "engine/rule_index.h"
 
 #include <algorithm>
-#include <numeric>
+#include <array>
+#include <new>
 
 namespace {
 
-constexpr std::size_t kPairs = 256 * 256;
-
 // Up to this many rules, trying them all in turn costs less than looking up
-// the few that may stand, as for the built-in mode. Past it, most places the
-// scan stops at hold none of the rules, and trying each there costs more
-// than the look-up (a mode of 13 rules ran 10 % slower with 16 here).
+// the few that may stand, as for the built-in mode.
 constexpr std::size_t kRulesTriedInTurn = 8;
 
-// Fills a bucketed list: `keysOf(rule, add)` calls add(key) for every key a
-// rule goes under. Rules are visited in order, so every bucket is ascending.
-template <typename KeysOf>
-void Fill(const std::vector<CModeRule>& rules, std::size_t buckets, KeysOf keysOf, std::vector<std::uint32_t>& starts,
-          std::vector<std::uint32_t>& members) {
-  starts.assign(buckets + 1, 0);
-  for (std::size_t r = 0; r < rules.size(); ++r) keysOf(rules[r], [&](std::size_t key) { ++starts[key + 1]; });
-  std::partial_sum(starts.begin(), starts.end(), starts.begin());
-  members.resize(starts.back());
-  std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-  for (std::size_t r = 0; r < rules.size(); ++r) {
-    keysOf(rules[r], [&](std::size_t key) { members[next[key]++] = static_cast<std::uint32_t>(r); });
+constexpr std::uint32_t kBlock = 256;
+// A node's children are looked for room among the free cells of the last
+// this many blocks; older blocks are left as they are, so that the search
+// stays short however full they are.
+constexpr std::uint32_t kOpenBlocks = 16;
+constexpr std::uint32_t kNone = UINT32_MAX;
+
+// A pattern with the rule it belongs to: where its record is, and its first
+// eight bytes as a number that orders as they do (zeros after a shorter
+// pattern), which decides most comparisons without reading the pattern.
+struct Key {
+  std::uint64_t head;
+  std::uint32_t rule;
+  std::uint32_t record;
+  std::string_view pattern;  // in the record
+};
+
+Key KeyOf(std::string_view pattern, std::uint32_t rule, std::uint32_t record) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    head = head << 8 | (i < pattern.size() ? static_cast<unsigned char>(pattern[i]) : 0u);
   }
+  return {head, rule, record, pattern};
+}
+
+bool Before(const Key& a, const Key& b) {
+  if (a.head != b.head) return a.head < b.head;
+  const int order = a.pattern.compare(b.pattern);
+  return order != 0 ? order < 0 : a.rule < b.rule;
+}
+
+// Sorts keys as Before orders them: by their heads a digit at a time from
+// the last (a stable radix sort, so that keys of one pattern stay in rule
+// order), then each run of one head by the whole pattern, which few runs
+// need.
+void SortKeys(std::vector<Key>& keys) {
+  constexpr int kDigitBits = 11;
+  constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+  std::vector<Key> sorted(keys.size());
+  std::vector<std::size_t> starts(kDigits + 1);
+  for (int shift = 0; shift < 64; shift += kDigitBits) {
+    const auto digit = [shift](const Key& key) { return static_cast<std::size_t>(key.head >> shift) & (kDigits - 1); };
+    std::fill(starts.begin(), starts.end(), 0);
+    for (const Key& key : keys) ++starts[digit(key) + 1];
+    if (std::find(starts.begin(), starts.end(), keys.size()) != starts.end()) continue;  // one digit for all
+    for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+    for (const Key& key : keys) sorted[starts[digit(key)]++] = key;
+    keys.swap(sorted);
+  }
+  for (auto run = keys.begin(); run != keys.end();) {
+    const auto end = std::find_if(run, keys.end(), [&](const Key& key) { return key.head != run->head; });
+    if (end - run > 1) std::sort(run, end, Before);
+    run = end;
+  }
+}
+
+bool SamePattern(const Key& a, const Key& b) { return a.head == b.head && a.pattern == b.pattern; }
+
+// The byte at `depth` of a key longer than that, from its head where it can.
+unsigned ByteAt(const Key& key, std::size_t depth) {
+  return depth < 8 ? static_cast<unsigned>(key.head >> (56 - 8 * depth)) & 0xFF
+                   : static_cast<unsigned char>(key.pattern[depth]);
 }
 
 }  // namespace
 
-CRuleIndex::CRuleIndex(const std::vector<CModeRule>& rules) {
-  const bool anyEmpty =
-      std::any_of(rules.begin(), rules.end(), [](const CModeRule& rule) { return rule.GetPattern().empty(); });
-  if (rules.size() <= kRulesTriedInTurn || anyEmpty) {
-    *this = AllRulesOf(rules);
-    return;
+// Lays the trie out in cells: the keys sorted, so that the keys under a node
+// are a run of them; each node's children placed at the first base that
+// leaves them all on free cells, depth first, so that the cells of a
+// pattern's bytes lie close together.
+class CRuleTrieBuilder {
+ public:
+  explicit CRuleTrieBuilder(CRuleIndex& index)
+      : m_index(index), m_cells(index.m_cells), m_laterRules(index.m_laterRules) {}
+
+  void Build(std::vector<Key>& keys) {
+    SortKeys(keys);
+    AddBlock();
+    Claim(CRuleIndex::kRoot, CRuleIndex::kNoParent);
+    std::vector<std::uint32_t> order;  // every node after its parent
+    m_stack.push_back({0, keys.size(), 0, CRuleIndex::kRoot});
+    while (!m_stack.empty()) {
+      const Node node = m_stack.back();
+      m_stack.pop_back();
+      order.push_back(node.state);
+      Place(keys, node);
+    }
+    // The first rule under each node, leaves first, for telling whether a
+    // node's own comes before all the rules below it.
+    std::vector<std::uint32_t> lowestBelow(m_cells.size(), CRuleIndex::kNoRule);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      const std::uint32_t state = *it;
+      std::uint32_t& lowest = lowestBelow[state];
+      if ((m_cells[state].base & CRuleIndex::kEnds) && m_firstRule[state] < lowest) {
+        m_cells[state].base |= CRuleIndex::kComesFirst;
+      }
+      lowest = std::min(lowest, m_firstRule[state]);
+      if (state != CRuleIndex::kRoot) {
+        std::uint32_t& parentLowest = lowestBelow[m_cells[state].parent];
+        parentLowest = std::min(parentLowest, lowest);
+      }
+    }
+    std::sort(m_laterRules.begin(), m_laterRules.end());
   }
-  Fill(
-      rules, kPairs,
-      [](const CModeRule& rule, auto add) {
-        const std::string& pattern = rule.GetPattern();
-        const std::size_t first = static_cast<unsigned char>(pattern[0]);
-        if (pattern.size() >= 2) {
-          add(first << 8 | static_cast<unsigned char>(pattern[1]));
-        } else {
-          for (std::size_t second = 0; second < 256; ++second) add(first << 8 | second);
-        }
-      },
-      m_pairStarts, m_pairRules);
-  Fill(
-      rules, 256,
-      [](const CModeRule& rule, auto add) {
-        if (rule.GetPattern().size() == 1) add(static_cast<unsigned char>(rule.GetPattern()[0]));
-      },
-      m_singleStarts, m_singleRules);
+
+ private:
+  // The node of the keys [lo, hi), which share their first `depth` bytes.
+  struct Node {
+    std::size_t lo;
+    std::size_t hi;
+    std::size_t depth;
+    std::uint32_t state;
+  };
+
+  // Marks the keys that end at the node and places its children; or, where
+  // one pattern is left, makes the node its leaf.
+  void Place(const std::vector<Key>& keys, const Node& node) {
+    if (node.lo == node.hi) return;  // a mode without patterns
+    if (node.hi - node.lo == 1 || SamePattern(keys[node.lo], keys[node.hi - 1])) {
+      MarkRules(keys, node.lo, node.hi, node.state);
+      m_cells[node.state].base = keys[node.lo].record | CRuleIndex::kLeaf;
+      return;
+    }
+    std::size_t i = node.lo;
+    while (i < node.hi && keys[i].pattern.size() == node.depth) ++i;
+    if (i > node.lo) {
+      MarkRules(keys, node.lo, i, node.state);
+      m_cells[node.state].base = CRuleIndex::kEnds;
+      if (m_index.m_recordOfNode.size() <= node.state) m_index.m_recordOfNode.resize(m_cells.size());
+      m_index.m_recordOfNode[node.state] = keys[node.lo].record;
+    }
+    m_labels.clear();
+    m_starts.clear();
+    // The keys from i on, sorted, are grouped by their byte at the depth.
+    const auto end = keys.begin() + static_cast<std::ptrdiff_t>(node.hi);
+    while (i < node.hi) {
+      const unsigned label = ByteAt(keys[i], node.depth);
+      m_labels.push_back(static_cast<unsigned char>(label));
+      m_starts.push_back(i);
+      i = static_cast<std::size_t>(std::partition_point(keys.begin() + static_cast<std::ptrdiff_t>(i), end,
+                                                        [&](const Key& key) { return ByteAt(key, node.depth) <= label; }) -
+                                   keys.begin());
+    }
+    m_starts.push_back(node.hi);
+    const std::uint32_t base = FindBase();
+    m_cells[node.state].base |= base;
+    for (std::size_t k = m_labels.size(); k-- > 0;) {
+      const std::uint32_t child = base ^ m_labels[k];
+      Claim(child, node.state);
+      m_stack.push_back({m_starts[k], m_starts[k + 1], node.depth + 1, child});
+    }
+  }
+
+  // The rules of keys [lo, hi), which have one pattern, are node `state`'s.
+  void MarkRules(const std::vector<Key>& keys, std::size_t lo, std::size_t hi, std::uint32_t state) {
+    m_firstRule[state] = keys[lo].rule;
+    for (std::size_t i = lo + 1; i < hi; ++i) m_laterRules.emplace_back(state, keys[i].rule);
+  }
+
+  // A base at which every label of m_labels falls on a free cell.
+  std::uint32_t FindBase() {
+    if (m_nFree != kNone) {
+      std::uint32_t cell = m_nFree;
+      do {
+        const std::uint32_t base = cell ^ m_labels[0];
+        const bool fits = std::all_of(m_labels.begin() + 1, m_labels.end(), [&](unsigned char label) {
+          return m_cells[base ^ label].parent == CRuleIndex::kFree;
+        });
+        if (fits) return base;
+        cell = m_next[cell];
+      } while (cell != m_nFree);
+    }
+    const std::uint32_t base = static_cast<std::uint32_t>(m_cells.size());
+    AddBlock();
+    return base;
+  }
+
+  void AddBlock() {
+    const std::uint32_t start = static_cast<std::uint32_t>(m_cells.size());
+    if (start >= CRuleIndex::kValueBits - kBlock) throw std::bad_alloc();  // more cells than a base can number
+    m_cells.resize(start + kBlock, CRuleIndex::Cell{0, CRuleIndex::kFree});
+    m_firstRule.resize(start + kBlock, CRuleIndex::kNoRule);
+    m_next.resize(start + kBlock);
+    m_previous.resize(start + kBlock);
+    for (std::uint32_t cell = start; cell < start + kBlock; ++cell) Link(cell);
+    if (start / kBlock >= m_nFirstOpenBlock + kOpenBlocks) {
+      for (std::uint32_t cell = m_nFirstOpenBlock * kBlock; cell < (m_nFirstOpenBlock + 1) * kBlock; ++cell) {
+        if (m_cells[cell].parent == CRuleIndex::kFree) Unlink(cell);
+      }
+      ++m_nFirstOpenBlock;
+    }
+  }
+
+  void Claim(std::uint32_t cell, std::uint32_t parent) {
+    Unlink(cell);
+    m_cells[cell].parent = parent;
+  }
+
+  // The free cells of the open blocks, in a ring.
+  void Link(std::uint32_t cell) {
+    if (m_nFree == kNone) {
+      m_next[cell] = m_previous[cell] = m_nFree = cell;
+      return;
+    }
+    const std::uint32_t last = m_previous[m_nFree];
+    m_next[last] = cell;
+    m_previous[cell] = last;
+    m_next[cell] = m_nFree;
+    m_previous[m_nFree] = cell;
+  }
+  void Unlink(std::uint32_t cell) {
+    if (m_next[cell] == cell) {
+      m_nFree = kNone;
+      return;
+    }
+    m_next[m_previous[cell]] = m_next[cell];
+    m_previous[m_next[cell]] = m_previous[cell];
+    if (m_nFree == cell) m_nFree = m_next[cell];
+  }
+
+  CRuleIndex& m_index;
+  std::vector<CRuleIndex::Cell>& m_cells;
+  std::vector<std::uint32_t> m_firstRule;  // of each node that ends a pattern
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>& m_laterRules;
+  std::vector<std::uint32_t> m_next;
+  std::vector<std::uint32_t> m_previous;
+  std::uint32_t m_nFree = kNone;  // a free cell of the open blocks, or kNone
+  std::uint32_t m_nFirstOpenBlock = 0;
+  std::vector<Node> m_stack;
+  std::vector<unsigned char> m_labels;  // of the node being placed, ascending
+  std::vector<std::size_t> m_starts;    // the first key under each label, and the node's end
+};
+
+CRuleIndex::CRuleIndex(const std::vector<CModeRule>& rules) {
+  if (rules.size() <= kRulesTriedInTurn) return;
+  WriteRecords(rules);
+  // The patterns as the records have them, close together.
+  std::vector<Key> keys;
+  keys.reserve(rules.size());
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    if (rules[r].GetTexts().empty()) continue;
+    const std::uint32_t record = m_recordOfRule[r];
+    keys.push_back(
+        KeyOf(std::string_view(Pattern(record), Head(record).patternLength), static_cast<std::uint32_t>(r), record));
+  }
+  CRuleTrieBuilder(*this).Build(keys);
 }
 
-CRuleIndex CRuleIndex::AllRulesOf(const std::vector<CModeRule>& rules) {
-  std::vector<std::uint32_t> all(rules.size());
-  std::iota(all.begin(), all.end(), 0u);
-  return CRuleIndex(std::move(all));
+void CRuleIndex::WriteRecords(const std::vector<CModeRule>& rules) {
+  // More than the index can number, or a text longer than it can measure:
+  // as much as memory could not hold.
+  const auto check = [](bool fits) {
+    if (!fits) throw std::bad_alloc();
+  };
+  std::size_t units = 0;
+  std::size_t later = 0;
+  std::size_t laterBytes = 0;
+  for (const CModeRule& rule : rules) {
+    const std::vector<std::string>& texts = rule.GetTexts();
+    if (texts.empty()) continue;
+    check(texts[0].size() <= UINT32_MAX && rule.GetPattern().size() <= UINT32_MAX);
+    units += (sizeof(RecordHead) + rule.GetPattern().size() + texts[0].size() + kRecordUnit - 1) / kRecordUnit;
+    later += texts.size() - 1;
+    for (std::size_t k = 1; k < texts.size(); ++k) laterBytes += texts[k].size();
+  }
+  check(units <= kValueBits && later < UINT32_MAX);
+  m_records.reserve(units * kRecordUnit);
+  m_laterAlternatives.reserve(later);
+  m_laterTexts.reserve(laterBytes);
+  m_recordOfRule.assign(rules.size(), 0);
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    const std::vector<std::string>& texts = rules[r].GetTexts();
+    if (texts.empty()) continue;
+    const std::vector<std::int32_t>& actions = rules[r].GetActions();
+    const std::string& pattern = rules[r].GetPattern();
+    m_recordOfRule[r] = static_cast<std::uint32_t>(m_records.size() / kRecordUnit);
+    const RecordHead head{static_cast<std::uint32_t>(r),
+                          static_cast<std::uint32_t>(texts.size()),
+                          static_cast<std::uint32_t>(pattern.size()),
+                          actions[0],
+                          static_cast<std::uint32_t>(texts[0].size()),
+                          static_cast<std::uint32_t>(m_laterAlternatives.size())};
+    m_records.append(reinterpret_cast<const char*>(&head), sizeof head);
+    m_records += pattern;
+    m_records += texts[0];
+    m_records.resize((m_records.size() + kRecordUnit - 1) / kRecordUnit * kRecordUnit);
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+      check(texts[k].size() <= UINT32_MAX);
+      m_laterAlternatives.push_back({m_laterTexts.size(), static_cast<std::uint32_t>(texts[k].size()), actions[k]});
+      m_laterTexts += texts[k];
+    }
+  }
+}
+
+CRuleIndex::Found CRuleIndex::FirstRuleInTurn(const std::vector<CModeRule>& rules, std::string_view rest,
+                                              std::uint32_t untried) {
+  for (std::size_t r = untried; r < rules.size(); ++r) {
+    const std::string& pattern = rules[r].GetPattern();
+    if (!rules[r].GetTexts().empty() && PatternStandsAt(pattern, rest)) {
+      return {static_cast<std::uint32_t>(r), 0, pattern.size()};
+    }
+  }
+  return {kNoRule, 0, 0};
+}
+
+std::uint32_t CRuleIndex::LaterRule(std::uint32_t state, std::uint32_t untried) const {
+  const auto found = std::lower_bound(m_laterRules.begin(), m_laterRules.end(), std::make_pair(state, untried));
+  return found != m_laterRules.end() && found->first == state ? found->second : kNoRule;
 }
