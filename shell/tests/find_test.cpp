@@ -247,7 +247,8 @@ void FindTest::aMatchAcrossAWrappedLineIsShownAndTheOthersMarked() {
 }
 
 // A search far into a long text, which decodes as it is shown, goes on a
-// slice at a time: the call returns at once, and the match comes later.
+// slice at a time: the call returns at once, and the match comes later,
+// scrolled into view.
 void FindTest::aLongSearchLeavesTheWindowWorking() {
   CQuipsterView view;
   std::string text;
@@ -265,6 +266,10 @@ void FindTest::aLongSearchLeavesTheWindowWorking() {
   QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
   QCOMPARE(done.takeFirst(), (QVariantList{true, false}));
   QCOMPARE(view.SelectedText(), QStringLiteral("needle"));
+  // And shown, megabytes past the lines there were when the search began.
+  QAccessibleTextInterface* const reader = TextOf(view);
+  QVERIFY(reader != nullptr);
+  QVERIFY(!reader->characterRect(reader->cursorPosition() - 1).isNull());
 }
 
 void FindTest::goToLineGoesToTheStartOfALineAtTheTop_data() {
