@@ -421,7 +421,7 @@ bool CCandidateScanner::LoadPairBlock(std::size_t from) {
 const char* CCandidateScanner::BlockBytes(std::size_t block) {
   if (m_text.size() - block >= kBlockReach) return m_text.data() + block;
   const std::size_t left = m_text.size() - block;
-  std::memcpy(m_end, m_text.data() + block, left);
+  if (left > 0) std::memcpy(m_end, m_text.data() + block, left);  // an empty text may have no bytes at all
   std::memset(m_end + left, 0, sizeof m_end - left);
   return m_end;
 }

@@ -166,6 +166,20 @@ TEST(CandidateScanner, ARuleWithoutAlternativesIsNeverACandidate) {
   }
 }
 
+// A text without storage, as an empty view of nothing is: the scanner reads
+// none of it (the sanitizers' run of the tests tells a read of nothing).
+TEST(CandidateScanner, AnEmptyTextWithoutBytesHasNoCandidate) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 40; ++i) many.push_back("k" + std::to_string(i));
+  for (const CMode& mode : {CMode(), ModeOf({"ab"}), ModeOf(many)}) {
+    const CPatternFilter filter(mode.GetRules());
+    for (const Width width : {Width::kWidest, Width::kNarrow}) {
+      CCandidateScanner scanner(filter, std::string_view(), width);
+      EXPECT_EQ(scanner.Next(0, 1), 1u);
+    }
+  }
+}
+
 TEST(CandidateScanner, FindsEveryPositionOnRandomModesAndTexts) {
   std::mt19937 random(20241218);
   const std::string alphabet = "ab \x81\x82\x42\x41\xE3";
