@@ -41,8 +41,8 @@ bool Before(const Key& a, const Key& b) {
   return order != 0 ? order < 0 : a.rule < b.rule;
 }
 
-// Sorts keys as Before orders them: by their heads a digit at a time from
-// the last (a stable radix sort, so that keys of one pattern stay in rule
+// Sorts keys as Before orders them: by their heads, a digit at a time from
+// the lowest (a stable radix sort, so that keys of one pattern stay in rule
 // order), then each run of one head by the whole pattern, which few runs
 // need.
 void SortKeys(std::vector<Key>& keys) {

@@ -134,7 +134,8 @@ TEST(CandidateScanner, FindsEveryPositionWithManyPatterns) {
   const std::string alphabet = "a \xE3\x81\x82\x83\xA0";
   for (int round = 0; round < 60; ++round) {
     std::vector<std::string> patterns;
-    const std::size_t rules = 13 + random() % (round % 4 == 0 ? 2000 : 100);
+    // Now and then as many as the filter takes a second look for.
+    const std::size_t rules = round % 12 == 0 ? 20000 + random() % 5000 : 13 + random() % (round % 4 == 0 ? 2000 : 100);
     // Now and then none shorter than eight bytes, the most the filter hashes.
     const std::size_t shortest = round % 2 ? 1 : 1 + random() % 8;
     const std::size_t spread = 1 + random() % 6;
