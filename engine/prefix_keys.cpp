@@ -48,6 +48,17 @@ void Add(std::uint64_t* bits, std::size_t index) { bits[index >> 6] |= std::uint
 
 inline std::uint64_t Bit(const std::uint64_t* bits, std::size_t index) { return (bits[index >> 6] >> (index & 63)) & 1; }
 
+// An empty bit set for the keys of `patterns` patterns: a power of two of
+// bits, kBitsPerKey for each within bounds.
+std::vector<std::uint64_t> EmptyKeySetFor(std::size_t patterns) {
+  std::size_t bits = kFewestKeyBits;
+  while (bits < patterns * kBitsPerKey && bits < kMostKeyBits) bits *= 2;
+  return std::vector<std::uint64_t>(bits / 64);
+}
+
+// log2 of a key set's bits.
+int KeyBitsOf(const std::vector<std::uint64_t>& set) { return std::countr_zero(64 * set.size()); }
+
 }  // namespace
 
 std::size_t CPrefixKeys::KeyLengthFor(const std::vector<CModeRule>& rules) {
@@ -69,11 +80,8 @@ CPrefixKeys::CPrefixKeys(const std::vector<CModeRule>& rules) {
   m_nKeyLength = KeyLengthFor(rules);
   m_nLowMask = MaskOfBytes(m_nKeyLength);
   m_nHighMask = m_nKeyLength > 4 ? MaskOfBytes(m_nKeyLength - 4) : 0;
-  std::size_t bits = kFewestKeyBits;
-  while (bits < patterns * kBitsPerKey && bits < kMostKeyBits) bits *= 2;
-  m_nKeyShift = 32 - std::countr_zero(bits);
-  m_keys.assign(bits / 64, 0);
-
+  m_keys = EmptyKeySetFor(patterns);
+  m_nKeyShift = 32 - KeyBitsOf(m_keys);
   for (const CModeRule& rule : rules) {
     const std::string& pattern = rule.GetPattern();
     if (rule.GetTexts().empty() || pattern.empty()) continue;
@@ -97,10 +105,8 @@ CPrefixKeys::CPrefixKeys(const std::vector<CModeRule>& rules) {
 
 void CPrefixKeys::AddLongKeys(const std::vector<CModeRule>& rules, std::size_t patterns) {
   m_nLongKeyLength = m_nKeyLength + m_nKeyLength / 2;
-  std::size_t bits = kFewestKeyBits;
-  while (bits < patterns * kBitsPerKey && bits < kMostKeyBits) bits *= 2;
-  m_nLongKeyShift = 64 - std::countr_zero(bits);
-  m_longKeys.assign(bits / 64, 0);
+  m_longKeys = EmptyKeySetFor(patterns);
+  m_nLongKeyShift = 64 - KeyBitsOf(m_longKeys);
   for (const CModeRule& rule : rules) {
     const std::string& pattern = rule.GetPattern();
     if (rule.GetTexts().empty() || pattern.size() < m_nKeyLength) continue;
