@@ -10,9 +10,10 @@
 //   common_10000      the 10,000 words the prose holds most often
 //   rare_10000        10,000 words it never holds
 //   dictionary_100000 100,000 of the dictionary's words, spread over it
-//   no_1000           1,000 words beginning with 「の」, on the prose and on
-//                     the prose with 「の」 after every second character
-//                     (no_1000_dense)
+//   no_1000           1,000 words beginning with 「の」 (the dictionary's 969
+//                     and phrases of 「の」 and a common word), on the prose
+//                     and on the prose with 「の」 after every second
+//                     character (no_1000_dense)
 //   hiragana_1000, hiragana_10000   words beginning with hiragana, which in
 //                     UTF-8 all share their first two bytes
 //   long_1000         1,000 patterns of 60 bytes, one line of the prose with
@@ -66,21 +67,15 @@ constexpr std::uint32_t kSeed = 20240501u;
 
 const char* NameOf(CTextEncoding encoding) { return encoding == kCp932 ? "cp932" : "utf8"; }
 
-// The mode in the mode file `file` (any encoding), or nothing.
-std::optional<CMode> LoadedMode(const std::string& file) {
+// The mode in the mode file `file` (any encoding).
+CMode ModeOf(const std::string& file) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "quipster_bench.mode";
   std::ofstream(path, std::ios::binary) << file;
   CMode mode;
   const bool loaded = mode.LoadFile(path.string()).ok();
   std::filesystem::remove(path);
-  if (!loaded) return std::nullopt;
+  if (!loaded) std::abort();  // the benchmarks would measure another mode
   return mode;
-}
-
-CMode ModeOf(const std::string& file) {
-  std::optional<CMode> mode = LoadedMode(file);
-  if (!mode) std::abort();  // the benchmarks would measure another mode
-  return std::move(*mode);
 }
 
 // ---------------------------------------------------------------------------

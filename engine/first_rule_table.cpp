@@ -16,12 +16,16 @@ std::uint32_t CFirstRuleTable::HashOf(std::string_view pattern) {
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-std::size_t CFirstRuleTable::SlotOf(std::string_view pattern, std::uint32_t hash,
-                                    const std::vector<CModeRule>& rules) const {
+std::size_t CFirstRuleTable::SlotOf(std::string_view pattern, std::uint32_t hash, const std::vector<CModeRule>& rules,
+                                    bool& sameHashSeen) const {
   const std::size_t mask = m_slots.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const Slot& at = m_slots[slot];
-    if (at.rule == kNone || (at.hash == hash && rules[at.rule].GetPattern() == pattern)) return slot;
+    if (at.rule == kNone) return slot;
+    if (at.hash == hash) {
+      if (rules[at.rule].GetPattern() == pattern) return slot;
+      sameHashSeen = true;
+    }
   }
 }
 
@@ -30,8 +34,19 @@ std::uint32_t CFirstRuleTable::Find(std::string_view pattern, const std::vector<
     for (std::size_t r = 0; r < rules.size(); ++r) Add(static_cast<std::uint32_t>(r), rules);
     m_bMade = true;
   }
+  m_nMissSlot = kNoSlot;
   if (m_slots.empty()) return kNone;
-  return m_slots[SlotOf(pattern, HashOf(pattern), rules)].rule;
+  const std::uint32_t hash = HashOf(pattern);
+  bool sameHashSeen = false;
+  const std::size_t slot = SlotOf(pattern, hash, rules, sameHashSeen);
+  // Linear probing leaves every entry of a hash between the hash's slot and
+  // the first empty one after it: none of them has this hash, so a pattern
+  // of this hash appended next goes to that empty slot.
+  if (m_slots[slot].rule == kNone && !sameHashSeen) {
+    m_nMissSlot = slot;
+    m_nMissHash = hash;
+  }
+  return m_slots[slot].rule;
 }
 
 void CFirstRuleTable::MakeRoomForOneMore() {
@@ -46,7 +61,10 @@ void CFirstRuleTable::Add(std::uint32_t rule, const std::vector<CModeRule>& rule
   if (2 * (m_nUsed + 1) > m_slots.size()) Grow();
   const std::string_view pattern = rules[rule].GetPattern();
   const std::uint32_t hash = HashOf(pattern);
-  Slot& slot = m_slots[SlotOf(pattern, hash, rules)];
+  bool sameHashSeen = false;
+  const std::size_t at = m_nMissSlot != kNoSlot && hash == m_nMissHash ? m_nMissSlot : SlotOf(pattern, hash, rules, sameHashSeen);
+  m_nMissSlot = kNoSlot;
+  Slot& slot = m_slots[at];
   if (slot.rule != kNone) return;
   slot = {rule, hash};
   ++m_nUsed;
@@ -54,11 +72,13 @@ void CFirstRuleTable::Add(std::uint32_t rule, const std::vector<CModeRule>& rule
 
 void CFirstRuleTable::Clear() {
   m_bMade = false;
+  m_nMissSlot = kNoSlot;
   m_slots.clear();
   m_nUsed = 0;
 }
 
 void CFirstRuleTable::Grow() {
+  m_nMissSlot = kNoSlot;
   std::vector<Slot> old(std::max(kFewestSlots, 2 * m_slots.size()));
   old.swap(m_slots);
   const std::size_t mask = m_slots.size() - 1;

@@ -35,15 +35,24 @@ class CFirstRuleTable {
     std::uint32_t hash = 0;
   };
 
+  static constexpr std::size_t kNoSlot = SIZE_MAX;
+
   static std::uint32_t HashOf(std::string_view pattern);
-  // The slot of `pattern`, or the empty slot where it would go.
-  std::size_t SlotOf(std::string_view pattern, std::uint32_t hash, const std::vector<CModeRule>& rules) const;
+  // The slot of `pattern`, or the empty slot where it would go; sets
+  // `sameHashSeen` when it passed another pattern of the same hash.
+  std::size_t SlotOf(std::string_view pattern, std::uint32_t hash, const std::vector<CModeRule>& rules,
+                     bool& sameHashSeen) const;
   void Add(std::uint32_t rule, const std::vector<CModeRule>& rules);
   void Grow();
 
   bool m_bMade = false;
   std::vector<Slot> m_slots;  // a power of two of them, or none
   std::size_t m_nUsed = 0;
+  // Where the pattern the last Find did not find would go, and its hash, for
+  // the rule that is appended next (the loader looks a pattern up, then
+  // appends its rule): kNoSlot once anything was added.
+  std::size_t m_nMissSlot = kNoSlot;
+  std::uint32_t m_nMissHash = 0;
 };
 
 #endif  // QUIPSTER_ENGINE_FIRST_RULE_TABLE_H_

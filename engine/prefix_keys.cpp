@@ -1,5 +1,6 @@
 #include "engine/prefix_keys.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -20,6 +21,9 @@ constexpr std::size_t kShortestKey = 3;
 constexpr std::size_t kBitsPerKey = 16;
 constexpr std::size_t kFewestKeyBits = std::size_t{1} << 12;
 constexpr std::size_t kMostKeyBits = std::size_t{1} << 21;
+// From this many patterns on, their index does not fit the second-level
+// cache, and a second look at a position costs less than a walk there.
+constexpr std::size_t kSecondLookFrom = 20000;
 
 // The hash of a key: its first and second four bytes (little-endian, masked)
 // each multiplied by an odd number, summed, and the top bits taken.
@@ -44,18 +48,29 @@ void Add(std::uint64_t* bits, std::size_t index) { bits[index >> 6] |= std::uint
 
 inline std::uint64_t Bit(const std::uint64_t* bits, std::size_t index) { return (bits[index >> 6] >> (index & 63)) & 1; }
 
+// An empty bit set for the keys of `patterns` patterns: a power of two of
+// bits, kBitsPerKey for each within bounds.
+std::vector<std::uint64_t> EmptyKeySetFor(std::size_t patterns) {
+  std::size_t bits = kFewestKeyBits;
+  while (bits < patterns * kBitsPerKey && bits < kMostKeyBits) bits *= 2;
+  return std::vector<std::uint64_t>(bits / 64);
+}
+
+// log2 of a key set's bits.
+int KeyBitsOf(const std::vector<std::uint64_t>& set) { return std::countr_zero(64 * set.size()); }
+
 }  // namespace
 
 std::size_t CPrefixKeys::KeyLengthFor(const std::vector<CModeRule>& rules) {
-  std::array<std::size_t, kReach + 1> shorter{};  // shorter[n]: patterns of fewer than n bytes
+  std::array<std::size_t, kLongestKey + 1> shorter{};  // shorter[n]: patterns of fewer than n bytes
   std::size_t patterns = 0;
   for (const CModeRule& rule : rules) {
     if (rule.GetTexts().empty()) continue;
     ++patterns;
-    for (std::size_t n = rule.GetPattern().size() + 1; n <= kReach; ++n) ++shorter[n];
+    for (std::size_t n = rule.GetPattern().size() + 1; n <= kLongestKey; ++n) ++shorter[n];
   }
   std::size_t length = kShortestKey;
-  while (length < kReach && shorter[length + 1] * kShortPatternShare <= patterns) ++length;
+  while (length < kLongestKey && shorter[length + 1] * kShortPatternShare <= patterns) ++length;
   return length;
 }
 
@@ -65,11 +80,8 @@ CPrefixKeys::CPrefixKeys(const std::vector<CModeRule>& rules) {
   m_nKeyLength = KeyLengthFor(rules);
   m_nLowMask = MaskOfBytes(m_nKeyLength);
   m_nHighMask = m_nKeyLength > 4 ? MaskOfBytes(m_nKeyLength - 4) : 0;
-  std::size_t bits = kFewestKeyBits;
-  while (bits < patterns * kBitsPerKey && bits < kMostKeyBits) bits *= 2;
-  m_nKeyShift = 32 - std::countr_zero(bits);
-  m_keys.assign(bits / 64, 0);
-
+  m_keys = EmptyKeySetFor(patterns);
+  m_nKeyShift = 32 - KeyBitsOf(m_keys);
   for (const CModeRule& rule : rules) {
     const std::string& pattern = rule.GetPattern();
     if (rule.GetTexts().empty() || pattern.empty()) continue;
@@ -88,6 +100,53 @@ CPrefixKeys::CPrefixKeys(const std::vector<CModeRule>& rules) {
     std::memcpy(key, pattern.data(), m_nKeyLength);
     Add(m_keys.data(), KeyOf(key));
   }
+  if (patterns >= kSecondLookFrom) AddLongKeys(rules, patterns);
+}
+
+void CPrefixKeys::AddLongKeys(const std::vector<CModeRule>& rules, std::size_t patterns) {
+  m_nLongKeyLength = m_nKeyLength + m_nKeyLength / 2;
+  m_longKeys = EmptyKeySetFor(patterns);
+  m_nLongKeyShift = 64 - KeyBitsOf(m_longKeys);
+  for (const CModeRule& rule : rules) {
+    const std::string& pattern = rule.GetPattern();
+    if (rule.GetTexts().empty() || pattern.size() < m_nKeyLength) continue;
+    const std::size_t length = std::min(pattern.size(), m_nLongKeyLength);
+    if (length < m_nLongKeyLength) m_nShorterLengths |= std::uint32_t{1} << length;
+    char key[kReach] = {};
+    std::memcpy(key, pattern.data(), length);
+    Add(m_longKeys.data(), LongKeyOf(key, length));
+  }
+}
+
+std::size_t CPrefixKeys::LongKeyOf(const char* data, std::size_t length) const {
+  std::uint64_t low;
+  std::uint64_t high;
+  std::memcpy(&low, data, sizeof low);
+  std::memcpy(&high, data + 8, sizeof high);
+  const auto maskOf = [](std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+  };
+  low &= maskOf(length);
+  high &= length > 8 ? maskOf(length - 8) : 0;
+  const std::uint64_t hash = low * 0x9E3779B97F4A7C15ull ^ high * 0xC2B2AE3D27D4EB4Full ^ length * 0x165667B19E3779F9ull;
+  return static_cast<std::size_t>(hash >> m_nLongKeyShift);
+}
+
+// The hits that pass the second look: a short pattern's pair, a whole
+// pattern shorter than a long key, or a long key.
+std::uint64_t CPrefixKeys::SecondLook(const char* data, std::uint64_t hits) const {
+  std::uint64_t kept = 0;
+  for (; hits != 0; hits &= hits - 1) {
+    const std::size_t i = static_cast<std::size_t>(std::countr_zero(hits));
+    const char* at = data + i;
+    bool passes = m_bShortPatterns && Bit(m_shortPairs.data(), PairAt(at));
+    for (std::uint32_t lengths = m_nShorterLengths; !passes && lengths != 0; lengths &= lengths - 1) {
+      passes = Bit(m_longKeys.data(), LongKeyOf(at, static_cast<std::size_t>(std::countr_zero(lengths))));
+    }
+    if (!passes) passes = Bit(m_longKeys.data(), LongKeyOf(at, m_nLongKeyLength));
+    kept |= std::uint64_t{passes} << i;
+  }
+  return kept;
 }
 
 std::uint32_t CPrefixKeys::KeyOf(const char* data) const {
@@ -150,17 +209,19 @@ __attribute__((target("avx2"))) std::uint64_t Hits64(const char* data, const std
 #endif
 
 std::uint64_t CPrefixKeys::Hits(const char* data, std::size_t count, bool wide) const {
+  std::uint64_t hits = 0;
 #if QUIPSTER_X86_VECTORS
   if (wide && count == 64) {
-    return Hits64(data, m_keys.data(), m_nLowMask, m_nHighMask, m_nKeyShift,
+    hits = Hits64(data, m_keys.data(), m_nLowMask, m_nHighMask, m_nKeyShift,
                   m_bShortPatterns ? m_shortPairs.data() : nullptr);
-  }
+  } else
 #endif
-  (void)wide;
-  std::uint64_t hits = 0;
-  for (std::size_t i = 0; i < count; ++i) hits |= Bit(m_keys.data(), KeyOf(data + i)) << i;
-  if (m_bShortPatterns) {
-    for (std::size_t i = 0; i < count; ++i) hits |= Bit(m_shortPairs.data(), PairAt(data + i)) << i;
+  {
+    (void)wide;
+    for (std::size_t i = 0; i < count; ++i) hits |= Bit(m_keys.data(), KeyOf(data + i)) << i;
+    if (m_bShortPatterns) {
+      for (std::size_t i = 0; i < count; ++i) hits |= Bit(m_shortPairs.data(), PairAt(data + i)) << i;
+    }
   }
-  return hits;
+  return m_nLongKeyLength != 0 ? SecondLook(data, hits) : hits;
 }

@@ -19,17 +19,25 @@
 // enough that few patterns are judged by their first two bytes alone. Of the
 // positions where no pattern stands, a few in a hundred pass.
 //
+// A mode of so many patterns that the rules' index outgrows the caches has a
+// second look taken at each position that passes, by a longer key (half as
+// long again) or, for a pattern shorter than that, the whole pattern: a
+// look-up or two, where walking the index past a key that many patterns
+// share would cost several reads from memory.
+//
 // Built from the rules as they stand (rules without alternatives are left
 // out); never changes after.
 class CPrefixKeys {
  public:
   // Bytes read from a position on.
-  static constexpr std::size_t kReach = 8;
+  static constexpr std::size_t kReach = 16;
+  // The longest key.
+  static constexpr std::size_t kLongestKey = 8;
 
   explicit CPrefixKeys(const std::vector<CModeRule>& rules);
 
   // The key length for the patterns of `rules` that have alternatives: 3 to
-  // kReach.
+  // kLongestKey.
   static std::size_t KeyLengthFor(const std::vector<CModeRule>& rules);
 
   // Bit i: position i of `data` passes, for i below `count` (at most 64).
@@ -41,6 +49,11 @@ class CPrefixKeys {
 
  private:
   std::uint32_t KeyOf(const char* data) const;
+  void AddLongKeys(const std::vector<CModeRule>& rules, std::size_t patterns);
+  // The hash of the first `length` bytes of `data` (up to kReach), and that
+  // length.
+  std::size_t LongKeyOf(const char* data, std::size_t length) const;
+  std::uint64_t SecondLook(const char* data, std::uint64_t hits) const;
 
   using PairBits = std::array<std::uint64_t, 256 * 256 / 64>;
   PairBits m_shortPairs{};  // of the patterns shorter than a key, and every pair a one-byte pattern begins
@@ -52,6 +65,11 @@ class CPrefixKeys {
   std::uint32_t m_nHighMask = 0;
   int m_nKeyShift = 0;
   std::vector<std::uint64_t> m_keys;
+  // The second look: 0 for none.
+  std::size_t m_nLongKeyLength = 0;
+  std::uint32_t m_nShorterLengths = 0;  // bit n: a pattern of n bytes, not shorter than a key
+  int m_nLongKeyShift = 0;
+  std::vector<std::uint64_t> m_longKeys;  // the long keys, and whole patterns shorter
 };
 
 #endif  // QUIPSTER_ENGINE_PREFIX_KEYS_H_

@@ -15,6 +15,9 @@ constexpr std::uint32_t kBlock = 256;
 // this many blocks; older blocks are left as they are, so that the search
 // stays short however full they are.
 constexpr std::uint32_t kOpenBlocks = 16;
+// Bases tried for a node's children before they go to a fresh block: more
+// cost more time, fewer more cells.
+constexpr std::size_t kMostTries = 256;
 constexpr std::uint32_t kNone = UINT32_MAX;
 
 // A pattern with the rule it belongs to: where its record is, and its first
@@ -41,8 +44,8 @@ bool Before(const Key& a, const Key& b) {
   return order != 0 ? order < 0 : a.rule < b.rule;
 }
 
-// Sorts keys as Before orders them: by their heads a digit at a time from
-// the last (a stable radix sort, so that keys of one pattern stay in rule
+// Sorts keys as Before orders them: by their heads, a digit at a time from
+// the lowest (a stable radix sort, so that keys of one pattern stay in rule
 // order), then each run of one head by the whole pattern, which few runs
 // need.
 void SortKeys(std::vector<Key>& keys) {
@@ -169,18 +172,24 @@ class CRuleTrieBuilder {
     for (std::size_t i = lo + 1; i < hi; ++i) m_laterRules.emplace_back(state, keys[i].rule);
   }
 
-  // A base at which every label of m_labels falls on a free cell.
+  // A base at which every label of m_labels falls on a free cell. One label
+  // takes the first free cell, which fills the oldest open block; more are
+  // looked for from the newest block back, where most cells are free, and
+  // in a fresh block when kMostTries bases did not do.
   std::uint32_t FindBase() {
     if (m_nFree != kNone) {
-      std::uint32_t cell = m_nFree;
-      do {
+      const bool one = m_labels.size() == 1;
+      const std::uint32_t first = one ? m_nFree : m_previous[m_nFree];
+      std::uint32_t cell = first;
+      for (std::size_t tries = 0; tries < kMostTries; ++tries) {
         const std::uint32_t base = cell ^ m_labels[0];
         const bool fits = std::all_of(m_labels.begin() + 1, m_labels.end(), [&](unsigned char label) {
           return m_cells[base ^ label].parent == CRuleIndex::kFree;
         });
         if (fits) return base;
-        cell = m_next[cell];
-      } while (cell != m_nFree);
+        cell = one ? m_next[cell] : m_previous[cell];
+        if (cell == first) break;
+      }
     }
     const std::uint32_t base = static_cast<std::uint32_t>(m_cells.size());
     AddBlock();

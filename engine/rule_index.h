@@ -35,9 +35,9 @@ inline bool PatternStandsAt(const std::string& pattern, std::string_view rest) {
 // rule is found in its turn.
 //
 // Built in time about linear in the patterns' bytes, with a cell of 8 bytes
-// for each byte of every distinct prefix and a copy of the alternatives;
-// build a new one when the rules change (CCompiledMode holds one). Never
-// changes after.
+// for each byte of the prefixes that patterns share and a record of each rule
+// (its pattern and alternatives); build a new one when the rules change
+// (CCompiledMode holds one). Never changes after.
 class CRuleIndex {
  public:
   static constexpr std::uint32_t kNoRule = UINT32_MAX;
@@ -145,9 +145,10 @@ class CRuleIndex {
   // has no children. Tried by comparing the rest of the pattern, so that a
   // pattern has cells only as far as it shares its bytes with another.
   static constexpr std::uint32_t kLeaf = std::uint32_t{1} << 31;
-  // Not a leaf, and a pattern is this prefix; its first rule comes before all
-  // those below.
+  // Not a leaf, and a pattern is this prefix.
   static constexpr std::uint32_t kEnds = std::uint32_t{1} << 30;
+  // With kEnds: the pattern's first rule comes before all the rules of the
+  // patterns that go on from it, so that a walk that found it stops.
   static constexpr std::uint32_t kComesFirst = std::uint32_t{1} << 29;
   static constexpr std::uint32_t kValueBits = kComesFirst - 1;
   static constexpr std::uint32_t kRoot = 0;  // the empty prefix

@@ -20,10 +20,14 @@ std::string RandomBytes(CCaseRandom& rng, const std::vector<char>& bytes, int le
 }
 
 ModelRules RandomRules(CCaseRandom& rng, const std::vector<char>& bytes) {
-  ModelRules rules;
   // Now and then more rules than the walk compares side by side, so that it
   // falls back to looking at positions one by one.
   const int count = rng.OneIn(10) ? rng.Between(7, 24) : rng.Between(0, 6);
+  return RandomRules(rng, bytes, count);
+}
+
+ModelRules RandomRules(CCaseRandom& rng, const std::vector<char>& bytes, int count) {
+  ModelRules rules;
   for (int r = 0; r < count; ++r) {
     ModelRule rule;
     const int shape = rng.Below(10);

@@ -40,6 +40,8 @@ class CCaseRandom {
 std::vector<char> PickByteSet(CCaseRandom& rng);
 std::string RandomBytes(CCaseRandom& rng, const std::vector<char>& bytes, int length);
 ModelRules RandomRules(CCaseRandom& rng, const std::vector<char>& bytes);
+// `count` of them.
+ModelRules RandomRules(CCaseRandom& rng, const std::vector<char>& bytes, int count);
 int RandomLength(CCaseRandom& rng);
 // A text of about `length` bytes, pieced together from the case's bytes, the
 // mode's patterns and texts, CP932 characters, ASCII and delimiters.

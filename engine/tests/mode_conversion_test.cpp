@@ -50,6 +50,13 @@ TEST(ConvertMode, InItsOwnEncodingAModeStaysAsItIsButForPiecesOfUtf8Characters) 
   ASSERT_EQ(kept.mode.GetRules().size(), 1u);
   EXPECT_EQ(kept.mode.GetRules()[0].GetPattern(), "。");
   EXPECT_EQ(kept.leftOutLines, std::vector<int>{1});
+  // The unused text of a deletion that is not whole characters is emptied,
+  // the rule kept.
+  const CMode deletion = ModeOf(CTextEncoding::kUtf8, {"d ね \xE3\x81", "b 。 （笑）"});
+  const CModeForEncoding emptied = ConvertMode(deletion, CTextEncoding::kUtf8);
+  ASSERT_EQ(emptied.mode.GetRules().size(), 2u);
+  EXPECT_EQ(emptied.mode.GetRules()[0].GetTexts()[0], "");
+  EXPECT_EQ(emptied.mode.GetRules()[1].GetTexts()[0], "（笑）");
 }
 
 TEST(ConvertMode, ARuleWithoutAFormInTheTargetIsLeftOutWhole) {

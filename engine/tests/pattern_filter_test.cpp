@@ -180,26 +180,78 @@ TEST(CandidateScanner, AnEmptyTextWithoutBytesHasNoCandidate) {
   }
 }
 
+// `length` bytes drawn from `alphabet`.
+std::string RandomBytes(std::mt19937& random, const std::string& alphabet, std::size_t length) {
+  std::string bytes;
+  for (std::size_t i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+  return bytes;
+}
+
+// A mode of `patterns` over random bytes of `alphabet` with `insertions` of
+// the patterns themselves, so that long ones stand whole, in both widths.
+void ExpectFoundInRandomText(const std::vector<std::string>& patterns, std::mt19937& random,
+                             const std::string& alphabet, std::size_t length, int insertions) {
+  const CMode mode = ModeOf(patterns);
+  std::string text = RandomBytes(random, alphabet, length);
+  for (int k = 0; k < insertions; ++k) text.insert(random() % (text.size() + 1), patterns[random() % patterns.size()]);
+  for (const Width width : {Width::kWidest, Width::kNarrow}) {
+    ExpectNoApplicablePositionPassedOver(mode, text, width, random);
+  }
+}
+
 TEST(CandidateScanner, FindsEveryPositionOnRandomModesAndTexts) {
   std::mt19937 random(20241218);
   const std::string alphabet = "ab \x81\x82\x42\x41\xE3";
-  const auto randomBytes = [&](std::size_t length) {
-    std::string bytes;
-    for (std::size_t i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
-    return bytes;
-  };
   for (int round = 0; round < 400; ++round) {
     std::vector<std::string> patterns;
     const std::size_t rules = 1 + random() % 8;
-    for (std::size_t r = 0; r < rules; ++r) patterns.push_back(randomBytes(1 + random() % 11));
-    const CMode mode = ModeOf(patterns);
-    // Now and then the patterns themselves, so that long ones stand whole.
-    std::string text = randomBytes(random() % 200);
-    for (int k = 0; k < 3; ++k) text.insert(random() % (text.size() + 1), patterns[random() % patterns.size()]);
-    for (const Width width : {Width::kWidest, Width::kNarrow}) {
-      ExpectNoApplicablePositionPassedOver(mode, text, width, random);
-    }
+    for (std::size_t r = 0; r < rules; ++r) patterns.push_back(RandomBytes(random, alphabet, 1 + random() % 11));
+    ExpectFoundInRandomText(patterns, random, alphabet, random() % 200, 3);
     if (HasFatalFailure()) return;
+  }
+}
+
+// Past the prefixes compared side by side: many patterns, some shorter than
+// the bytes the filter hashes, many sharing their first two bytes as kana do
+// in UTF-8.
+TEST(CandidateScanner, FindsEveryPositionWithManyPatterns) {
+  std::mt19937 random(20250102);
+  const std::string alphabet = "a \xE3\x81\x82\x83\xA0";
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::string> patterns;
+    // Now and then as many as the filter takes a second look for.
+    const std::size_t rules = round % 12 == 0 ? 20000 + random() % 5000 : 13 + random() % (round % 4 == 0 ? 2000 : 100);
+    // Now and then none shorter than eight bytes, the most the filter hashes.
+    const std::size_t shortest = round % 2 ? 1 : 1 + random() % 8;
+    const std::size_t spread = 1 + random() % 6;
+    for (std::size_t r = 0; r < rules; ++r) {
+      patterns.push_back(RandomBytes(random, alphabet, shortest + random() % spread));
+    }
+    ExpectFoundInRandomText(patterns, random, alphabet, random() % 300, 8);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Words of two kana all begin with the same two bytes in UTF-8; positions
+// where no word stands must not all pass for that.
+TEST(CandidateScanner, WordsSharingTheirFirstBytesLetFewOtherPositionsThrough) {
+  const auto kana = [](unsigned index) { return std::string("\xE3\x81") + static_cast<char>(0x81 + index); };
+  std::vector<std::string> words;
+  for (unsigned first = 0; first < 40; ++first) {
+    for (unsigned second = 0; second < 20; ++second) words.push_back(kana(first) + kana(second));
+  }
+  std::string text;  // kana pairs whose second kana neither ends a word nor begins one
+  for (unsigned i = 0; text.size() < 30000; ++i) text += kana(i % 40) + kana(40 + i % 20);
+  const CMode mode = ModeOf(words);
+  for (std::size_t p = 0; p < text.size(); ++p) ASSERT_FALSE(SomeRuleStandsAt(mode, text, p)) << p;
+  const CPatternFilter filter(mode.GetRules());
+  for (const Width width : {Width::kWidest, Width::kNarrow}) {
+    CCandidateScanner scanner(filter, text, width);
+    std::size_t passed = 0;
+    for (std::size_t p = scanner.Next(0, text.size() + 1); p <= text.size(); p = scanner.Next(p + 1, text.size() + 1)) {
+      ++passed;
+    }
+    EXPECT_LT(passed, text.size() / 3 / 10) << "of " << text.size() / 3 << " kana";
   }
 }
 

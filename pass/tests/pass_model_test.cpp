@@ -203,6 +203,26 @@ TEST(PassModel, TransformTextMatchesTheModelOnRandomModes) {
   EXPECT_GT(coverage.stepsAfterTheWalk, 0);
 }
 
+// Hundreds to thousands of rules over a few bytes: their patterns share
+// their first bytes, repeat, contain one another and chain through empty
+// replacements, which the walk must still try in rule order.
+TEST(PassModel, TransformTextMatchesTheModelOnModesOfManyRules) {
+  Coverage coverage;
+  ComparePasses(160, 5, [](CCaseRandom& rng) {
+    PassCase c;
+    std::vector<char> bytes = PickByteSet(rng);
+    bytes.resize(std::min<std::size_t>(bytes.size(), 3));
+    c.rules = RandomRules(rng, bytes, rng.OneIn(8) ? rng.Between(1000, 3000) : rng.Between(9, 300));
+    c.text = RandomText(rng, bytes, c.rules, rng.Between(1, 400));
+    c.seed = static_cast<std::uint32_t>(rng.Next());
+    c.level = rng.Between(2, 4);
+    return c;
+  }, coverage);
+  for (int action = 0; action < 4; ++action) EXPECT_GT(coverage.actions[action], 0) << "action " << action;
+  EXPECT_GT(coverage.emptyReplacementThenRule, 0);
+  EXPECT_GT(coverage.ruleWithoutAlternativesMatched, 0);
+}
+
 TEST(PassModel, TransformTextMatchesTheModelWithTheBuiltInModeOnJapaneseProse) {
   const ModelRules builtIn = RulesOf(CMode());
   ASSERT_FALSE(builtIn.empty());
