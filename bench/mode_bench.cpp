@@ -362,15 +362,21 @@ void BM_LoadAndSetUpRules(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndSetUpRules)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The encoding of a benchmark's argument utf8:0 or utf8:1.
+CTextEncoding EncodingOf(const benchmark::State& state) { return state.range(0) == 0 ? kCp932 : kUtf8; }
+
+// A mode file of 100,000 dictionary words; empty, the benchmark skipped,
+// where there is no dictionary.
+std::string DictionaryModeFile(benchmark::State& state, CTextEncoding encoding) {
+  const std::vector<std::string> words = DictionaryWordsWhere(100000, [](const std::string&) { return true; });
+  if (words.empty()) state.SkipWithError("no dictionary; see the message above");
+  return words.empty() ? std::string() : ModeFileOfWords(words, encoding);
+}
+
 // 100,000 dictionary words, the mode file and the document in one encoding.
 void BM_LoadAndSetUpDictionaryWords(benchmark::State& state) {
-  const CTextEncoding encoding = state.range(0) == 0 ? kCp932 : kUtf8;
-  const std::vector<std::string> words = DictionaryWordsWhere(100000, [](const std::string&) { return true; });
-  if (words.empty()) {
-    state.SkipWithError("no dictionary; see the message above");
-    return;
-  }
-  LoadAndSetUp(state, ModeFileOfWords(words, encoding), encoding);
+  const std::string file = DictionaryModeFile(state, EncodingOf(state));
+  if (!file.empty()) LoadAndSetUp(state, file, EncodingOf(state));
 }
 BENCHMARK(BM_LoadAndSetUpDictionaryWords)->ArgName("utf8")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -378,17 +384,14 @@ BENCHMARK(BM_LoadAndSetUpDictionaryWords)->ArgName("utf8")->Arg(0)->Arg(1)->Unit
 // on an empty text in the mode's encoding: all set-up. Reports as
 // "built_in_ms" the same run with the built-in mode, what starting quip costs.
 void BM_QuipWithDictionaryWords(benchmark::State& state) {
-  const CTextEncoding encoding = state.range(0) == 0 ? kCp932 : kUtf8;
-  const std::vector<std::string> words = DictionaryWordsWhere(100000, [](const std::string&) { return true; });
-  if (words.empty()) {
-    state.SkipWithError("no dictionary; see the message above");
-    return;
-  }
+  const CTextEncoding encoding = EncodingOf(state);
+  const std::string file = DictionaryModeFile(state, encoding);
+  if (file.empty()) return;
   char folder[] = "/tmp/quipster-mode-XXXXXX";
   const std::filesystem::path dir = mkdtemp(folder);
   const std::string mode = (dir / "words.mode").string();
   const std::string empty = (dir / "empty.txt").string();
-  std::ofstream(mode, std::ios::binary) << ModeFileOfWords(words, encoding);
+  std::ofstream(mode, std::ios::binary) << file;
   std::ofstream(empty, std::ios::binary).flush();
   const std::string code = encoding == kCp932 ? "cp932" : "utf-8";
   double builtIn = 0;
