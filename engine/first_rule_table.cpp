@@ -31,9 +31,8 @@ std::size_t CFirstRuleTable::SlotOf(std::string_view pattern, std::uint32_t hash
 
 std::uint32_t CFirstRuleTable::Find(std::string_view pattern, const std::vector<CModeRule>& rules) {
   if (!m_bMade) {
-    m_bMade = true;
-    Reserve(std::max(m_nReserved, rules.size()));
     for (std::size_t r = 0; r < rules.size(); ++r) Add(static_cast<std::uint32_t>(r), rules);
+    m_bMade = true;
   }
   m_nMissSlot = kNoSlot;
   if (m_slots.empty()) return kNone;
@@ -52,14 +51,6 @@ std::uint32_t CFirstRuleTable::Find(std::string_view pattern, const std::vector<
 
 void CFirstRuleTable::MakeRoomForOneMore() {
   if (m_bMade && 2 * (m_nUsed + 1) > m_slots.size()) Grow();
-}
-
-void CFirstRuleTable::Reserve(std::size_t count) {
-  m_nReserved = std::max(m_nReserved, count);
-  if (!m_bMade) return;
-  std::size_t slots = kFewestSlots;
-  while (slots < 2 * count) slots *= 2;
-  if (slots > m_slots.size()) Grow(slots);
 }
 
 void CFirstRuleTable::Appended(std::uint32_t rule, const std::vector<CModeRule>& rules) {
@@ -81,15 +72,14 @@ void CFirstRuleTable::Add(std::uint32_t rule, const std::vector<CModeRule>& rule
 
 void CFirstRuleTable::Clear() {
   m_bMade = false;
-  m_nReserved = 0;
   m_nMissSlot = kNoSlot;
   m_slots.clear();
   m_nUsed = 0;
 }
 
-void CFirstRuleTable::Grow(std::size_t slots) {
+void CFirstRuleTable::Grow() {
   m_nMissSlot = kNoSlot;
-  std::vector<Slot> old(std::max({kFewestSlots, 2 * m_slots.size(), slots}));
+  std::vector<Slot> old(std::max(kFewestSlots, 2 * m_slots.size()));
   old.swap(m_slots);
   const std::size_t mask = m_slots.size() - 1;
   for (const Slot& slot : old) {

@@ -24,8 +24,6 @@ class CFirstRuleTable {
   // To be called before a rule is appended to the rules, so that Appended
   // allocates nothing.
   void MakeRoomForOneMore();
-  // Makes room for `count` patterns in all, now or when the table is made.
-  void Reserve(std::size_t count);
   // Rule `rule`, the last of `rules`, was appended.
   void Appended(std::uint32_t rule, const std::vector<CModeRule>& rules);
   // The rules were cleared.
@@ -45,11 +43,9 @@ class CFirstRuleTable {
   std::size_t SlotOf(std::string_view pattern, std::uint32_t hash, const std::vector<CModeRule>& rules,
                      bool& sameHashSeen) const;
   void Add(std::uint32_t rule, const std::vector<CModeRule>& rules);
-  // To at least `slots` slots (twice as many as now by default).
-  void Grow(std::size_t slots = 0);
+  void Grow();
 
   bool m_bMade = false;
-  std::size_t m_nReserved = 0;  // patterns to make room for
   std::vector<Slot> m_slots;  // a power of two of them, or none
   std::size_t m_nUsed = 0;
   // Where the pattern the last Find did not find would go, and its hash, for
