@@ -303,17 +303,6 @@ void CRuleIndex::WriteRecords(const std::vector<CModeRule>& rules) {
   }
 }
 
-CRuleIndex::Found CRuleIndex::FirstRuleInTurn(const std::vector<CModeRule>& rules, std::string_view rest,
-                                              std::uint32_t untried) {
-  for (std::size_t r = untried; r < rules.size(); ++r) {
-    const std::string& pattern = rules[r].GetPattern();
-    if (!rules[r].GetTexts().empty() && PatternStandsAt(pattern, rest)) {
-      return {static_cast<std::uint32_t>(r), 0, pattern.size()};
-    }
-  }
-  return {kNoRule, 0, 0};
-}
-
 std::uint32_t CRuleIndex::LaterRule(std::uint32_t state, std::uint32_t untried) const {
   const auto found = std::lower_bound(m_laterRules.begin(), m_laterRules.end(), std::make_pair(state, untried));
   return found != m_laterRules.end() && found->first == state ? found->second : kNoRule;
