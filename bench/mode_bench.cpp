@@ -24,7 +24,9 @@
 // in CP932 and setting up a pass with it (the pass over an empty text, which
 // is all set-up). BM_LoadAndSetUpDictionaryWords/<encoding>: the same for
 // 100,000 dictionary words, the mode written for a document of its own
-// encoding as quip does.
+// encoding as quip does. BM_QuipWithDictionaryWords/<encoding>: quip run with
+// that mode on an empty text, set-up and all, beside quip with the built-in
+// mode.
 // BM_LoadManyAlternatives, BM_ConvertManyAlternatives: one rule of 10,000
 // and 40,000 alternatives, loaded and written in UTF-8.
 // BM_TransformPrefixes: the built-in rules and as many more as make 12, 13,
@@ -52,6 +54,7 @@
 
 #include "bench_support.h"
 #include "corpus.h"
+#include "process_run.h"
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
 #include "engine/mode_file.h"
@@ -359,17 +362,50 @@ void BM_LoadAndSetUpRules(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndSetUpRules)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The encoding of a benchmark's argument utf8:0 or utf8:1.
+CTextEncoding EncodingOf(const benchmark::State& state) { return state.range(0) == 0 ? kCp932 : kUtf8; }
+
+// A mode file of 100,000 dictionary words; empty, the benchmark skipped,
+// where there is no dictionary.
+std::string DictionaryModeFile(benchmark::State& state, CTextEncoding encoding) {
+  const std::vector<std::string> words = DictionaryWordsWhere(100000, [](const std::string&) { return true; });
+  if (words.empty()) state.SkipWithError("no dictionary; see the message above");
+  return words.empty() ? std::string() : ModeFileOfWords(words, encoding);
+}
+
 // 100,000 dictionary words, the mode file and the document in one encoding.
 void BM_LoadAndSetUpDictionaryWords(benchmark::State& state) {
-  const CTextEncoding encoding = state.range(0) == 0 ? kCp932 : kUtf8;
-  const std::vector<std::string> words = DictionaryWordsWhere(100000, [](const std::string&) { return true; });
-  if (words.empty()) {
-    state.SkipWithError("no dictionary; see the message above");
-    return;
-  }
-  LoadAndSetUp(state, ModeFileOfWords(words, encoding), encoding);
+  const std::string file = DictionaryModeFile(state, EncodingOf(state));
+  if (!file.empty()) LoadAndSetUp(state, file, EncodingOf(state));
 }
 BENCHMARK(BM_LoadAndSetUpDictionaryWords)->ArgName("utf8")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// quip, a process of its own, with the mode of BM_LoadAndSetUpDictionaryWords
+// on an empty text in the mode's encoding: all set-up. Reports as
+// "built_in_ms" the same run with the built-in mode, what starting quip costs.
+void BM_QuipWithDictionaryWords(benchmark::State& state) {
+  const CTextEncoding encoding = EncodingOf(state);
+  const std::string file = DictionaryModeFile(state, encoding);
+  if (file.empty()) return;
+  char folder[] = "/tmp/quipster-mode-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(folder);
+  const std::string mode = (dir / "words.mode").string();
+  const std::string empty = (dir / "empty.txt").string();
+  std::ofstream(mode, std::ios::binary) << file;
+  std::ofstream(empty, std::ios::binary).flush();
+  const std::string code = encoding == kCp932 ? "cp932" : "utf-8";
+  double builtIn = 0;
+  for (auto _ : state) {
+    const CProcessRun withWords = RunProgram({QUIP_PROGRAM, "-m", mode, "-e", code, "-s", "1", empty}, "/dev/null");
+    const CProcessRun withBuiltIn = RunProgram({QUIP_PROGRAM, "-e", code, "-s", "1", empty}, "/dev/null");
+    if (!withWords.ok || !withBuiltIn.ok) state.SkipWithError("a run failed");
+    state.SetIterationTime(withWords.seconds);
+    builtIn += withBuiltIn.seconds;
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["built_in_ms"] = state.iterations() > 0 ? builtIn * 1000 / static_cast<double>(state.iterations()) : 0;
+}
+BENCHMARK(BM_QuipWithDictionaryWords)->ArgName("utf8")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One pattern, です。, with `count` alternatives of different texts, as a
 // long list of endings that someone has collected.

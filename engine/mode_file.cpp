@@ -1,5 +1,6 @@
 #include "engine/mode_file.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -57,6 +58,9 @@ CStatus CModeFileParser::LoadFile(const std::string& path) {
   m_mode.SetEncoding(DetectEncoding(text));
   if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
 
+  // Room for a rule a line, so that the rules are never moved as they come
+  // (which for a large mode touches twice their memory).
+  m_mode.ReserveRules(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   CTextLines lines(text);
   std::string_view line;
   for (int lineNumber = 1; lines.Next(line); ++lineNumber) {

@@ -75,25 +75,21 @@ struct CRuleOutcome {
   };
 };
 
-// The rule part of CMode::ApplyAt, shared with the pass: the mode's `rules`
-// at the text `rest` that starts at a position, after the percentage draw
-// let the position through. Draws once for each rule that applies: the
-// first rule (in rule order) that `index`, an index of `rules` as they
-// stand, finds at the position. `Random` is any type with `int Draw()`.
-template <typename Random>
-CRuleOutcome ApplyRules(const std::vector<CModeRule>& rules, const CRuleIndex& index, std::string_view rest,
-                        Random& random) {
+// ApplyRules for an index that TriesInTurn() (kInTurn) or does not.
+template <bool kInTurn, typename Random>
+CRuleOutcome ApplyRulesOfIndex(const std::vector<CModeRule>& rules, const CRuleIndex& index, std::string_view rest,
+                               Random& random) {
   CRuleOutcome outcome;
   std::uint32_t untried = 0;  // rules before this one had their turn at this position
   for (;;) {
-    const CRuleIndex::Found found = index.FirstRuleAt(rules, rest, untried);
+    const CRuleIndex::Found found = index.FirstRuleAt<kInTurn>(rules, rest, untried);
     if (found.rule == CRuleIndex::kNoRule) return outcome;
     // In 32 bits: a 64-bit division costs several times as much, and none
     // for the one alternative most rules have.
     const std::uint32_t draw = static_cast<std::uint32_t>(random.Draw());
-    const std::uint32_t count = index.AlternativeCount(rules, found);
+    const std::uint32_t count = index.AlternativeCount<kInTurn>(rules, found);
     const std::uint32_t k = count == 1 ? 0 : draw % count;
-    const CRuleIndex::Alternative alternative = index.AlternativeOf(rules, found, k);
+    const CRuleIndex::Alternative alternative = index.AlternativeOf<kInTurn>(rules, found, k);
     if (alternative.action == CModeRule::actionReplace && alternative.text.empty()) {
       // The pattern is gone and nothing moves the walk on, so the later
       // rules get their turn at the same position, on the bytes that
@@ -108,6 +104,18 @@ CRuleOutcome ApplyRules(const std::vector<CModeRule>& rules, const CRuleIndex& i
     outcome.text = alternative.text;
     return outcome;
   }
+}
+
+// The rule part of CMode::ApplyAt, shared with the pass: the mode's `rules`
+// at the text `rest` that starts at a position, after the percentage draw
+// let the position through. Draws once for each rule that applies: the
+// first rule (in rule order) that `index`, an index of `rules` as they
+// stand, finds at the position. `Random` is any type with `int Draw()`.
+template <typename Random>
+CRuleOutcome ApplyRules(const std::vector<CModeRule>& rules, const CRuleIndex& index, std::string_view rest,
+                        Random& random) {
+  return index.TriesInTurn() ? ApplyRulesOfIndex<true>(rules, index, rest, random)
+                             : ApplyRulesOfIndex<false>(rules, index, rest, random);
 }
 
 #endif  // QUIPSTER_ENGINE_RULE_APPLICATION_H_

@@ -27,7 +27,10 @@ struct Key {
   std::uint64_t head;
   std::uint32_t rule;
   std::uint32_t record;
-  std::string_view pattern;  // in the record
+  const char* bytes;  // in the record
+  std::uint32_t length;
+
+  std::string_view Pattern() const { return {bytes, length}; }
 };
 
 Key KeyOf(std::string_view pattern, std::uint32_t rule, std::uint32_t record) {
@@ -35,12 +38,12 @@ Key KeyOf(std::string_view pattern, std::uint32_t rule, std::uint32_t record) {
   for (std::size_t i = 0; i < 8; ++i) {
     head = head << 8 | (i < pattern.size() ? static_cast<unsigned char>(pattern[i]) : 0u);
   }
-  return {head, rule, record, pattern};
+  return {head, rule, record, pattern.data(), static_cast<std::uint32_t>(pattern.size())};
 }
 
 bool Before(const Key& a, const Key& b) {
   if (a.head != b.head) return a.head < b.head;
-  const int order = a.pattern.compare(b.pattern);
+  const int order = a.Pattern().compare(b.Pattern());
   return order != 0 ? order < 0 : a.rule < b.rule;
 }
 
@@ -69,12 +72,12 @@ void SortKeys(std::vector<Key>& keys) {
   }
 }
 
-bool SamePattern(const Key& a, const Key& b) { return a.head == b.head && a.pattern == b.pattern; }
+bool SamePattern(const Key& a, const Key& b) { return a.head == b.head && a.Pattern() == b.Pattern(); }
 
 // The byte at `depth` of a key longer than that, from its head where it can.
 unsigned ByteAt(const Key& key, std::size_t depth) {
   return depth < 8 ? static_cast<unsigned>(key.head >> (56 - 8 * depth)) & 0xFF
-                   : static_cast<unsigned char>(key.pattern[depth]);
+                   : static_cast<unsigned char>(key.bytes[depth]);
 }
 
 }  // namespace
@@ -90,30 +93,14 @@ class CRuleTrieBuilder {
 
   void Build(std::vector<Key>& keys) {
     SortKeys(keys);
+    m_cells.reserve(2 * keys.size() + kBlock);  // what modes of words take, about
     AddBlock();
     Claim(CRuleIndex::kRoot, CRuleIndex::kNoParent);
-    std::vector<std::uint32_t> order;  // every node after its parent
     m_stack.push_back({0, keys.size(), 0, CRuleIndex::kRoot});
     while (!m_stack.empty()) {
       const Node node = m_stack.back();
       m_stack.pop_back();
-      order.push_back(node.state);
       Place(keys, node);
-    }
-    // The first rule under each node, leaves first, for telling whether a
-    // node's own comes before all the rules below it.
-    std::vector<std::uint32_t> lowestBelow(m_cells.size(), CRuleIndex::kNoRule);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      const std::uint32_t state = *it;
-      std::uint32_t& lowest = lowestBelow[state];
-      if ((m_cells[state].base & CRuleIndex::kEnds) && m_firstRule[state] < lowest) {
-        m_cells[state].base |= CRuleIndex::kComesFirst;
-      }
-      lowest = std::min(lowest, m_firstRule[state]);
-      if (state != CRuleIndex::kRoot) {
-        std::uint32_t& parentLowest = lowestBelow[m_cells[state].parent];
-        parentLowest = std::min(parentLowest, lowest);
-      }
     }
     std::sort(m_laterRules.begin(), m_laterRules.end());
   }
@@ -137,10 +124,14 @@ class CRuleTrieBuilder {
       return;
     }
     std::size_t i = node.lo;
-    while (i < node.hi && keys[i].pattern.size() == node.depth) ++i;
+    while (i < node.hi && keys[i].length == node.depth) ++i;
     if (i > node.lo) {
       MarkRules(keys, node.lo, i, node.state);
-      m_cells[node.state].base = CRuleIndex::kEnds;
+      const std::uint32_t rule = keys[node.lo].rule;
+      const bool first = std::all_of(keys.begin() + static_cast<std::ptrdiff_t>(i),
+                                     keys.begin() + static_cast<std::ptrdiff_t>(node.hi),
+                                     [rule](const Key& key) { return rule < key.rule; });
+      m_cells[node.state].base = CRuleIndex::kEnds | (first ? CRuleIndex::kComesFirst : 0);
       if (m_index.m_recordOfNode.size() <= node.state) m_index.m_recordOfNode.resize(m_cells.size());
       m_index.m_recordOfNode[node.state] = keys[node.lo].record;
     }
@@ -166,9 +157,9 @@ class CRuleTrieBuilder {
     }
   }
 
-  // The rules of keys [lo, hi), which have one pattern, are node `state`'s.
+  // The later rules of keys [lo, hi), which have one pattern, are node
+  // `state`'s.
   void MarkRules(const std::vector<Key>& keys, std::size_t lo, std::size_t hi, std::uint32_t state) {
-    m_firstRule[state] = keys[lo].rule;
     for (std::size_t i = lo + 1; i < hi; ++i) m_laterRules.emplace_back(state, keys[i].rule);
   }
 
@@ -179,7 +170,7 @@ class CRuleTrieBuilder {
   std::uint32_t FindBase() {
     if (m_nFree != kNone) {
       const bool one = m_labels.size() == 1;
-      const std::uint32_t first = one ? m_nFree : m_previous[m_nFree];
+      const std::uint32_t first = one ? m_nFree : Previous(m_nFree);
       std::uint32_t cell = first;
       for (std::size_t tries = 0; tries < kMostTries; ++tries) {
         const std::uint32_t base = cell ^ m_labels[0];
@@ -187,7 +178,7 @@ class CRuleTrieBuilder {
           return m_cells[base ^ label].parent == CRuleIndex::kFree;
         });
         if (fits) return base;
-        cell = one ? m_next[cell] : m_previous[cell];
+        cell = one ? Next(cell) : Previous(cell);
         if (cell == first) break;
       }
     }
@@ -200,16 +191,13 @@ class CRuleTrieBuilder {
     const std::uint32_t start = static_cast<std::uint32_t>(m_cells.size());
     if (start >= CRuleIndex::kValueBits - kBlock) throw std::bad_alloc();  // more cells than a base can number
     m_cells.resize(start + kBlock, CRuleIndex::Cell{0, CRuleIndex::kFree});
-    m_firstRule.resize(start + kBlock, CRuleIndex::kNoRule);
-    m_next.resize(start + kBlock);
-    m_previous.resize(start + kBlock);
-    for (std::uint32_t cell = start; cell < start + kBlock; ++cell) Link(cell);
-    if (start / kBlock >= m_nFirstOpenBlock + kOpenBlocks) {
+    if (start / kBlock == m_nFirstOpenBlock + kOpenBlocks) {
       for (std::uint32_t cell = m_nFirstOpenBlock * kBlock; cell < (m_nFirstOpenBlock + 1) * kBlock; ++cell) {
         if (m_cells[cell].parent == CRuleIndex::kFree) Unlink(cell);
       }
       ++m_nFirstOpenBlock;
     }
+    for (std::uint32_t cell = start; cell < start + kBlock; ++cell) Link(cell);
   }
 
   void Claim(std::uint32_t cell, std::uint32_t parent) {
@@ -217,34 +205,36 @@ class CRuleTrieBuilder {
     m_cells[cell].parent = parent;
   }
 
-  // The free cells of the open blocks, in a ring.
+  // The free cells of the open blocks, in a ring. The open blocks follow
+  // each other, so that a cell's links go by its index modulo theirs.
+  std::uint32_t& Next(std::uint32_t cell) { return m_next[cell % m_next.size()]; }
+  std::uint32_t& Previous(std::uint32_t cell) { return m_previous[cell % m_previous.size()]; }
   void Link(std::uint32_t cell) {
     if (m_nFree == kNone) {
-      m_next[cell] = m_previous[cell] = m_nFree = cell;
+      Next(cell) = Previous(cell) = m_nFree = cell;
       return;
     }
-    const std::uint32_t last = m_previous[m_nFree];
-    m_next[last] = cell;
-    m_previous[cell] = last;
-    m_next[cell] = m_nFree;
-    m_previous[m_nFree] = cell;
+    const std::uint32_t last = Previous(m_nFree);
+    Next(last) = cell;
+    Previous(cell) = last;
+    Next(cell) = m_nFree;
+    Previous(m_nFree) = cell;
   }
   void Unlink(std::uint32_t cell) {
-    if (m_next[cell] == cell) {
+    if (Next(cell) == cell) {
       m_nFree = kNone;
       return;
     }
-    m_next[m_previous[cell]] = m_next[cell];
-    m_previous[m_next[cell]] = m_previous[cell];
-    if (m_nFree == cell) m_nFree = m_next[cell];
+    Next(Previous(cell)) = Next(cell);
+    Previous(Next(cell)) = Previous(cell);
+    if (m_nFree == cell) m_nFree = Next(cell);
   }
 
   CRuleIndex& m_index;
   std::vector<CRuleIndex::Cell>& m_cells;
-  std::vector<std::uint32_t> m_firstRule;  // of each node that ends a pattern
   std::vector<std::pair<std::uint32_t, std::uint32_t>>& m_laterRules;
-  std::vector<std::uint32_t> m_next;
-  std::vector<std::uint32_t> m_previous;
+  std::vector<std::uint32_t> m_next = std::vector<std::uint32_t>(kOpenBlocks * kBlock);
+  std::vector<std::uint32_t> m_previous = std::vector<std::uint32_t>(kOpenBlocks * kBlock);
   std::uint32_t m_nFree = kNone;  // a free cell of the open blocks, or kNone
   std::uint32_t m_nFirstOpenBlock = 0;
   std::vector<Node> m_stack;
@@ -311,17 +301,6 @@ void CRuleIndex::WriteRecords(const std::vector<CModeRule>& rules) {
       m_laterTexts += texts[k];
     }
   }
-}
-
-CRuleIndex::Found CRuleIndex::FirstRuleInTurn(const std::vector<CModeRule>& rules, std::string_view rest,
-                                              std::uint32_t untried) {
-  for (std::size_t r = untried; r < rules.size(); ++r) {
-    const std::string& pattern = rules[r].GetPattern();
-    if (!rules[r].GetTexts().empty() && PatternStandsAt(pattern, rest)) {
-      return {static_cast<std::uint32_t>(r), 0, pattern.size()};
-    }
-  }
-  return {kNoRule, 0, 0};
 }
 
 std::uint32_t CRuleIndex::LaterRule(std::uint32_t state, std::uint32_t untried) const {

@@ -60,7 +60,26 @@ class CRuleIndex {
   // index was built from) that has alternatives and whose pattern stands at
   // the start of `rest`.
   Found FirstRuleAt(const std::vector<CModeRule>& rules, std::string_view rest, std::uint32_t untried) const {
-    if (m_cells.empty()) return FirstRuleInTurn(rules, rest, untried);
+    return TriesInTurn() ? FirstRuleAt<true>(rules, rest, untried) : FirstRuleAt<false>(rules, rest, untried);
+  }
+
+  // Whether the index tries every rule in turn (a mode of a few rules).
+  bool TriesInTurn() const { return m_cells.empty(); }
+
+  // FirstRuleAt, AlternativeCount and AlternativeOf for an index that
+  // TriesInTurn() (kInTurn) or does not, so that a caller that asked once
+  // has the one way compiled in.
+  template <bool kInTurn>
+  Found FirstRuleAt(const std::vector<CModeRule>& rules, std::string_view rest, std::uint32_t untried) const {
+    if constexpr (kInTurn) {
+      for (std::size_t r = untried; r < rules.size(); ++r) {
+        const std::string& pattern = rules[r].GetPattern();
+        if (PatternStandsAt(pattern, rest) && !rules[r].GetTexts().empty()) {
+          return {static_cast<std::uint32_t>(r), 0, pattern.size()};
+        }
+      }
+      return {kNoRule, 0, 0};
+    }
     const Cell* const cells = m_cells.data();
     const auto* const bytes = reinterpret_cast<const unsigned char*>(rest.data());
     // The best so far, in three variables rather than a Found, which keeps
@@ -110,9 +129,13 @@ class CRuleIndex {
   }
 
   // The number of alternatives of the rule `found` in `rules`.
+  template <bool kInTurn>
   std::uint32_t AlternativeCount(const std::vector<CModeRule>& rules, const Found& found) const {
-    if (m_cells.empty()) return static_cast<std::uint32_t>(rules[found.rule].GetTexts().size());
+    if constexpr (kInTurn) return static_cast<std::uint32_t>(rules[found.rule].GetTexts().size());
     return Head(found.record).alternativeCount;
+  }
+  std::uint32_t AlternativeCount(const std::vector<CModeRule>& rules, const Found& found) const {
+    return TriesInTurn() ? AlternativeCount<true>(rules, found) : AlternativeCount<false>(rules, found);
   }
 
   // Alternative `k` of the rule `found` in `rules`: its action and its text,
@@ -122,7 +145,11 @@ class CRuleIndex {
     std::int32_t action;
   };
   Alternative AlternativeOf(const std::vector<CModeRule>& rules, const Found& found, std::uint32_t k) const {
-    if (m_cells.empty()) return {rules[found.rule].GetTexts()[k], rules[found.rule].GetActions()[k]};
+    return TriesInTurn() ? AlternativeOf<true>(rules, found, k) : AlternativeOf<false>(rules, found, k);
+  }
+  template <bool kInTurn>
+  Alternative AlternativeOf(const std::vector<CModeRule>& rules, const Found& found, std::uint32_t k) const {
+    if constexpr (kInTurn) return {rules[found.rule].GetTexts()[k], rules[found.rule].GetActions()[k]};
     const RecordHead head = Head(found.record);
     if (k == 0) return {std::string_view(Pattern(found.record) + head.patternLength, head.firstLength), head.firstAction};
     const LaterAlternative& later = m_laterAlternatives[head.laterAlternatives + k - 1];
@@ -186,7 +213,6 @@ class CRuleIndex {
   const char* Pattern(std::uint32_t record) const {
     return m_records.data() + kRecordUnit * record + sizeof(RecordHead);
   }
-  static Found FirstRuleInTurn(const std::vector<CModeRule>& rules, std::string_view rest, std::uint32_t untried);
   // The first rule from `untried` on of the pattern of node `state`, whose
   // first rule comes before `untried`.
   std::uint32_t LaterRule(std::uint32_t state, std::uint32_t untried) const;
