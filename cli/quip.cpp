@@ -157,6 +157,15 @@ CStatus TransformStreaming(CInput& input, const CPassSettings& pass, const std::
   return written.ok() ? writer.Commit() : written;
 }
 
+// A UTF-16 text through its UTF-8 form `text`, written back in `encoding`.
+CStatus TransformUtf16(std::string& text, CTextEncoding encoding, const CPassSettings& pass,
+                       const std::optional<std::string>& output) {
+  CNoProgress progress;
+  TransformText(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed);
+  const std::string bytes = FileBytes(std::move(text), encoding);
+  return output ? WriteFileSafely(*output, bytes) : WriteToStandardOutput(bytes);
+}
+
 int Transform(const CQuipOptions& options) {
   const CQuipFiles files{options.modePath, options.input, options.output};
   CMode mode;
@@ -168,14 +177,28 @@ int Transform(const CQuipOptions& options) {
   if (CStatus read = ReadInput(options.input, /*mayMap=*/true, input); !read.ok()) {
     return Fail(CQuipStep::kReadingInput, read, files);
   }
+  const CDetectedEncoding detected =
+      options.encoding ? CDetectedEncoding{*options.encoding, true} : DetectTextEncoding(input.Bytes());
+  if (!detected.fits) Say(options.input.value_or("標準入力") + ": " + kNoEncodingFitsNote);
+  // UTF-16 goes through its UTF-8 form, whatever byte order was asked for
+  // when the byte-order mark says otherwise.
+  std::optional<CFileText> utf16;
+  if (IsUtf16(detected.encoding)) {
+    utf16 = ReadFileText(std::string(input.Bytes()), detected.encoding, /*endAtZero=*/false);
+    if (utf16->badUnitAt) {
+      return Fail(CQuipStep::kReadingInput, CStatus::BadUtf16(options.input.value_or(""), *utf16->badUnitAt), files);
+    }
+  }
+  const CTextEncoding encoding = utf16 ? utf16->encoding : detected.encoding;
   // The mode follows the text: written in the text's encoding, without the
   // rules that have no form there.
-  const CTextEncoding encoding = options.encoding.value_or(DetectEncoding(input.Bytes()));
   const CModeForEncoding forText = ConvertMode(mode, encoding);
   if (!forText.leftOutLines.empty()) Say(options.modePath + ": " + LeftOutRulesMessage(forText.leftOutLines, encoding));
   const CPassSettings pass{forText.mode, options.level, options.stripTags, options.stripComments,
                            options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr))};
-  const CStatus written = TransformStreaming(input, pass, options.input, options.output);
+  const CStatus written =
+      utf16 ? TransformUtf16(utf16->text, encoding, pass, options.output)
+            : TransformStreaming(input, pass, options.input, options.output);
   return written.ok() ? 0 : Fail(CQuipStep::kWritingOutput, written, files);
 }
 

@@ -31,6 +31,7 @@ std::vector<std::string> ModeFailure(const CStatus& status, const CQuipFiles& fi
     case Kind::kBadLine:
     case Kind::kBadLineInUnknownEncoding: return AboutModeFile(files, LineErrorMessage(status));
     case Kind::kCannotOpen: return {name + "を開けません: " + ReasonText(status)};
+    case Kind::kBadUtf16: return {name + BadUtf16Reason(status)};
     case Kind::kDevice:
     case Kind::kNoWriter: return {name + "は読み込めません: " + ReasonText(status)};
     default: return {name + "を読み込めません: " + ReasonText(status)};
@@ -79,6 +80,7 @@ std::vector<std::string> FailureLines(CQuipStep step, const CStatus& status, con
     case CQuipStep::kLoadingMode: return ModeFailure(status, files);
     case CQuipStep::kReadingInput:
       if (status.kind() == Kind::kShortened) return {Shortened(files, false)};
+      if (status.kind() == Kind::kBadUtf16) return {InputName(files) + " " + BadUtf16Reason(status)};
       return {InputName(files) + " を読み込めません: " + ReasonText(status)};
     case CQuipStep::kWritingOutput: return {OutputFailure(status, files)};
     case CQuipStep::kRunning: break;

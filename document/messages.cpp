@@ -77,6 +77,7 @@ std::string StatusMessage(const CStatus& status) {
     case CStatus::Kind::kNoWriter: return WithPath("%1 に書き込んでいるﾌﾟﾛｸﾞﾗﾑがないため読み込めません。", path);
     case CStatus::Kind::kTooLarge: return kFileTooLargeMessage;
     case CStatus::Kind::kShortened: return kUnexpectedFormatMessage;
+    case CStatus::Kind::kBadUtf16: return path + " " + BadUtf16Reason(status);
     case CStatus::Kind::kBadLine:
     case CStatus::Kind::kBadLineInUnknownEncoding: return LineErrorMessage(status);
     case CStatus::Kind::kWriteFailed: return SaveErrorMessage(status.error(), path);

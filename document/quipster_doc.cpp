@@ -115,7 +115,7 @@ const std::string& CQuipsterDoc::ModePathToStore() const {
 void CQuipsterDoc::ShowStatusNotes() {
   if (m_pWindow == nullptr) return;
   const std::string standIn = m_strModeStandingIn.empty() ? std::string() : BuiltInModeStandsInNote(m_strModeStandingIn);
-  const std::string* const parts[] = {&standIn, &m_strLeftOutNote, &m_strProfileNote};
+  const std::string* const parts[] = {&m_strReadNote, &standIn, &m_strLeftOutNote, &m_strProfileNote};
   std::string notes;
   for (const std::string* note : parts) {
     if (note->empty()) continue;
@@ -199,6 +199,7 @@ CStatus CQuipsterDoc::ReadIntoView(const std::string& path) {
   if (file.HasLength() && file.Length() == 0) {
     // An empty file replaces the text without a read.
     m_encoding = m_encodingChoice.value_or(DetectEncoding({}));
+    NoteOnRead({});
     SetViewTextRead(std::string());
     return {};
   }
@@ -209,6 +210,10 @@ CStatus CQuipsterDoc::ReadIntoView(const std::string& path) {
 CStatus CQuipsterDoc::Serialize(CDocumentArchive& archive) {
   if (archive.IsStoring()) {
     archive.Stored() = m_pView->GetText();
+    if (IsUtf16(m_encoding)) {
+      m_strFileBytes = FileBytes(std::string(archive.Stored()), m_encoding);
+      archive.Stored() = m_strFileBytes;
+    }
     return {};
   }
   CReadableFile& file = archive.File();
@@ -222,10 +227,19 @@ CStatus CQuipsterDoc::Serialize(CDocumentArchive& archive) {
   if (!file.HasLength() && bytes.size() > kMaxTextLength) return CStatus::TooLarge(archive.Path());
   if (file.HasLength() && bytes.size() < length) return CStatus::Shortened(archive.Path());
   // The view ends at a zero byte, and so does what its encoding is told by.
-  bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-  m_encoding = m_encodingChoice.value_or(DetectEncoding(bytes));
-  SetViewTextRead(std::move(bytes));
+  CFileText text = ReadFileText(std::move(bytes), m_encodingChoice, /*endAtZero=*/true);
+  if (text.badUnitAt) return CStatus::BadUtf16(archive.Path(), *text.badUnitAt);
+  m_encoding = text.encoding;
+  NoteOnRead(text);
+  SetViewTextRead(std::move(text.text));
   return {};
+}
+
+void CQuipsterDoc::NoteOnRead(const CFileText& read) {
+  std::string note = read.zeroAt ? ZeroByteNote(*read.zeroAt) : std::string();
+  if (read.fitsNone) note += (note.empty() ? "" : "　") + std::string(kNoEncodingFitsNote);
+  m_strReadNote = std::move(note);
+  ShowStatusNotes();
 }
 
 CStatus CQuipsterDoc::ReadPipe(const CReadableFile& file, const std::string& path, std::string& bytes) {

@@ -189,6 +189,8 @@ class CQuipsterDoc {
   void SetViewText(std::string text);
   void SetViewTextRead(std::string text);
   // While a CKeepingTheView lives, the first text the view gave back.
+  // Keeps what reading a file found odd for the status bar, and shows it.
+  void NoteOnRead(const CFileText& read);
   void KeepShownBefore(std::string before);
   // The mode written in `encoding`, made once per mode and encoding. Which
   // of its rules are left out is told in the status bar for as long as a
@@ -264,6 +266,11 @@ class CQuipsterDoc {
   // the profile will not be written.
   std::string m_strLeftOutNote;
   std::string m_strProfileNote;
+  // What reading the file found odd: a zero byte the view ends before, an
+  // encoding that could not be told.
+  std::string m_strReadNote;
+  // What Save As writes for a UTF-16 document: its text written back.
+  std::string m_strFileBytes;
 
   CSettingsStore& m_profile;
   CMessageSink& m_messages;

@@ -125,9 +125,14 @@ void CMode::LoadBuiltIn() {
   Touch();
 }
 
+bool CMode::BeginsCharacter(std::string_view text, int pos) const {
+  if (!EncodingInfo(m_encoding).patternsCanStartInside) return true;
+  return CCharacterStarts(text, m_encoding).IsStart(static_cast<std::size_t>(pos));
+}
+
 int CMode::ApplyAt(std::string& text, int pos, int percentage, CRandomSource& random) const {
   if (random.Draw() % 100 >= percentage) return 0;
-  const bool inside = pos >= 0 && static_cast<std::size_t>(pos) <= text.size();
+  const bool inside = pos >= 0 && static_cast<std::size_t>(pos) <= text.size() && BeginsCharacter(text, pos);
   const std::string_view rest =
       inside ? std::string_view(text).substr(static_cast<std::size_t>(pos)) : std::string_view();
   // One position: every rule in order, without building an index.

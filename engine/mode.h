@@ -84,7 +84,9 @@ class CMode {
   // at all; then the first matching rule draws its alternative, which changes
   // the text in place. Returns how far the caller moves on, less one (see
   // CRuleOutcome::Result, rule_application.h). A position outside
-  // 0..text.size() matches nothing.
+  // 0..text.size() matches nothing, and so does one inside a character in
+  // an encoding where a pattern could stand there (EUC-JP): a rule never
+  // cuts a character in two.
   int ApplyAt(std::string& text, int pos, int percentage, CRandomSource& random) const;
 
   // The rules made ready for walking a long text (compiled_mode.h): built on
@@ -93,6 +95,8 @@ class CMode {
   const CCompiledMode& Compiled() const;
 
  private:
+  // Whether `pos`, within the text, begins a character of its encoding.
+  bool BeginsCharacter(std::string_view text, int pos) const;
   void Touch();
   static const std::vector<CModeRule>& NoRules();
   // The rules, no longer shared with a copy, for changing them.

@@ -46,7 +46,8 @@ bool AllWhole(const std::vector<CModeRule>& rules, CTextEncoding encoding) {
 }  // namespace
 
 CModeForEncoding ConvertMode(const CMode& mode, CTextEncoding target) {
-  const CTextEncoding from = mode.GetEncoding();
+  const CTextEncoding from = EncodingInfo(mode.GetEncoding()).textEncoding;
+  target = EncodingInfo(target).textEncoding;
   // As it stands: a copy, which shares the rules.
   if (from == target && (!EncodingInfo(target).wholeCharactersOnly || AllWhole(mode.GetRules(), target))) {
     return {mode, {}};

@@ -13,9 +13,10 @@ struct CModeForEncoding {
   std::vector<int> leftOutLines;
 };
 
-// The mode as it applies to documents in `target`. A mode in the document's
+// The mode as it applies to documents in `target` (for UTF-16, whose
+// documents are UTF-8 inside, a mode in UTF-8). A mode in the document's
 // own encoding applies as it stands, except that in an encoding that takes
-// whole characters only (UTF-8) a rule whose pattern or texts are not whole
+// whole characters only (UTF-8, EUC-JP) a rule whose pattern or texts are not whole
 // characters is left out. Otherwise every pattern, text and the name are
 // written in `target`, rules and alternatives in their order, and a rule
 // whose pattern or any of whose texts has no form in `target` (a lone lead

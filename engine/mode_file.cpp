@@ -54,8 +54,15 @@ CStatus CModeFileParser::LoadFile(const std::string& path) {
   m_mode.SetName(kNamelessName);
   if (!read.ok()) return read;
 
+  // A UTF-16 file is read as its UTF-8 form, which the mode then is in.
+  const CDetectedEncoding detected = DetectTextEncoding(bytes);
+  if (IsUtf16(detected.encoding)) {
+    CFileText utf8 = ReadFileText(std::move(bytes), detected.encoding, /*endAtZero=*/false);
+    if (utf8.badUnitAt) return CStatus::BadUtf16(path, *utf8.badUnitAt);
+    bytes = std::move(utf8.text);
+  }
   std::string_view text = EndAtCtrlZ(bytes);
-  m_mode.SetEncoding(DetectEncoding(text));
+  m_mode.SetEncoding(IsUtf16(detected.encoding) ? CTextEncoding::kUtf8 : DetectEncoding(text));
   if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
 
   // Room for a rule a line, so that the rules are never moved as they come

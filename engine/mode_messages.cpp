@@ -30,7 +30,7 @@ std::string ShownLine(std::string_view line, CTextEncoding encoding) {
 std::string LineErrorMessage(const CStatus& badLine) {
   std::string message = "第" + std::to_string(badLine.line()) + "行で読み込みエラーが起きました。";
   if (badLine.kind() == CStatus::Kind::kBadLineInUnknownEncoding) {
-    message += "ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。";
+    message += "ファイルの文字コードが Shift_JIS、EUC-JP、UTF-8、UTF-16 のどれでもないのかもしれません。";
   }
   return message + "\n" + badLine.path() + ": 「" + badLine.detail() + "」";
 }
@@ -43,4 +43,14 @@ std::string LeftOutRulesMessage(const std::vector<int>& lines, CTextEncoding tar
   }
   return numbers + "の規則は " + std::string(EncodingInfo(target).displayName) +
          " の文字にできないため使いません。";
+}
+
+std::string BadUtf16Reason(const CStatus& status) {
+  const std::size_t offset = std::stoull(status.detail());
+  return "は UTF-16 として読めません（" + std::to_string(offset + 1) +
+         " バイト目が文字になりません: 対のないサロゲートか、半端なバイトです）。";
+}
+
+std::string ZeroByteNote(std::size_t zeroAt) {
+  return "ゼロのバイトの手前までを表示しています（" + std::to_string(zeroAt + 1) + " バイト目）";
 }

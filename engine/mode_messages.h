@@ -9,7 +9,8 @@
 #include "engine/status.h"
 #include "engine/text_encoding.h"
 
-// What the engine tells the user about modes, in UTF-8.
+// What the engine tells the user about modes and texts, in UTF-8, the same
+// in both programs.
 
 // A mode file's bad line as the file's `encoding` reads it, for a message:
 // bytes that make no character, and control characters, show as U+FFFD; a
@@ -30,5 +31,15 @@ std::string LineErrorMessage(const CStatus& badLine);
 // That the rules of these mode file lines are not used for documents in
 // `target`, since they cannot be written in it.
 std::string LeftOutRulesMessage(const std::vector<int>& lines, CTextEncoding target);
+
+// Why a UTF-16 file (CStatus::Kind::kBadUtf16) cannot be read, to follow
+// its name: "は UTF-16 として読めません（N バイト目が…）。", N counted from 1.
+std::string BadUtf16Reason(const CStatus& status);
+
+// Notes on a text that was read, for the status bar and standard error:
+// the view shows it only up to the zero byte at offset `zeroAt` (counted
+// here from 1, as a person counts bytes), and no encoding read it whole.
+std::string ZeroByteNote(std::size_t zeroAt);
+inline constexpr const char* kNoEncodingFitsNote = "文字コードを判別できませんでした";
 
 #endif  // QUIPSTER_ENGINE_MODE_MESSAGES_H_

@@ -24,6 +24,7 @@ class [[nodiscard]] CStatus {
     kReadFailed,     // opened, but reading failed: error() says why
     kTooLarge,       // longer than the reader takes
     kShortened,      // shorter than its length: cut short while it was read
+    kBadUtf16,       // UTF-16 with a unit that is no character, at the byte offset detail() gives
     kBadLine,        // line() of a mode file cannot be parsed; detail() shows it
     kBadLineInUnknownEncoding,  // the same, in a file that is neither UTF-8 nor CP932
     kCancelled,      // the user gave up waiting
@@ -47,6 +48,9 @@ class [[nodiscard]] CStatus {
   static CStatus ReadFailed(std::string_view path, int error) { return CStatus(Kind::kReadFailed, path, error); }
   static CStatus TooLarge(std::string_view path) { return CStatus(Kind::kTooLarge, path); }
   static CStatus Shortened(std::string_view path) { return CStatus(Kind::kShortened, path); }
+  static CStatus BadUtf16(std::string_view path, std::size_t offset) {
+    return CStatus(Kind::kBadUtf16, path, 0, 0, std::to_string(offset));
+  }
   // `shownLine` is the line as the file's encoding reads it, in UTF-8, as a
   // message shows it (ShownLine, mode_messages.h).
   static CStatus BadLine(std::string_view path, int line, std::string_view shownLine) {
@@ -69,7 +73,8 @@ class [[nodiscard]] CStatus {
   int line() const { return m_state ? m_state->line : 0; }
   // The system's reason (errno); 0 where the kind says it all.
   int error() const { return m_state ? m_state->error : 0; }
-  // What else the message shows: the bad line; empty for other kinds.
+  // What else the message shows: the bad line, the offset of a bad unit;
+  // empty for other kinds.
   const std::string& detail() const;
 
   // The same failure about `path` (an OK status stays OK): for a status

@@ -186,6 +186,11 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
   };
   retarget();
   std::size_t pulseAt = CProgressSink::kPulseSpan;
+  // In an encoding where a pattern could stand inside a character, a rule
+  // applies only where one begins; like a position the draw turns away, one
+  // inside a character has its draw and nothing more.
+  const bool onlyAtCharacterStarts = EncodingInfo(mode.GetEncoding()).patternsCanStartInside;
+  CCharacterStarts starts(source, mode.GetEncoding());
   const bool everyDrawPasses = percentage >= 100;
   const unsigned passesBelow = percentage > 0 ? static_cast<unsigned>(percentage) : 0u;
 
@@ -211,7 +216,7 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
     // Every draw lets the position through at 100 per cent, where the draw
     // only moves the generator on.
     const unsigned draw = static_cast<unsigned>(random.Draw());
-    if (!everyDrawPasses && draw % 100u >= passesBelow) {
+    if ((!everyDrawPasses && draw % 100u >= passesBelow) || (onlyAtCharacterStarts && !starts.IsStart(s))) {
       ++s;
       continue;
     }

@@ -109,6 +109,9 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void EncodingAutoRequested();
   void EncodingCp932Requested();
   void EncodingUtf8Requested();
+  void EncodingEucJpRequested();
+  void EncodingUtf16LeRequested();
+  void EncodingUtf16BeRequested();
   void FontRequested();
   void SettingsRequested();
   void AboutRequested();

@@ -35,6 +35,9 @@ const CEncodingChoice kEncodingChoices[] = {
     {&CMainFrame::EncodingAutoRequested, std::nullopt},
     {&CMainFrame::EncodingCp932Requested, CTextEncoding::kCp932},
     {&CMainFrame::EncodingUtf8Requested, CTextEncoding::kUtf8},
+    {&CMainFrame::EncodingEucJpRequested, CTextEncoding::kEucJp},
+    {&CMainFrame::EncodingUtf16LeRequested, CTextEncoding::kUtf16Le},
+    {&CMainFrame::EncodingUtf16BeRequested, CTextEncoding::kUtf16Be},
 };
 
 // Connects the main frame's commands so that each runs as a command

@@ -86,5 +86,5 @@ double CViewTextBuffer::DecodedShare() const {
 
 bool CViewTextBuffer::ShowsAnything() const {
   if (!m_bPending && m_model.IsComplete()) return !m_model.text.isEmpty();
-  return !m_bytes.empty() && !(m_encoding == CTextEncoding::kUtf8 && m_bytes == kUtf8ByteOrderMark);
+  return !m_bytes.empty() && !(EncodingInfo(m_encoding).textEncoding == CTextEncoding::kUtf8 && m_bytes == kUtf8ByteOrderMark);
 }

@@ -92,7 +92,7 @@ TEST(FailureLines, EachStepTellsItsFileItsOwnWay) {
       {CQuipStep::kLoadingMode, CStatus::ReadFailed("m.mode", EIO), named,
        {"モードファイル 'm.mode' を読み込めません: 入出力エラーが発生しました"}},
       {CQuipStep::kLoadingMode, CStatus::BadLineInUnknownEncoding("m.mode", 1, "x"), named,
-       {"m.mode: 第1行で読み込みエラーが起きました。ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。",
+       {"m.mode: 第1行で読み込みエラーが起きました。ファイルの文字コードが Shift_JIS、EUC-JP、UTF-8、UTF-16 のどれでもないのかもしれません。",
         "m.mode: 「x」"}},
       {CQuipStep::kReadingInput, CStatus::CannotOpen("in.txt", EACCES), named,
        {"'in.txt' を読み込めません: アクセスが拒否されました"}},

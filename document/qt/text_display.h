@@ -9,7 +9,7 @@
 
 // The program's bytes as a person sees them: the only place where they
 // become Unicode, for the screen, the printer and the clipboard. One decoder
-// per encoding.
+// per encoding; a UTF-16 document's text is its UTF-8 form.
 QString DecodeText(std::string_view bytes, CTextEncoding encoding);
 
 // UTF-8 as shown: a byte-order mark at the start is not shown (any other

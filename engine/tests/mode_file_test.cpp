@@ -202,9 +202,11 @@ TEST_F(LoadFile, ABadLineHintsAtAnotherEncodingOnlyWhenTheFileIsNeitherEncoding)
        "第2行で読み込みエラーが起きました。", "R ます。 x"},
       {"a UTF-8 file with a mistake", "r ます。 ません。\nr です。\n", CStatus::Kind::kBadLine,
        "第2行で読み込みエラーが起きました。", "r です。"},
-      {"UTF-16", std::string("\xFF\xFEr\0 \0a\0 \0b\0\n\0", 14), CStatus::Kind::kBadLineInUnknownEncoding,
-       "第1行で読み込みエラーが起きました。ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。",
-       "��r� �a� �b�"},
+      {"no encoding reads it", "R \x82\xA0\xFF x\n", CStatus::Kind::kBadLineInUnknownEncoding,
+       "第1行で読み込みエラーが起きました。ファイルの文字コードが Shift_JIS、EUC-JP、UTF-8、UTF-16 のどれでもないのかもしれません。",
+       "R あ� x"},
+      {"an EUC-JP file with a mistake", "r \xA4\xDE\xA4\xB9 x\nR \xA4\xCF y\n", CStatus::Kind::kBadLine,
+       "第2行で読み込みエラーが起きました。", "R は y"},
   };
   for (const auto& c : cases) {
     const std::string path = dir.Write("bad.mode", c.file);

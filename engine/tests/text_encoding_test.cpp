@@ -172,7 +172,12 @@ TEST(EncodingNamed, KnowsTheNamesInAnyCase) {
   EXPECT_EQ(EncodingNamed("UTF-8"), kUtf8);
   EXPECT_EQ(EncodingNamed("utf8"), kUtf8);
   EXPECT_EQ(EncodingNamed("auto"), std::nullopt);
-  EXPECT_EQ(EncodingNamed("euc-jp"), std::nullopt);
+  EXPECT_EQ(EncodingNamed("EUC-JP"), CTextEncoding::kEucJp);
+  EXPECT_EQ(EncodingNamed("eucjp"), CTextEncoding::kEucJp);
+  EXPECT_EQ(EncodingNamed("utf-16"), CTextEncoding::kUtf16Le);
+  EXPECT_EQ(EncodingNamed("UTF-16LE"), CTextEncoding::kUtf16Le);
+  EXPECT_EQ(EncodingNamed("utf-16be"), CTextEncoding::kUtf16Be);
+  EXPECT_EQ(EncodingNamed("euc"), std::nullopt);
   EXPECT_EQ(EncodingInfo(kCp932).displayName, "Shift_JIS");
   EXPECT_EQ(EncodingInfo(kUtf8).displayName, "UTF-8");
 }

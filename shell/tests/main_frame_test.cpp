@@ -107,6 +107,9 @@ const MenuShown kMenus[] = {
          {"自動判別", "", "ﾌｧｲﾙの文字コードを自動で判別して開き直す", "自動判別"},
          {"Shift_JIS", "", "ﾌｧｲﾙを Shift_JIS として開き直す", "Shift_JIS"},
          {"UTF-8", "", "ﾌｧｲﾙを UTF-8 として開き直す", "UTF-8"},
+         {"EUC-JP", "", "ﾌｧｲﾙを EUC-JP として開き直す", "EUC-JP"},
+         {"UTF-16LE", "", "ﾌｧｲﾙを UTF-16 (ﾘﾄﾙｴﾝﾃﾞｨｱﾝ) として開き直す", "UTF-16LE"},
+         {"UTF-16BE", "", "ﾌｧｲﾙを UTF-16 (ﾋﾞｯｸﾞｴﾝﾃﾞｨｱﾝ) として開き直す", "UTF-16BE"},
      }},
     {"設定(&S)",
      {
@@ -358,13 +361,13 @@ class MainFrameTest : public QObject {
   void theEncodingSubmenuIsOneChoice() {
     CMainFrame frame;
     const QList<QAction*> items = AllMenus(frame)[3]->actions();
-    QCOMPARE(items.size(), qsizetype{3});
+    QCOMPARE(items.size(), qsizetype{6});
     for (qsizetype i = 0; i < items.size(); ++i) {
       QVERIFY(items[i]->isCheckable());
       QCOMPARE(items[i]->isChecked(), i == 0);  // 自動判別
     }
     items[2]->trigger();
-    QVERIFY(items[2]->isChecked() && !items[0]->isChecked() && !items[1]->isChecked());
+    for (qsizetype i = 0; i < items.size(); ++i) QCOMPARE(items[i]->isChecked(), i == 2);
   }
 
   void theToolBarHasItsButtonsInOrderAndDocksAnywhere() {
