@@ -25,8 +25,10 @@
 #include <vector>
 
 #include "engine/cp932.h"
+#include "engine/euc_jp.h"
 #include "engine/mode_conversion.h"
 #include "engine/text_encoding.h"
+#include "engine/utf16.h"
 #include "engine/utf8.h"
 #include "fuzz/fuzz_support.h"
 #include "pass/progress_sink.h"
@@ -103,9 +105,15 @@ void CheckUtf8Scan(std::string_view text, bool valid, bool anyHigh) {
 }
 
 void CheckDetection(std::string_view text, bool valid, bool anyHigh) {
-  const bool utf8 = text.starts_with(kUtf8ByteOrderMark) || (valid && anyHigh);
-  const CTextEncoding expected = utf8 ? CTextEncoding::kUtf8 : CTextEncoding::kCp932;
-  if (DetectEncoding(text) != expected) fuzz_support::Fail("detection", utf8 ? "UTF-8" : "CP932", std::string(text));
+  // A UTF-16 byte-order mark first; then UTF-8 as before; anything else is
+  // CP932, or EUC-JP where it is valid EUC-JP.
+  const bool utf16 = text.starts_with(kUtf16LeByteOrderMark) || text.starts_with(kUtf16BeByteOrderMark);
+  const bool utf8 = !utf16 && (text.starts_with(kUtf8ByteOrderMark) || (valid && anyHigh));
+  const CTextEncoding detected = DetectEncoding(text);
+  const bool right = utf16  ? IsUtf16(detected)
+                     : utf8 ? detected == CTextEncoding::kUtf8
+                            : detected == CTextEncoding::kCp932 || (detected == CTextEncoding::kEucJp && IsEucJpText(text));
+  if (!right) fuzz_support::Fail("detection", utf16 ? "UTF-16" : utf8 ? "UTF-8" : "CP932 or EUC-JP", std::string(text));
   if (IsValidText(text, CTextEncoding::kUtf8) != valid) {
     fuzz_support::Fail("IsValidText for UTF-8", valid ? "valid" : "not valid", std::string(text));
   }
