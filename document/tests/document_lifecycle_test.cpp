@@ -577,6 +577,77 @@ TEST_F(Lifecycle, TheSizeLimitZeroBytesAndEmptyFiles) {
   }
 }
 
+// Each encoding is shown as itself and rewritten with the mode written in
+// it, and Save As writes its own bytes: what no rule touched byte for byte,
+// UTF-16 with its byte-order mark and byte order.
+TEST_F(Lifecycle, EachEncodingIsRewrittenAndSavedInItsOwnBytes) {
+  UseDeterministicMode();
+  const std::string text = "い\r\nあ。";
+  const std::string rewritten = "い\r\nあ（笑）。";
+  const struct {
+    const char* codec;
+    std::string mark;
+    CTextEncoding shown;
+  } cases[] = {
+      {"CP932", "", CTextEncoding::kCp932},
+      {"UTF-8", "", CTextEncoding::kUtf8},
+      {"EUC-JP-MS", "", CTextEncoding::kEucJp},
+      {"UTF-16LE", "\xFF\xFE", CTextEncoding::kUtf16Le},
+      {"UTF-16BE", "\xFE\xFF", CTextEncoding::kUtf16Be},
+  };
+  ASSERT_TRUE(Start());
+  for (const auto& c : cases) {
+    const std::string path = dir.Write("in.txt", c.mark + testing_cp932::Convert(text, "UTF-8", c.codec));
+    ASSERT_TRUE(manager->FileOpen(path)) << c.codec;
+    EXPECT_EQ(document->GetEncoding(), c.shown) << c.codec;
+    EXPECT_EQ(view.encoding, c.shown) << c.codec;
+    const std::string saved = (dir.Path() / "saved.txt").string();
+    ASSERT_TRUE(manager->FileSaveAs(saved)) << c.codec;
+    EXPECT_EQ(CTempDir::Read(saved), c.mark + testing_cp932::Convert(rewritten, "UTF-8", c.codec)) << c.codec;
+    EXPECT_EQ(window.statusNote, "") << c.codec;
+  }
+}
+
+// Told in the status bar, with no message: the view ends at a zero byte,
+// or no encoding reads the file (shown as Shift_JIS); the next file that is
+// neither clears the note.
+TEST_F(Lifecycle, AFileCutAtAZeroByteOrInNoEncodingIsSaidInTheStatusBar) {
+  const struct {
+    std::string content;
+    std::string note;
+  } cases[] = {
+      {std::string("ab\0cd", 5), "ゼロのバイトの手前までを表示しています（3 バイト目）"},
+      {std::string("\xFF\xFE" "a\0\0\0b\0", 8), "ゼロのバイトの手前までを表示しています（5 バイト目）"},
+      {"abc\xFF", "文字コードを判別できませんでした"},
+      {std::string("a\xFF\0", 3), "ゼロのバイトの手前までを表示しています（3 バイト目）　文字コードを判別できませんでした"},
+      {"plain", ""},
+  };
+  ASSERT_TRUE(Start());
+  int number = 0;
+  for (const auto& c : cases) {
+    Take();
+    ASSERT_TRUE(manager->FileOpen(dir.Write(std::to_string(++number) + ".txt", c.content)));
+    EXPECT_EQ(window.statusNote, c.note) << c.content;
+    for (const std::string& event : Take()) EXPECT_FALSE(event.starts_with("message")) << event;
+  }
+  EXPECT_EQ(document->GetEncoding(), CTextEncoding::kCp932);
+}
+
+TEST_F(Lifecycle, AUtf16FileWithAUnitThatIsNoCharacterIsRefusedAndNothingIsLost) {
+  UseDeterministicMode();
+  const std::string good = dir.Write("good.txt", Sjis("あ。"));
+  const std::string bad = dir.Write("bad.txt", std::string("\xFF\xFE" "a\0\x3D\xD8" "b\0", 8));
+  ASSERT_TRUE(Start(good));
+  Take();
+  EXPECT_FALSE(manager->FileOpen(bad));
+  EXPECT_EQ(Take(), (Events{"message " + bad +
+                            " は UTF-16 として読めません（5 バイト目が文字になりません: "
+                            "対のないサロゲートか、半端なバイトです）。"}));
+  EXPECT_EQ(view.text, Sjis("あ（笑）。"));
+  EXPECT_EQ(document->GetPathName(), good);
+  EXPECT_EQ(document->GetEncoding(), CTextEncoding::kCp932);
+}
+
 // Far more than a screen and far less than the limit: every line is
 // rewritten, and Save As writes every one of them.
 TEST_F(Lifecycle, ALongFileOpensWholeAndSaveAsWritesItAllRewritten) {
