@@ -122,7 +122,8 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
         } else if (const auto encoding = EncodingNamed(optarg)) {
           options.encoding = *encoding;
         } else {
-          error = "文字コード '" + std::string(optarg) + "' は auto, cp932, utf-8 のどれかで指定してください。";
+          error = "文字コード '" + std::string(optarg) +
+                  "' は auto, cp932, utf-8, euc-jp, utf-16, utf-16le, utf-16be のどれかで指定してください。";
           return std::nullopt;
         }
         break;
@@ -164,17 +165,21 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
 const char* QuipUsage() {
   return "使い方: quip [オプション] [ファイル]\n"
          "ファイル（省略したとき、または \"-\" のときは標準入力）の文章をモードの規則で\n"
-         "書き換えて、標準出力に書き出します。文章は Shift_JIS (CP932) か UTF-8 の\n"
-         "バイト列のまま読み書きし、文字コードも改行も変えません。\n"
+         "書き換えて、標準出力に書き出します。文章は Shift_JIS (CP932)、UTF-8、EUC-JP の\n"
+         "バイト列のまま読み書きし、文字コードも改行も変えません。UTF-16 は UTF-8 にして\n"
+         "書き換え、同じバイト順と BOM の UTF-16 に戻して書き出します。\n"
          "\n"
          "  -l, --level N          頻度レベル 0～4 (0: 5%, 1: 25%, 2: 50%, 3: 75%, 4: 100%)。\n"
          "                         既定は 2\n"
          "  -m, --mode FILE        モードファイルを読み込む。\"????\" は組み込みモード\n"
          "                         「変わらぬ笑顔」で、これが既定。モードファイルの\n"
          "                         文字コードは自動で判別し、文章の文字コードに合わせる\n"
-         "  -e, --encoding CODE    文章の文字コード: auto (既定: UTF-8 の BOM で始まるか\n"
-         "                         正しい UTF-8 なら UTF-8、それ以外は Shift_JIS)、\n"
-         "                         cp932 (Shift_JIS)、utf-8\n"
+         "  -e, --encoding CODE    文章の文字コード: auto (既定: UTF-16 の BOM で始まれば\n"
+         "                         UTF-16、UTF-8 の BOM で始まるか正しい UTF-8 なら\n"
+         "                         UTF-8、EUC-JP でしかないか EUC-JP らしければ EUC-JP、\n"
+         "                         それ以外は Shift_JIS)、cp932 (Shift_JIS)、utf-8、\n"
+         "                         euc-jp、utf-16 (utf-16le)、utf-16be。UTF-16 は BOM が\n"
+         "                         あればそのバイト順で読む\n"
          "  -t, --strip-tags       書き換えた後で HTML のタグを取り除く\n"
          "  -c, --strip-comments   書き換えた後で C/C++ のコメントを取り除く (タグの後)\n"
          "  -s, --seed N           乱数の種 (0～4294967295)。同じ種なら同じ結果になる。\n"

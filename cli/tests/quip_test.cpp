@@ -111,7 +111,8 @@ TEST_F(QuipCli, UsageErrorsExitWith2AndWriteNothing) {
       {"-s -1", "quip: 乱数の種 '-1' は 0 から 4294967295 の整数で指定してください。\n"},
       {"-s 12x", "quip: 乱数の種 '12x' は 0 から 4294967295 の整数で指定してください。\n"},
       {"a b", "quip: 入力ファイルは一つだけ指定できます: 'b'\n"},
-      {"-e latin1", "quip: 文字コード 'latin1' は auto, cp932, utf-8 のどれかで指定してください。\n"},
+      {"-e latin1",
+       "quip: 文字コード 'latin1' は auto, cp932, utf-8, euc-jp, utf-16, utf-16le, utf-16be のどれかで指定してください。\n"},
       {"--encoding", "quip: オプション '--encoding' には値が必要です。\n"},
   };
   for (const auto& c : cases) {
@@ -199,6 +200,60 @@ TEST_F(QuipCli, TheTextsEncodingIsDetectedOrChosenAndTheModeFollowsIt) {
     EXPECT_EQ(run.err, "") << c.args;
     EXPECT_EQ(run.out, c.output) << c.args;
   }
+}
+
+// Every name of -e, and detection, on the same text in each encoding: the
+// text is rewritten in its own bytes, UTF-16 written back with its mark.
+TEST_F(QuipCli, EachEncodingIsReadAndWrittenInItsOwnBytesByEveryName) {
+  const std::string text = "今日は晴れです。\n";
+  const std::string rewritten = "今日は晴れではありません。\n";
+  const struct {
+    const char* codec;
+    std::string mark;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"CP932", "", {"auto", "cp932", "shift_jis", "SJIS", "windows-31j"}},
+      {"UTF-8", "", {"auto", "utf-8", "UTF8"}},
+      {"EUC-JP-MS", "", {"auto", "euc-jp", "eucjp", "EUC-JP"}},
+      {"UTF-16LE", "\xFF\xFE", {"auto", "utf-16", "utf-16le", "UTF-16LE", "utf-16be"}},  // the mark decides
+      {"UTF-16BE", "\xFE\xFF", {"auto", "utf-16be", "utf-16"}},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& name : c.names) {
+      const Outcome run = RunQuip("-l 4 -e " + name, c.mark + testing_cp932::Convert(text, "UTF-8", c.codec));
+      EXPECT_EQ(run.status, 0) << c.codec << " " << name;
+      EXPECT_EQ(run.err, "") << c.codec << " " << name;
+      EXPECT_EQ(run.out, c.mark + testing_cp932::Convert(rewritten, "UTF-8", c.codec)) << c.codec << " " << name;
+    }
+  }
+  // UTF-16 without a mark, in the byte order named; zero units and all.
+  const std::string be = testing_cp932::Convert(std::string("です。\0です。", 19), "UTF-8", "UTF-16BE");
+  const Outcome unmarked = RunQuip("-l 4 -e utf-16be -o out.txt", be);
+  EXPECT_EQ(unmarked.status, 0);
+  EXPECT_EQ(CTempDir::Read(dir.Path() / "out.txt"),
+            testing_cp932::Convert(std::string("ではありません。\0ではありません。", 49), "UTF-8", "UTF-16BE"));
+}
+
+TEST_F(QuipCli, ATextNoEncodingReadsIsSaidAndRewrittenAsShiftJis) {
+  const std::string text = Sjis("です。") + "\xFF";
+  dir.Write("in.txt", text);
+  const Outcome detected = RunQuip("-l 4 in.txt");
+  EXPECT_EQ(detected.status, 0);
+  EXPECT_EQ(detected.err, "quip: in.txt: 文字コードを判別できませんでした\n");
+  EXPECT_EQ(detected.out, Sjis("ではありません。") + "\xFF");
+  const Outcome chosen = RunQuip("-l 4 -e cp932", text);
+  EXPECT_EQ(chosen.err, "");
+  EXPECT_EQ(chosen.out, Sjis("ではありません。") + "\xFF");
+}
+
+TEST_F(QuipCli, Utf16WithAUnitThatIsNoCharacterIsRefusedAndNothingWritten) {
+  dir.Write("bad.txt", std::string("\xFF\xFE" "a\0\x00\xDC", 6));
+  const Outcome run = RunQuip("bad.txt -o out.txt");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "quip: 'bad.txt' は UTF-16 として読めません（5 バイト目が文字になりません: "
+            "対のないサロゲートか、半端なバイトです）。\n");
+  EXPECT_FALSE(fs::exists(dir.Path() / "out.txt"));
 }
 
 TEST_F(QuipCli, AUtf8ModeFileWorksOnBothKindsOfTextLeavingOutWhatCp932Lacks) {
