@@ -1,6 +1,7 @@
 // UTF-8 beside CP932: the pass with the built-in mode written in UTF-8 over
 // the prose of BM_TransformBuiltInMode in UTF-8, and the detection of a
-// text's encoding over 64 MiB, beside the pass over the same 64 MiB. Compare
+// text's encoding over 64 MiB (UTF-8, Shift_JIS, EUC-JP), beside the pass
+// over the same 64 MiB. Compare
 // the Time columns: the prose is the same, its bytes half as many again.
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,11 @@ const std::string& Utf8Prose64MiB() {
   return text;
 }
 
+// Levels 0, 2 and 4, each copy of the text timed by hand.
+void AtLevels(benchmark::internal::Benchmark* levels) {
+  levels->ArgName("level")->Arg(0)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 void BM_TransformUtf8BuiltInMode(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   CNoProgress progress;
@@ -34,13 +40,20 @@ void BM_TransformUtf8BuiltInMode(benchmark::State& state) {
     TransformText(text, BuiltInModeInUtf8(), level, false, false, progress, 20240501u);
   });
 }
-BENCHMARK(BM_TransformUtf8BuiltInMode)
-    ->ArgName("level")
-    ->Arg(0)
-    ->Arg(2)
-    ->Arg(4)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransformUtf8BuiltInMode)->Apply(AtLevels);
+
+// EUC-JP, where the walk also tells where characters begin.
+void BM_TransformEucJpBuiltInMode(benchmark::State& state) {
+  static const CMode mode = ConvertMode(CMode(), CTextEncoding::kEucJp).mode;
+  static const std::string prose =
+      ConvertText(JapaneseProse(), CTextEncoding::kCp932, CTextEncoding::kEucJp).value_or(std::string());
+  const int level = static_cast<int>(state.range(0));
+  CNoProgress progress;
+  TimeOnFreshCopies(state, prose, [&](std::string& text) {
+    TransformText(text, mode, level, false, false, progress, 20240501u);
+  });
+}
+BENCHMARK(BM_TransformEucJpBuiltInMode)->Apply(AtLevels);
 
 // Valid UTF-8 is looked at to its end.
 void BM_DetectUtf8_64MiB(benchmark::State& state) {
@@ -49,6 +62,24 @@ void BM_DetectUtf8_64MiB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_DetectUtf8_64MiB)->Unit(benchmark::kMillisecond);
+
+// Shift_JIS prose is looked at to its end as well: it fails the UTF-8 and
+// EUC-JP checks early, and is then checked to be valid Shift_JIS.
+void BM_DetectCp932_64MiB(benchmark::State& state) {
+  static const std::string text = JapaneseProseOfSize(k64MiB);
+  for (auto _ : state) benchmark::DoNotOptimize(DetectEncoding(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_DetectCp932_64MiB)->Unit(benchmark::kMillisecond);
+
+// EUC-JP prose is valid Shift_JIS in part only, and both readings are scored.
+void BM_DetectEucJp_64MiB(benchmark::State& state) {
+  static const std::string text =
+      ConvertText(JapaneseProseOfSize(k64MiB), CTextEncoding::kCp932, CTextEncoding::kEucJp).value_or(std::string());
+  for (auto _ : state) benchmark::DoNotOptimize(DetectEncoding(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_DetectEucJp_64MiB)->Unit(benchmark::kMillisecond);
 
 // The pass the detection comes before, on the same text at the default level.
 void BM_TransformUtf8_64MiB(benchmark::State& state) {

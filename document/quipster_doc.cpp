@@ -322,7 +322,9 @@ CStatus CQuipsterDoc::OnSaveDocument(const std::string& path) {
   std::string_view bytes;
   CDocumentArchive archive = CDocumentArchive::Storing(bytes, path);
   if (CStatus stored = Serialize(archive); !stored.ok()) return stored;
-  return WriteFileSafely(path, bytes);
+  CStatus written = WriteFileSafely(path, bytes);
+  m_strFileBytes = std::string();  // a UTF-16 text written back, no longer needed
+  return written;
 }
 
 bool CQuipsterDoc::OnViewInitialUpdate() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +22,32 @@ constexpr std::size_t Cp932LeadIndex(unsigned char lead) {
 
 char16_t Cp932PairCharacter(unsigned char lead, unsigned char second) {
   return kCp932Pairs[Cp932LeadIndex(lead) * 256 + second];
+}
+
+bool IsCp932Text(std::string_view text) {
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = at + text.size();
+  while (at < end) {
+    if (end - at >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, at, 8);
+      if ((eight & 0x8080808080808080u) == 0) {
+        at += 8;
+        continue;
+      }
+    }
+    const unsigned char byte = *at;
+    if (byte < 0x80) {
+      ++at;
+    } else if (IsCp932LeadByte(byte)) {
+      if (end - at < 2 || Cp932PairCharacter(byte, at[1]) == u'\uFFFD') return false;
+      at += 2;
+    } else {
+      if (Cp932SingleCharacter(byte) == u'\uFFFD') return false;
+      ++at;
+    }
+  }
+  return true;
 }
 
 bool AppendCp932(char32_t character, std::string& bytes) {

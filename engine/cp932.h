@@ -2,6 +2,7 @@
 #define QUIPSTER_ENGINE_CP932_H_
 
 #include <string>
+#include <string_view>
 
 // Code page 932 as the engine knows it: Microsoft's Shift_JIS, with the
 // characters of the C library's CP932 codec (taken from it at build time).
@@ -25,6 +26,12 @@ constexpr char16_t Cp932SingleCharacter(unsigned char byte) {
   if (byte >= 0xA1 && byte <= 0xDF) return static_cast<char16_t>(0xFF61 + (byte - 0xA1));
   return u'\uFFFD';
 }
+
+// Whether every byte of `text` belongs to a character of CP932: ASCII, a
+// half-width katakana, or a pair that stands for a character. Fast enough to
+// run over every text the programs detect the encoding of: ASCII 8 bytes at a
+// time, a pair by one look at the table.
+bool IsCp932Text(std::string_view text);
 
 // Appends the bytes that write `character` in CP932; false, appending
 // nothing, when CP932 has no form for it.

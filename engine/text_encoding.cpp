@@ -99,17 +99,11 @@ CDetectedEncoding DetectTextEncoding(std::string_view text) {
 }
 
 bool IsValidText(std::string_view text, CTextEncoding encoding) {
-  encoding = EncodingInfo(encoding).textEncoding;
-  if (encoding == CTextEncoding::kUtf8) return ScanUtf8(text).valid;
-  if (encoding == CTextEncoding::kEucJp) return IsEucJpText(text);
-  const CEncodingInfo& info = EncodingInfo(encoding);
-  char32_t ignored;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = info.DecodeCharacter(text.substr(at), ignored);
-    if (length == 0) return false;
-    at += length;
+  switch (EncodingInfo(encoding).textEncoding) {
+    case CTextEncoding::kUtf8: return ScanUtf8(text).valid;
+    case CTextEncoding::kEucJp: return IsEucJpText(text);
+    default: return IsCp932Text(text);
   }
-  return true;
 }
 
 std::optional<std::string> ConvertText(std::string_view text, CTextEncoding encoding, CTextEncoding target) {

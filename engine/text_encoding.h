@@ -30,8 +30,8 @@ struct CEncodingInfo {
   std::span<const std::string_view> names;
   // Whether a rule may apply in a document of this encoding only to whole
   // characters. CP932 documents have always been matched byte by byte, a
-  // pattern standing wherever its bytes do; in UTF-8 a rule never cuts a
-  // character, so that a valid text stays valid.
+  // pattern standing wherever its bytes do; in UTF-8 and EUC-JP a rule
+  // never cuts a character, so that a valid text stays valid.
   bool wholeCharactersOnly;
   // Whether a pattern of whole characters can still stand in the middle of
   // one, so that the walk must tell where characters begin: in EUC-JP a

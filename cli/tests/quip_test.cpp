@@ -226,6 +226,14 @@ TEST_F(QuipCli, EachEncodingIsReadAndWrittenInItsOwnBytesByEveryName) {
       EXPECT_EQ(run.out, c.mark + testing_cp932::Convert(rewritten, "UTF-8", c.codec)) << c.codec << " " << name;
     }
   }
+  // A seed gives what it gives on the UTF-8 form, the mark included.
+  const std::string sample = Sample();
+  const std::string prose = sample.substr(0, sample.rfind('\n', 400) + 1);
+  const std::string utf8 = "\uFEFF" + testing_cp932::Convert(prose, "CP932", "UTF-8");
+  const Outcome seeded = RunQuip("-s 7", testing_cp932::Convert(utf8, "UTF-8", "UTF-16LE"));
+  EXPECT_EQ(seeded.out, testing_cp932::Convert(ExpectedIn(CTextEncoding::kUtf8, utf8, 7, 2), "UTF-8", "UTF-16LE"));
+  EXPECT_NE(seeded.out, testing_cp932::Convert(utf8, "UTF-8", "UTF-16LE")) << "rewritten at all";
+
   // UTF-16 without a mark, in the byte order named; zero units and all.
   const std::string be = testing_cp932::Convert(std::string("です。\0です。", 19), "UTF-8", "UTF-16BE");
   const Outcome unmarked = RunQuip("-l 4 -e utf-16be -o out.txt", be);

@@ -165,6 +165,32 @@ TEST(ConvertText, RefusesBytesThatAreNoCharacterAndWritesTheRest) {
   for (const auto& c : cases) EXPECT_EQ(ConvertText(c.text, c.from, c.to), c.converted) << c.text;
 }
 
+// Every pair by the table, and the bytes around runs of ASCII, which the
+// check passes over eight at a time.
+TEST(IsValidText, Cp932IsEveryByteInACharacter) {
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
+    for (int second = 0; second <= 0xFF; ++second) {
+      const std::string pair{static_cast<char>(lead), static_cast<char>(second)};
+      const bool character = Cp932PairCharacter(static_cast<unsigned char>(lead), static_cast<unsigned char>(second)) != u'\uFFFD';
+      EXPECT_EQ(IsValidText(pair, kCp932), character) << lead << " " << second;
+    }
+  }
+  const std::string eight(8, 'a');
+  const struct {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {eight + eight, true},
+      {eight + "\x80", false},
+      {eight + eight + "\xA0" + eight, false},
+      {std::string(7, 'a') + "\x82", false},  // a lead byte at the end
+      {std::string(7, 'a') + "\x82\xA0" + eight + "\xB1", true},
+      {eight + "\xFD", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidText(c.text, kCp932), c.valid) << c.text;
+}
+
 TEST(EncodingNamed, KnowsTheNamesInAnyCase) {
   EXPECT_EQ(EncodingNamed("cp932"), kCp932);
   EXPECT_EQ(EncodingNamed("Shift_JIS"), kCp932);
