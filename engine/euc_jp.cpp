@@ -83,16 +83,6 @@ bool AppendRowCell(unsigned lead, unsigned second, std::string& bytes) {
 
 }  // namespace
 
-std::size_t EucJpCharacterLength(std::string_view rest) {
-  if (rest.empty()) return 0;
-  const unsigned char first = At(rest, 0);
-  if (first < 0x80 || rest.size() < 2) return 1;
-  const unsigned char second = At(rest, 1);
-  if (first == kSingleShift2) return IsHalfWidthKatakana(second) ? 2 : 1;
-  if (first == kSingleShift3) return rest.size() >= 3 && IsJisByte(second) && IsJisByte(At(rest, 2)) ? 3 : 1;
-  return IsJisByte(first) && IsJisByte(second) ? 2 : 1;
-}
-
 std::size_t DecodeEucJpCharacter(std::string_view rest, char32_t& character) {
   if (rest.empty()) return 0;
   const unsigned char first = At(rest, 0);

@@ -17,8 +17,17 @@
 // The length of the character that `rest` begins with, by its bytes alone:
 // 1 to 3, never 0 for a text that is not empty; a byte that begins no
 // character counts as one. A space or any ASCII byte is always a character
-// of its own.
-std::size_t EucJpCharacterLength(std::string_view rest);
+// of its own. Inline, for the walk that steps through a whole text with it.
+inline std::size_t EucJpCharacterLength(std::string_view rest) {
+  constexpr auto jis = [](unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; };
+  if (rest.empty()) return 0;
+  const auto first = static_cast<unsigned char>(rest[0]);
+  if (first < 0x80 || rest.size() < 2) return 1;
+  const auto second = static_cast<unsigned char>(rest[1]);
+  if (first == 0x8E) return second >= 0xA1 && second <= 0xDF ? 2 : 1;  // half-width katakana
+  if (first == 0x8F) return rest.size() >= 3 && jis(second) && jis(static_cast<unsigned char>(rest[2])) ? 3 : 1;
+  return jis(first) && jis(second) ? 2 : 1;
+}
 
 // The character `rest` begins with, strictly: its length and code point, or
 // 0 when the bytes begin with no character that has one (JIS X 0212, a cell

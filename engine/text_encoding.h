@@ -1,11 +1,14 @@
 #ifndef QUIPSTER_ENGINE_TEXT_ENCODING_H_
 #define QUIPSTER_ENGINE_TEXT_ENCODING_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "engine/euc_jp.h"
 
 // The encodings a text can be in. The engine works on bytes whatever the
 // encoding; an encoding says only where characters begin and end, how a
@@ -70,17 +73,28 @@ std::optional<CTextEncoding> EncodingNamed(std::string_view name);
 class CCharacterStarts {
  public:
   CCharacterStarts(std::string_view text, CTextEncoding encoding)
-      : m_text(text), m_CharacterLength(EncodingInfo(encoding).CharacterLength) {}
+      : m_text(text),
+        m_CharacterLength(EncodingInfo(encoding).CharacterLength),
+        m_bEucJp(encoding == CTextEncoding::kEucJp) {}
 
   // Whether `at`, no less than any position asked before, begins one.
   bool IsStart(std::size_t at) {
-    while (m_nNext < at && m_nNext < m_text.size()) m_nNext += m_CharacterLength(m_text.substr(m_nNext));
+    const std::size_t end = std::min(at, m_text.size());
+    // EUC-JP, the encoding that needs this, steps inline.
+    if (m_bEucJp) {
+      while (m_nNext < end) m_nNext += EucJpCharacterLength(Rest());
+    } else {
+      while (m_nNext < end) m_nNext += m_CharacterLength(Rest());
+    }
     return m_nNext == at || at >= m_text.size();
   }
 
  private:
+  std::string_view Rest() const { return {m_text.data() + m_nNext, m_text.size() - m_nNext}; }
+
   std::string_view m_text;
   std::size_t (*m_CharacterLength)(std::string_view rest);
+  bool m_bEucJp;
   std::size_t m_nNext = 0;
 };
 
