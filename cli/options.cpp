@@ -9,6 +9,9 @@
 
 namespace {
 
+// The value getopt_long returns for the long options without a short one.
+constexpr int kCheckOption = 0x100;
+
 const option kLongOptions[] = {
     {"level", required_argument, nullptr, 'l'},
     {"mode", required_argument, nullptr, 'm'},
@@ -19,6 +22,7 @@ const option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
+    {"check", no_argument, nullptr, kCheckOption},
     {nullptr, 0, nullptr, 0},
 };
 constexpr const char* kShortOptions = ":l:m:tcs:e:o:hV";
@@ -90,6 +94,16 @@ std::string RefusedOption(char** argv) {
   return std::string("-") + static_cast<char>(optopt);
 }
 
+// The operands of --check, every one a mode file; at least one.
+std::optional<CQuipOptions> CheckOperands(int argc, char** argv, CQuipOptions& options, std::string& error) {
+  options.modeFiles.assign(argv + optind, argv + argc);
+  if (options.modeFiles.empty()) {
+    error = "--check には調べるモードファイルを指定してください。";
+    return std::nullopt;
+  }
+  return options;
+}
+
 }  // namespace
 
 std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string& error) {
@@ -138,6 +152,7 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
         break;
       case 'h': options.action = CQuipOptions::Action::kHelp; return options;
       case 'V': options.action = CQuipOptions::Action::kVersion; return options;
+      case kCheckOption: options.action = CQuipOptions::Action::kCheck; break;
       case ':':
         error = "オプション '" + RefusedOption(argv) + "' には値が必要です。";
         return std::nullopt;
@@ -150,6 +165,7 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
         return std::nullopt;
     }
   }
+  if (options.action == CQuipOptions::Action::kCheck) return CheckOperands(argc, argv, options, error);
   if (optind < argc) {
     const std::string operand = argv[optind++];
     if (operand != "-") options.input = operand;
@@ -163,6 +179,7 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
 
 const char* QuipUsage() {
   return "使い方: quip [オプション] [ファイル]\n"
+         "        quip --check [-e CODE] モードファイル...\n"
          "ファイル（省略したとき、または \"-\" のときは標準入力）の文章をモードの規則で\n"
          "書き換えて、標準出力に書き出します。文章は Shift_JIS (CP932) か UTF-8 の\n"
          "バイト列のまま読み書きし、文字コードも改行も変えません。\n"
@@ -183,8 +200,12 @@ const char* QuipUsage() {
          "                         FILE は書き終えてから置き換えるので、途中で失敗しても\n"
          "                         元のまま残る (ほかにハードリンクがあるときなどは\n"
          "                         その場で書き直す)\n"
+         "      --check            文章は読まずに、モードファイルを調べて問題を一行ずつ示す:\n"
+         "                         読み込みの止まる行、働くことのない規則、文章の文字コード\n"
+         "                         で使えない規則 (-e で指定した文字コード、既定は両方)\n"
          "  -h, --help             この説明を表示して終了する\n"
          "  -V, --version          版を表示して終了する\n"
          "\n"
-         "終了コード: 0 成功、1 入力または出力のエラー、2 使い方またはモードファイルの誤り\n";
+         "終了コード: 0 成功、1 入力または出力のエラー、2 使い方またはモードファイルの誤り\n"
+         "(--check では、どれかのモードファイルが読み込めないとき、または開けないとき 2)\n";
 }

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "cli/check.h"
 #include "cli/message_charset.h"
 #include "cli/options.h"
 #include "cli/reasons.h"
@@ -198,10 +199,14 @@ int main(int argc, char** argv) {
   switch (options->action) {
     case CQuipOptions::Action::kHelp: return Show(Charset().ForTerminal(QuipUsage()));
     case CQuipOptions::Action::kVersion: return Show("quip " QUIPSTER_VERSION "\n");
+    case CQuipOptions::Action::kCheck:
     case CQuipOptions::Action::kTransform:
       break;
   }
   try {
+    if (options->action == CQuipOptions::Action::kCheck) {
+      return RunCheck(options->modeFiles, options->encoding, Charset(), Say);
+    }
     return Transform(*options);
   } catch (const std::bad_alloc&) {
     return Fail(CQuipStep::kRunning, CStatus::OutOfMemory(), CQuipFiles{});

@@ -43,6 +43,8 @@ expect() {
 
 expect "quip --le" "--level= (-o nospace)"
 expect "quip --strip" "--strip-comments --strip-tags"
+expect "quip --ch" "--check"
+expect "quip --check k" "kansai.mode (-o filenames)"
 expect "quip -l " "0 1 2 3 4"
 expect "quip --level=3" "3"
 expect "quip -e " "auto cp932 utf-8"

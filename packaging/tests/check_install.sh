@@ -23,6 +23,10 @@ expected=(
   share/man/man1/quip.1.gz
   share/man/man5/quipster-mode.5.gz
   share/quipster/kansai.mode
+  share/quipster/neko.mode
+  share/quipster/ojousama.mode
+  share/quipster/robot.mode
+  share/quipster/samurai.mode
   share/quipster/nikki.txt
   share/quipster/sample.txt
 )
