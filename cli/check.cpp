@@ -18,7 +18,9 @@ std::string Error(const std::string& reason) { return "エラー: " + reason + "
 
 std::string Warning(const std::string& reason) { return "警告: " + reason + "。"; }
 
-std::string Quoted(const std::string& bytes, CTextEncoding encoding) { return "「" + ShownLine(bytes, encoding) + "」"; }
+std::string Quoted(const std::string& bytes, CTextEncoding encoding) {
+  return "「" + ShownLine(bytes, encoding) + "」";
+}
 
 std::string LineNumber(int line) { return "第" + std::to_string(line) + "行"; }
 
@@ -33,7 +35,8 @@ std::string ErrorText(const CModeFinding& finding, CTextEncoding encoding) {
     case Kind::kLeadingSpace: return Error("行が空白で始まっています (行の最初の文字は種類の文字です)");
     case Kind::kNotAKind:
       return Error("行の最初の文字" + Quoted(finding.detail, encoding) + "は種類の文字ではありません" + kKindLetters);
-    case Kind::kNoSeparator: return Error("種類の文字の後に何もありません (区切りの空白、パターン、空白、テキストと続けます)");
+    case Kind::kNoSeparator:
+      return Error("種類の文字の後に何もありません (区切りの空白、パターン、空白、テキストと続けます)");
     case Kind::kEmptyPattern: return Error("パターンがありません");
     case Kind::kNoSpaceAfterPattern:
       return Error("パターンの後に空白がありません (テキストが空でも、d の行でも、空白は省けません)");
@@ -81,8 +84,8 @@ std::vector<std::string> CheckReportLines(const std::string& path, const CModeCh
   return lines;
 }
 
-int RunCheck(const std::vector<std::string>& paths, std::optional<CTextEncoding> target,
-             const CMessageCharset& charset, const std::function<void(const std::string&)>& sayError) {
+int RunCheck(const std::vector<std::string>& paths, std::optional<CTextEncoding> target, const CMessageCharset& charset,
+             const std::function<void(const std::string&)>& sayError) {
   int status = 0;
   for (const std::string& path : paths) {
     CModeCheck check;

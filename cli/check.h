@@ -34,7 +34,7 @@ std::vector<std::string> CheckReportLines(const std::string& path, const CModeCh
 // checked all the same. Returns the exit status: 0 when every file loads, 2
 // when one does not or cannot be read, 1 when standard output cannot be
 // written.
-int RunCheck(const std::vector<std::string>& paths, std::optional<CTextEncoding> target,
-             const CMessageCharset& charset, const std::function<void(const std::string&)>& sayError);
+int RunCheck(const std::vector<std::string>& paths, std::optional<CTextEncoding> target, const CMessageCharset& charset,
+             const std::function<void(const std::string&)>& sayError);
 
 #endif  // QUIPSTER_CLI_CHECK_H_

@@ -79,7 +79,8 @@ void AddUnreachableRules(const std::vector<CModeRule>& rules, std::vector<CModeF
     const std::size_t earliest = chain.empty() ? kNone : chain.back().earliestEnding;
     if (earliest < index) {
       const CModeRule& earlier = rules[earliest];
-      findings.push_back({rule.GetLines().front(), Kind::kUnreachable, earlier.GetPattern(), earlier.GetLines().front()});
+      findings.push_back(
+          {rule.GetLines().front(), Kind::kUnreachable, earlier.GetPattern(), earlier.GetLines().front()});
     }
     chain.push_back({rule.GetPattern(), AlwaysEndsSearch(rule) ? std::min(earliest, index) : earliest});
   }

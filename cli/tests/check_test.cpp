@@ -1,12 +1,9 @@
 // quip --check run as a person runs it, on mode files written for each case,
 // and on the modes that ship with the program.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "pass/progress_sink.h"
 #include "pass/transform_text.h"
 #include "testing/cp932.h"
+#include "testing/shell_run.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -23,20 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing_cp932::Sjis;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 // Runs `quip ARGS` in `dir` under the C locale, whose messages go out as
 // UTF-8, its standard output to the file `output`.
-Outcome RunQuip(const CTempDir& dir, const std::string& args, const std::string& output = ".stdout") {
-  const std::string command = "cd '" + dir.Path().string() + "' && LC_ALL=C '" QUIP_PROGRAM "' " + args + " >" +
-                              output + " 2>.stderr </dev/null";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, CTempDir::Read(dir.Path() / ".stdout"),
-          CTempDir::Read(dir.Path() / ".stderr")};
+CShellOutcome RunQuip(const CTempDir& dir, const std::string& args, const std::string& output = ".stdout") {
+  return RunInFolder(dir.Path(), "LC_ALL=C '" QUIP_PROGRAM "' " + args + " >" + output + " 2>.stderr </dev/null");
 }
 
 TEST(QuipCheck, TellsEachProblemOnItsLineAndExitsWith2WhenTheFileWouldNotLoad) {
@@ -52,7 +40,7 @@ TEST(QuipCheck, TellsEachProblemOnItsLineAndExitsWith2WhenTheFileWouldNotLoad) {
                              "r ます ますよ\r\n"
                              "r ます。 ません。\r\n") +
                             "r \x82 x\r\n" + Sjis("r 。 ") + "\x82\r\n");
-  const Outcome run = RunQuip(dir, "--check bad.mode");
+  const CShellOutcome run = RunQuip(dir, "--check bad.mode");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
@@ -93,7 +81,7 @@ TEST(QuipCheck, WarningsAloneLeaveTheExitStatus0) {
        "cat.mode: 問題 1 件 (警告 1 件。読み込めます)\n"},
   };
   for (const auto& c : cases) {
-    const Outcome run = RunQuip(dir, c.args);
+    const CShellOutcome run = RunQuip(dir, c.args);
     EXPECT_EQ(run.status, 0) << c.args;
     EXPECT_EQ(run.out, c.out) << c.args;
     EXPECT_EQ(run.err, "") << c.args;
@@ -108,14 +96,14 @@ TEST(QuipCheck, ChecksEveryFileNamedAndNamesEachAsGiven) {
   dir.Write(sjisName, Sjis("n なにわ\nr です。 やで。\n"));
   dir.Write("sub/bad.mode", "r\n");
   dir.Write("good.mode", "r a b\n");
-  const Outcome run = RunQuip(dir, "--check '" + sjisName + "' ./sub/bad.mode missing.mode sub '" + kBuiltIn + "' good.mode");
+  const CShellOutcome run =
+      RunQuip(dir, "--check '" + sjisName + "' ./sub/bad.mode missing.mode sub '" + kBuiltIn + "' good.mode");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, sjisName + ": 問題なし (読み込めます)\n" +
                          "./sub/bad.mode:1: エラー: 種類の文字の後に何もありません (区切りの空白、パターン、空白、"
                          "テキストと続けます)。\n"
                          "./sub/bad.mode: 問題 1 件 (エラー 1 件。第1行で読み込みが止まります)\n" +
-                         kBuiltIn + ": 問題なし (読み込めます)\n" +
-                         "good.mode: 問題なし (読み込めます)\n");
+                         kBuiltIn + ": 問題なし (読み込めます)\n" + "good.mode: 問題なし (読み込めます)\n");
   EXPECT_EQ(run.err,
             "quip: モードファイル 'missing.mode' を開けません: そのようなファイルやディレクトリはありません\n"
             "quip: モードファイル 'sub' を開けません: ディレクトリです\n");
@@ -124,10 +112,10 @@ TEST(QuipCheck, ChecksEveryFileNamedAndNamesEachAsGiven) {
 TEST(QuipCheck, FileThatCannotBeReadAloneExitsWith2AndAFullOutputWith1) {
   CTempDir dir;
   dir.Write("good.mode", "r a b\n");
-  const Outcome missing = RunQuip(dir, "--check missing.mode");
+  const CShellOutcome missing = RunQuip(dir, "--check missing.mode");
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
-  const Outcome full = RunQuip(dir, "--check good.mode", "/dev/full");
+  const CShellOutcome full = RunQuip(dir, "--check good.mode", "/dev/full");
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "quip: 標準出力 に書き込めません: ディスクに空きがありません\n");
 }
@@ -135,16 +123,17 @@ TEST(QuipCheck, FileThatCannotBeReadAloneExitsWith2AndAFullOutputWith1) {
 TEST(QuipCheck, FileInAnotherEncodingIsSaidToBeOne) {
   CTempDir dir;
   dir.Write("utf16.mode", std::string("\xFF\xFEn\0 \0", 6));
-  const Outcome run = RunQuip(dir, "--check utf16.mode");
+  const CShellOutcome run = RunQuip(dir, "--check utf16.mode");
   EXPECT_EQ(run.status, 2);
-  EXPECT_TRUE(run.out.ends_with("utf16.mode: 問題 1 件 (エラー 1 件。第1行で読み込みが止まります)\n"
-                                "utf16.mode: ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。\n"))
+  EXPECT_TRUE(
+      run.out.ends_with("utf16.mode: 問題 1 件 (エラー 1 件。第1行で読み込みが止まります)\n"
+                        "utf16.mode: ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。\n"))
       << run.out;
 }
 
 TEST(QuipCheck, WithoutAModeFileIsAUsageError) {
   CTempDir dir;
-  const Outcome run = RunQuip(dir, "--check");
+  const CShellOutcome run = RunQuip(dir, "--check");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "quip: --check には調べるモードファイルを指定してください。\n"
@@ -169,7 +158,7 @@ TEST(ShippedModes, CheckCleanAndLoadWholeInBothEncodings) {
   const std::string sample = CTempDir::Read(fs::path(QUIPSTER_SAMPLES) / "sample.txt");
   CTempDir dir;
   for (const fs::path& path : modes) {
-    const Outcome run = RunQuip(dir, "--check '" + path.string() + "'");
+    const CShellOutcome run = RunQuip(dir, "--check '" + path.string() + "'");
     EXPECT_EQ(run.status, 0) << path;
     EXPECT_EQ(run.out, path.string() + ": 問題なし (読み込めます)\n");
 

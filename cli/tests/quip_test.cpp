@@ -30,6 +30,7 @@
 #include "testing/pass_cases.h"
 #include "testing/pass_fakes.h"
 #include "testing/pass_model.h"
+#include "testing/shell_run.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -37,11 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_cp932::Sjis;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = CShellOutcome;
 
 class QuipCli : public ::testing::Test {
  protected:
@@ -61,15 +58,7 @@ class QuipCli : public ::testing::Test {
   }
 
   // Runs `command` through the shell in the test's directory.
-  Outcome Run(const std::string& command) {
-    const std::string inFolder = "cd '" + dir.Path().string() + "' && " + command;
-    const int raw = std::system(("sh -c \"" + inFolder + "\"").c_str());
-    Outcome run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = CTempDir::Read(dir.Path() / ".stdout");
-    run.err = CTempDir::Read(dir.Path() / ".stderr");
-    return run;
-  }
+  Outcome Run(const std::string& command) { return RunInFolder(dir.Path(), command); }
 
   static std::string Expected(std::string text, std::uint32_t seed, int level = 2, bool tags = false,
                               bool comments = false, const CMode& mode = CMode()) {

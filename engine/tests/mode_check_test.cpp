@@ -83,8 +83,9 @@ TEST(ModeCheck, ReportsEveryBadLineInOrderAndStopsAtTheFirst) {
   const CModeCheck check = CheckModeText(file, std::nullopt);
   EXPECT_EQ(check.encoding, kCp932);
   EXPECT_FALSE(check.unknownEncoding);
-  const std::vector<Found> expected = {
-      {5, Kind::kUpperCaseKind, "R"}, {6, Kind::kNoSpaceAfterPattern}, {8, Kind::kLeadingSpace}};
+  const std::vector<Found> expected = {{5, Kind::kUpperCaseKind, "R"},
+                                       {6, Kind::kNoSpaceAfterPattern},
+                                       {8, Kind::kLeadingSpace}};
   EXPECT_EQ(FoundIn(check), expected);
   EXPECT_EQ(check.StopLine(), 5);
   EXPECT_FALSE(check.Loads());
@@ -120,17 +121,17 @@ std::vector<Found> UnreachableIn(const std::string& file) {
 TEST(ModeCheck, RuleBehindAnEarlierPrefixNeverFires) {
   const BadLineCase cases[] = {
       {"r ab x\nr abc y\n", {{2, Kind::kUnreachable, "ab@1"}}},
-      {"r abc y\nr ab x\n", {}},                                   // the longer one first: both fire
-      {"d a \nr ab x\n", {{2, Kind::kUnreachable, "a@1"}}},        // a deletion ends the search
-      {"b a \nr ab x\n", {{2, Kind::kUnreachable, "a@1"}}},        // so does an insertion of nothing
-      {"r a \nr ab x\n", {}},                                      // a replacement by nothing does not
-      {"r a \nr a x\nr ab y\n", {}},                               // nor may it, drawn among others
-      {"r a x\nr ab y\nr ab z\nr abc w\n",                         // one finding a rule, at its first line
+      {"r abc y\nr ab x\n", {}},                             // the longer one first: both fire
+      {"d a \nr ab x\n", {{2, Kind::kUnreachable, "a@1"}}},  // a deletion ends the search
+      {"b a \nr ab x\n", {{2, Kind::kUnreachable, "a@1"}}},  // so does an insertion of nothing
+      {"r a \nr ab x\n", {}},                                // a replacement by nothing does not
+      {"r a \nr a x\nr ab y\n", {}},                         // nor may it, drawn among others
+      {"r a x\nr ab y\nr ab z\nr abc w\n",                   // one finding a rule, at its first line
        {{2, Kind::kUnreachable, "a@1"}, {4, Kind::kUnreachable, "a@1"}}},
       {"r a \nr ab x\nr abc y\n", {{3, Kind::kUnreachable, "ab@2"}}},
-      {"r ab x\nr abc y\nr abd z\nr a w\nr b v\n",                 // not next to each other once sorted
+      {"r ab x\nr abc y\nr abd z\nr a w\nr b v\n",  // not next to each other once sorted
        {{2, Kind::kUnreachable, "ab@1"}, {3, Kind::kUnreachable, "ab@1"}}},
-      {"r b x\nr ab y\n", {}},                                     // a suffix is no prefix
+      {"r b x\nr ab y\n", {}},  // a suffix is no prefix
   };
   for (const BadLineCase& c : cases) EXPECT_EQ(UnreachableIn(c.file), c.expected) << c.file;
 }
@@ -185,9 +186,9 @@ struct EncodingCase {
 };
 
 TEST(ModeCheck, RulesAnEncodingCannotHoldAreReportedForIt) {
-  const std::string loneLead = Sjis("r ます。 ません") + "\x82\n";  // a lead byte with nothing after it
-  const std::string cat = "n 猫\nr 猫 にゃ\nr 犬 わん\nr 猫 😺\nd 鳥 🐦\n";   // U+1F63A is not in CP932
-  const std::string withBom = "\xEF\xBB\xBFr a \xFF\n";                   // not UTF-8, read as UTF-8
+  const std::string loneLead = Sjis("r ます。 ません") + "\x82\n";         // a lead byte with nothing after it
+  const std::string cat = "n 猫\nr 猫 にゃ\nr 犬 わん\nr 猫 😺\nd 鳥 🐦\n";  // U+1F63A is not in CP932
+  const std::string withBom = "\xEF\xBB\xBFr a \xFF\n";                    // not UTF-8, read as UTF-8
   const EncodingCase cases[] = {
       {loneLead, std::nullopt, {{1, kUtf8}}},
       {loneLead, kUtf8, {{1, kUtf8}}},
