@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <numeric>
 
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
@@ -64,25 +63,28 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // patterns that are its prefixes; each entry keeps the earliest rule among
 // it and those below it that always ends the search.
 void AddUnreachableRules(const std::vector<CModeRule>& rules, std::vector<CModeFinding>& findings) {
-  std::vector<std::size_t> order(rules.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(),
-            [&rules](std::size_t a, std::size_t b) { return rules[a].GetPattern() < rules[b].GetPattern(); });
+  struct CPattern {
+    std::string_view pattern;
+    std::size_t rule;
+  };
+  std::vector<CPattern> sorted;
+  sorted.reserve(rules.size());
+  for (std::size_t index = 0; index < rules.size(); ++index) sorted.push_back({rules[index].GetPattern(), index});
+  std::sort(sorted.begin(), sorted.end(), [](const CPattern& a, const CPattern& b) { return a.pattern < b.pattern; });
   struct CPrefix {
     std::string_view pattern;
     std::size_t earliestEnding;  // a rule's index, or kNone
   };
   std::vector<CPrefix> chain;
-  for (const std::size_t index : order) {
-    const CModeRule& rule = rules[index];
-    while (!chain.empty() && !std::string_view(rule.GetPattern()).starts_with(chain.back().pattern)) chain.pop_back();
+  for (const auto& [pattern, index] : sorted) {
+    while (!chain.empty() && !pattern.starts_with(chain.back().pattern)) chain.pop_back();
     const std::size_t earliest = chain.empty() ? kNone : chain.back().earliestEnding;
     if (earliest < index) {
       const CModeRule& earlier = rules[earliest];
       findings.push_back(
-          {rule.GetLines().front(), Kind::kUnreachable, earlier.GetPattern(), earlier.GetLines().front()});
+          {rules[index].GetLines().front(), Kind::kUnreachable, earlier.GetPattern(), earlier.GetLines().front()});
     }
-    chain.push_back({rule.GetPattern(), AlwaysEndsSearch(rule) ? std::min(earliest, index) : earliest});
+    chain.push_back({pattern, AlwaysEndsSearch(rules[index]) ? std::min(earliest, index) : earliest});
   }
 }
 
