@@ -51,8 +51,8 @@ std::string ErrorText(const CModeFinding& finding, CTextEncoding encoding) {
 std::string FindingText(const CModeFinding& finding, CTextEncoding encoding) {
   switch (finding.kind) {
     case Kind::kUnreachable:
-      return Warning("この規則は働きません。" + LineNumber(finding.earlierLine) + "のパターン" +
-                     Quoted(finding.detail, encoding) + "がいつも先に働きます");
+      return Warning("この規則は働きません。パターンの頭が" + LineNumber(finding.earlierLine) + "のパターン" +
+                     Quoted(finding.detail, encoding) + "と同じで、そちらの規則が先に働きます");
     case Kind::kNoForm: {
       const std::string name(EncodingInfo(finding.encoding).displayName);
       return Warning("この行の規則は " + name + " の文字にできないため、" + name + " の文章では使いません");

@@ -52,7 +52,8 @@ TEST(QuipCheck, TellsEachProblemOnItsLineAndExitsWith2WhenTheFileWouldNotLoad) {
             "bad.mode:6: エラー: 種類の文字の後に何もありません (区切りの空白、パターン、空白、テキストと続けます)。\n"
             "bad.mode:7: エラー: パターンがありません。\n"
             "bad.mode:8: エラー: パターンの後に空白がありません (テキストが空でも、d の行でも、空白は省けません)。\n"
-            "bad.mode:10: 警告: この規則は働きません。第9行のパターン「ます」がいつも先に働きます。\n"
+            "bad.mode:10: 警告: "
+            "この規則は働きません。パターンの頭が第9行のパターン「ます」と同じで、そちらの規則が先に働きます。\n"
             "bad.mode:11: エラー: パターンの後の空白が、その前の Shift_JIS の 1 バイト目と組になって一つの文字に"
             "読まれます。\n"
             "bad.mode:12: 警告: この行の規則は UTF-8 の文字にできないため、UTF-8 の文章では使いません。\n"
@@ -69,7 +70,8 @@ TEST(QuipCheck, WarningsAloneLeaveTheExitStatus0) {
     std::string out;
   } cases[] = {
       {"--check cat.mode",
-       "cat.mode:3: 警告: この規則は働きません。第2行のパターン「にゃ」がいつも先に働きます。\n"
+       "cat.mode:3: 警告: "
+       "この規則は働きません。パターンの頭が第2行のパターン「にゃ」と同じで、そちらの規則が先に働きます。\n"
        "cat.mode:3: 警告: この行の規則は Shift_JIS の文字にできないため、Shift_JIS の文章では使いません。\n"
        "cat.mode: 問題 2 件 (警告 2 件。読み込めます)\n"},
       // For the one encoding: a rule left out there shadows nothing.
@@ -77,7 +79,8 @@ TEST(QuipCheck, WarningsAloneLeaveTheExitStatus0) {
        "cat.mode:3: 警告: この行の規則は Shift_JIS の文字にできないため、Shift_JIS の文章では使いません。\n"
        "cat.mode: 問題 1 件 (警告 1 件。読み込めます)\n"},
       {"--encoding=utf-8 --check cat.mode",
-       "cat.mode:3: 警告: この規則は働きません。第2行のパターン「にゃ」がいつも先に働きます。\n"
+       "cat.mode:3: 警告: "
+       "この規則は働きません。パターンの頭が第2行のパターン「にゃ」と同じで、そちらの規則が先に働きます。\n"
        "cat.mode: 問題 1 件 (警告 1 件。読み込めます)\n"},
   };
   for (const auto& c : cases) {
