@@ -15,6 +15,8 @@ namespace {
 
 using Kind = CModeFinding::Kind;
 
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
 bool IsRuleKind(char kind) { return kind == 'r' || kind == 'b' || kind == 'a' || kind == 'd'; }
 
 bool IsKindLetter(char kind) { return kind == 'c' || kind == 'n' || IsRuleKind(kind); }
@@ -45,46 +47,67 @@ CModeFinding BadLine(std::string_view line, int number, CTextEncoding encoding) 
   return {number, Kind::kNotAKind, std::string(line.substr(0, length))};
 }
 
-// Whether rule `rule`, where its pattern stands, always ends the search at
-// that position: every outcome but a replacement by nothing does.
-bool AlwaysEndsSearch(const CModeRule& rule) {
+// Whether rule `rule` may replace its pattern by nothing: the one outcome
+// after which the search goes on at the same position, to the later rules,
+// on the text as it then is.
+bool MayReplaceByNothing(const CModeRule& rule) {
   for (std::size_t k = 0; k < rule.GetTexts().size(); ++k) {
-    if (rule.GetActions()[k] == CModeRule::actionReplace && rule.GetTexts()[k].empty()) return false;
+    if (rule.GetActions()[k] == CModeRule::actionReplace && rule.GetTexts()[k].empty()) return true;
   }
-  return true;
+  return false;
 }
 
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+struct CPattern {
+  std::string_view pattern;
+  std::size_t rule;
+};
 
-// The rules that an earlier rule's pattern, a prefix of theirs, always gets
-// to first. In sorted order every pattern comes after the patterns that are
-// prefixes of it, and the patterns between share those prefixes, so a stack
-// of the chain of prefixes of the pattern at hand holds exactly the
-// patterns that are its prefixes; each entry keeps the earliest rule among
-// it and those below it that always ends the search.
-void AddUnreachableRules(const std::vector<CModeRule>& rules, std::vector<CModeFinding>& findings) {
-  struct CPattern {
-    std::string_view pattern;
-    std::size_t rule;
-  };
+// The rules' patterns in byte order, each with its rule's index.
+std::vector<CPattern> SortedPatterns(const std::vector<CModeRule>& rules) {
   std::vector<CPattern> sorted;
   sorted.reserve(rules.size());
   for (std::size_t index = 0; index < rules.size(); ++index) sorted.push_back({rules[index].GetPattern(), index});
   std::sort(sorted.begin(), sorted.end(), [](const CPattern& a, const CPattern& b) { return a.pattern < b.pattern; });
-  struct CPrefix {
-    std::string_view pattern;
-    std::size_t earliestEnding;  // a rule's index, or kNone
-  };
-  std::vector<CPrefix> chain;
-  for (const auto& [pattern, index] : sorted) {
-    while (!chain.empty() && !pattern.starts_with(chain.back().pattern)) chain.pop_back();
-    const std::size_t earliest = chain.empty() ? kNone : chain.back().earliestEnding;
-    if (earliest < index) {
-      const CModeRule& earlier = rules[earliest];
-      findings.push_back(
-          {rules[index].GetLines().front(), Kind::kUnreachable, earlier.GetPattern(), earlier.GetLines().front()});
+  return sorted;
+}
+
+// The rules that an earlier rule always gets to first. Rule j is unreachable
+// when an earlier rule i's pattern is a prefix of its own, rule i never
+// replaces by nothing, and no rule between them may: then wherever rule j's
+// pattern stands when rule j's turn comes, the text is as it was at rule i's
+// turn, so rule i's pattern stood there, and rule i ended the search.
+//
+// In byte order every pattern comes after the patterns that are its
+// prefixes, and the patterns between share those prefixes, so a stack of
+// the chain of prefixes of the pattern at hand holds exactly the patterns
+// that are its prefixes: no more of them than it has bytes.
+void AddUnreachableRules(const std::vector<CModeRule>& rules, std::vector<CModeFinding>& findings) {
+  std::vector<bool> replacesByNothing(rules.size());
+  // For each rule, the first index after the last earlier rule that may
+  // replace by nothing: the rules from there on see the text it is tried on.
+  std::vector<std::size_t> sameTextFrom(rules.size());
+  std::size_t from = 0;
+  for (std::size_t index = 0; index < rules.size(); ++index) {
+    sameTextFrom[index] = from;
+    replacesByNothing[index] = MayReplaceByNothing(rules[index]);
+    if (replacesByNothing[index]) from = index + 1;
+  }
+
+  std::vector<CPattern> chain;
+  for (const CPattern& current : SortedPatterns(rules)) {
+    while (!chain.empty() && !current.pattern.starts_with(chain.back().pattern)) chain.pop_back();
+    std::size_t first = kNone;  // the first rule that ends the search before this one's turn
+    for (const CPattern& prefix : chain) {
+      if (prefix.rule >= sameTextFrom[current.rule] && prefix.rule < current.rule && !replacesByNothing[prefix.rule]) {
+        first = std::min(first, prefix.rule);
+      }
     }
-    chain.push_back({pattern, AlwaysEndsSearch(rules[index]) ? std::min(earliest, index) : earliest});
+    if (first != kNone) {
+      const CModeRule& earlier = rules[first];
+      findings.push_back({rules[current.rule].GetLines().front(), Kind::kUnreachable, earlier.GetPattern(),
+                          earlier.GetLines().front()});
+    }
+    chain.push_back(current);
   }
 }
 

@@ -68,8 +68,9 @@ struct CModeCheck {
 // each encoding that leaves it out (mode_conversion.h), and as unreachable
 // in the mode as documents of `target` (or of the file's own encoding) use
 // it. A rule is unreachable when an earlier rule's pattern is a prefix of
-// its own and that rule has no alternative that replaces its pattern by
-// nothing, which is the one outcome after which later rules are tried.
+// its own, and neither that rule nor any rule between them has an
+// alternative that replaces its pattern by nothing: that is the one outcome
+// after which later rules are tried, on the text as it then is.
 // Takes time of the order of n log n for n rules.
 CModeCheck CheckModeText(std::string_view file, std::optional<CTextEncoding> target);
 

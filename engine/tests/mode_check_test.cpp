@@ -9,6 +9,7 @@
 #include "engine/mode.h"
 #include "engine/mode_check.h"
 #include "engine/mode_file.h"
+#include "engine/random_source.h"
 #include "engine/text_lines.h"
 #include "testing/cp932.h"
 #include "testing/temp_dir.h"
@@ -129,6 +130,9 @@ TEST(ModeCheck, RuleBehindAnEarlierPrefixNeverFires) {
       {"r a x\nr ab y\nr ab z\nr abc w\n",                   // one finding a rule, at its first line
        {{2, Kind::kUnreachable, "a@1"}, {4, Kind::kUnreachable, "a@1"}}},
       {"r a \nr ab x\nr abc y\n", {{3, Kind::kUnreachable, "ab@2"}}},
+      // A replacement by nothing between them changes the text the later
+      // rule is tried on ("abbc" at "ab", say, becomes "bc" for rule "bc").
+      {"r ab x\nr c \nr abc y\n", {}},
       {"r ab x\nr abc y\nr abd z\nr a w\nr b v\n",  // not next to each other once sorted
        {{2, Kind::kUnreachable, "ab@1"}, {3, Kind::kUnreachable, "ab@1"}}},
       {"r b x\nr ab y\n", {}},  // a suffix is no prefix
@@ -136,19 +140,24 @@ TEST(ModeCheck, RuleBehindAnEarlierPrefixNeverFires) {
   for (const BadLineCase& c : cases) EXPECT_EQ(UnreachableIn(c.file), c.expected) << c.file;
 }
 
-// Rule j is unreachable when some earlier rule's pattern is a prefix of its
-// own and has no replacement by nothing: the definition, pair by pair.
+bool ReplacesByNothing(const CModeRule& rule) {
+  for (std::size_t k = 0; k < rule.GetTexts().size(); ++k) {
+    if (rule.GetActions()[k] == CModeRule::actionReplace && rule.GetTexts()[k].empty()) return true;
+  }
+  return false;
+}
+
+// Rule j is unreachable when some earlier rule i's pattern is a prefix of its
+// own, and neither rule i nor any rule between them replaces by nothing: the
+// definition, pair by pair.
 std::set<int> UnreachableLinesByPairs(const CMode& mode) {
   const std::vector<CModeRule>& rules = mode.GetRules();
   std::set<int> lines;
   for (std::size_t j = 0; j < rules.size(); ++j) {
     for (std::size_t i = 0; i < j; ++i) {
-      const CModeRule& earlier = rules[i];
-      bool replacesByNothing = false;
-      for (std::size_t k = 0; k < earlier.GetTexts().size(); ++k) {
-        replacesByNothing |= earlier.GetActions()[k] == CModeRule::actionReplace && earlier.GetTexts()[k].empty();
-      }
-      if (!replacesByNothing && rules[j].GetPattern().starts_with(earlier.GetPattern())) {
+      bool textMayChange = false;
+      for (std::size_t k = i; k < j; ++k) textMayChange |= ReplacesByNothing(rules[k]);
+      if (!textMayChange && rules[j].GetPattern().starts_with(rules[i].GetPattern())) {
         lines.insert(rules[j].GetLines().front());
       }
     }
@@ -156,27 +165,79 @@ std::set<int> UnreachableLinesByPairs(const CMode& mode) {
   return lines;
 }
 
+// A word of `shortest` to `longest` letters a and b.
+std::string RandomWord(std::mt19937& random, std::size_t shortest, std::size_t longest) {
+  std::string letters;
+  for (std::size_t length = shortest + random() % (longest - shortest + 1); length > 0; --length) {
+    letters += "ab"[random() % 2];
+  }
+  return letters;
+}
+
+// The mode of `file`, every line of which is valid, line numbers kept.
+CMode ModeOfValidLines(const std::string& file) {
+  CMode mode;
+  mode.ClearRules();
+  CModeFileParser parser(mode);
+  CTextLines lines(file);
+  std::string_view line;
+  for (int number = 1; lines.Next(line); ++number) EXPECT_TRUE(parser.ParseLine(line, number)) << line;
+  return mode;
+}
+
+std::set<int> FindingLines(const std::string& file) {
+  std::set<int> lines;
+  for (const CModeFinding& finding : CheckModeText(file, std::nullopt).findings) lines.insert(finding.line);
+  return lines;
+}
+
 TEST(ModeCheck, UnreachableRulesAreThoseThatPairByPairComparisonFinds) {
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {
     std::string file;
-    const int lines = 1 + static_cast<int>(random() % 40);
-    for (int line = 0; line < lines; ++line) {
-      std::string pattern;
-      for (std::size_t length = 1 + random() % 4; length > 0; --length) pattern += "ab"[random() % 2];
-      file += std::string(1, "rrbd"[random() % 4]) + " " + pattern + " " + (random() % 3 == 0 ? "" : "t") + "\n";
+    for (int line = 1 + static_cast<int>(random() % 40); line > 0; --line) {
+      file += std::string(1, "rrbd"[random() % 4]) + " " + RandomWord(random, 1, 4) + " " +
+              (random() % 3 == 0 ? "" : "t") + "\n";
     }
-    CMode mode;
-    mode.ClearRules();
-    CModeFileParser parser(mode);
-    CTextLines rest(file);
-    std::string_view line;
-    for (int number = 1; rest.Next(line); ++number) ASSERT_TRUE(parser.ParseLine(line, number));
-
-    std::set<int> found;
-    for (const CModeFinding& finding : CheckModeText(file, std::nullopt).findings) found.insert(finding.line);
-    EXPECT_EQ(found, UnreachableLinesByPairs(mode)) << file;
+    EXPECT_EQ(FindingLines(file), UnreachableLinesByPairs(ModeOfValidLines(file))) << file;
   }
+}
+
+// `text` walked once with `mode` as the pass walks it, each position let
+// through at `percentage`.
+std::string Walked(std::string text, const CMode& mode, int percentage, std::uint32_t seed) {
+  CLcgRandom random(seed);
+  for (int pos = 0; pos <= static_cast<int>(text.size()); pos += mode.ApplyAt(text, pos, percentage, random) + 1) {
+  }
+  return text;
+}
+
+TEST(ModeCheck, LeavingOutTheUnreachableRulesChangesNoWalk) {
+  std::mt19937 random(11);
+  std::size_t unreachable = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::string file;
+    for (int line = 1 + static_cast<int>(random() % 12); line > 0; --line) {
+      file +=
+          std::string(1, "rbad"[random() % 4]) + " " + RandomWord(random, 1, 4) + " " + RandomWord(random, 0, 2) + "\n";
+    }
+    const CMode mode = ModeOfValidLines(file);
+    const std::set<int> firstLines = FindingLines(file);
+    unreachable += firstLines.size();
+    CMode reachable = mode;
+    reachable.ClearRules();
+    for (const CModeRule& rule : mode.GetRules()) {
+      if (!firstLines.contains(rule.GetLines().front())) reachable.AppendRule(rule);
+    }
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+      const std::string text = RandomWord(random, 0, 24);
+      for (const int percentage : {100, 50}) {
+        EXPECT_EQ(Walked(text, reachable, percentage, seed), Walked(text, mode, percentage, seed))
+            << file << "on " << text;
+      }
+    }
+  }
+  EXPECT_GT(unreachable, 0u);  // else the comparison shows nothing
 }
 
 struct EncodingCase {
