@@ -50,6 +50,12 @@ std::string ErrorText(const CModeFinding& finding, CTextEncoding encoding) {
 
 std::string FindingText(const CModeFinding& finding, CTextEncoding encoding) {
   switch (finding.kind) {
+    case Kind::kSeparatorNotSpace:
+      return Warning("二文字目が空白ではありません (二文字目は区切りとして、何であっても 1 バイト読み飛ばします)");
+    case Kind::kLoneSpacePattern:
+      return Warning(
+          "パターンが空白一つになります (中身が空白で始まると、パターンはその空白で、次の 1 バイトは区切りとして"
+          "読み飛ばします。空白のパターンは「r   _」のように空白を三つ続けて書きます)");
     case Kind::kUnreachable:
       return Warning("この規則は働きません。パターンの頭が" + LineNumber(finding.earlierLine) + "のパターン" +
                      Quoted(finding.detail, encoding) + "と同じで、そちらの規則が先に働きます");

@@ -47,6 +47,17 @@ CModeFinding BadLine(std::string_view line, int number, CTextEncoding encoding) 
   return {number, Kind::kNotAKind, std::string(line.substr(0, length))};
 }
 
+// What a line that the loader takes may hold by mistake: a separator that
+// drops a byte of the pattern, or a second space that makes the pattern one
+// space (which the one-space pattern's lines write as three spaces).
+void AddSlips(std::string_view line, int number, std::vector<CModeFinding>& findings) {
+  if (line.size() < 2 || (line[0] != 'n' && !IsRuleKind(line[0]))) return;
+  if (line[1] != ' ') findings.push_back({number, Kind::kSeparatorNotSpace});
+  if (IsRuleKind(line[0]) && line.size() > 3 && line[2] == ' ' && line[3] != ' ') {
+    findings.push_back({number, Kind::kLoneSpacePattern});
+  }
+}
+
 // Whether rule `rule` may replace its pattern by nothing: the one outcome
 // after which the search goes on at the same position, to the later rules,
 // on the text as it then is.
@@ -119,7 +130,7 @@ void AddLeftOutRules(const CMode& mode, CTextEncoding target, std::vector<CModeF
 
 }  // namespace
 
-bool StopsLoading(CModeFinding::Kind kind) { return kind != Kind::kUnreachable && kind != Kind::kNoForm; }
+bool StopsLoading(CModeFinding::Kind kind) { return kind < Kind::kSeparatorNotSpace; }
 
 int CModeCheck::StopLine() const {
   const auto stop = std::find_if(findings.begin(), findings.end(),
@@ -143,7 +154,11 @@ CModeCheck CheckModeText(std::string_view file, std::optional<CTextEncoding> tar
   CTextLines lines(text);
   std::string_view line;
   for (int number = 1; lines.Next(line); ++number) {
-    if (!parser.ParseLine(line, number)) check.findings.push_back(BadLine(line, number, check.encoding));
+    if (parser.ParseLine(line, number)) {
+      AddSlips(line, number, check.findings);
+    } else {
+      check.findings.push_back(BadLine(line, number, check.encoding));
+    }
   }
 
   AddUnreachableRules(ConvertMode(mode, target.value_or(check.encoding)).mode.GetRules(), check.findings);

@@ -10,8 +10,9 @@
 #include "engine/text_encoding.h"
 
 // What is wrong with a mode file, told without using the mode: every line
-// the loader stops at (not only the first), every rule that can never fire,
-// and every rule that a document's encoding cannot hold. The file is read
+// the loader stops at (not only the first), the slips in lines it takes,
+// every rule that can never fire, and every rule that a document's encoding
+// cannot hold. The file is read
 // as the loader reads it (mode_file.h), and whether a line stops the load is
 // the loader's own verdict on it (CModeFileParser::ParseLine), so the check
 // and the loader never disagree; the check only tells why.
@@ -32,9 +33,14 @@ struct CModeFinding {
                            // are read as that character's second byte
     kRejected,             // the loader stops for a reason not told above
     // Warnings: the file loads all the same.
-    kUnreachable,  // an earlier rule, whose pattern begins this rule's, always
-                   // fires first; detail: that pattern, earlierLine: its line
-    kNoForm,       // the rule is left out for documents in `encoding`
+    kSeparatorNotSpace,  // a name or rule line's second byte, which is
+                         // dropped whatever it is, is no space
+    kLoneSpacePattern,   // a rule line's content begins with a space and a
+                         // byte that is no space: the pattern is the one
+                         // space, and that byte is dropped as a separator
+    kUnreachable,        // an earlier rule, whose pattern begins this rule's, always
+                         // fires first; detail: that pattern, earlierLine: its line
+    kNoForm,             // the rule is left out for documents in `encoding`
   };
 
   int line = 0;
@@ -45,7 +51,8 @@ struct CModeFinding {
   CTextEncoding encoding = CTextEncoding::kCp932;
 };
 
-// Whether a finding of `kind` is a line that the loader stops at.
+// Whether a finding of `kind` is a line that the loader stops at (an error,
+// not a warning).
 bool StopsLoading(CModeFinding::Kind kind);
 
 struct CModeCheck {
@@ -54,8 +61,9 @@ struct CModeCheck {
   // The file is neither UTF-8 nor Shift_JIS (the loader's hint at another
   // encoding, UTF-16 say).
   bool unknownEncoding = false;
-  // In the order of the lines; on one line, an unreachable rule before the
-  // encodings that leave it out, those in the order of AllEncodings.
+  // In the order of the lines; on one line, slips in the line itself, then
+  // an unreachable rule, then the encodings that leave it out, in the order
+  // of AllEncodings.
   std::vector<CModeFinding> findings;
 
   // The line the loader stops at, or 0 when the file loads.

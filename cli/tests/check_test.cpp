@@ -39,27 +39,32 @@ TEST(QuipCheck, TellsEachProblemOnItsLineAndExitsWith2WhenTheFileWouldNotLoad) {
                              "d ね\r\n"
                              "r ます ますよ\r\n"
                              "r ます。 ません。\r\n") +
-                            "r \x82 x\r\n" + Sjis("r 。 ") + "\x82\r\n");
+                            "r \x82 x\r\n" + Sjis("r 。 ") + "\x82\r\nrXa b\r\nr  a b\r\n");
   const CShellOutcome run = RunQuip(dir, "--check bad.mode");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
-            "bad.mode:2: エラー: 'x' という種類の行はありません (行は c、n、r、b、a、d のどれかで始めます)。\n"
-            "bad.mode:3: エラー: 種類の文字 'R' が大文字です (小文字の 'r' で書きます)。\n"
-            "bad.mode:4: エラー: 行が空白で始まっています (行の最初の文字は種類の文字です)。\n"
-            "bad.mode:5: エラー: 行の最初の文字「ま」は種類の文字ではありません (行は c、n、r、b、a、d "
-            "のどれかで始めます)。\n"
-            "bad.mode:6: エラー: 種類の文字の後に何もありません (区切りの空白、パターン、空白、テキストと続けます)。\n"
-            "bad.mode:7: エラー: パターンがありません。\n"
-            "bad.mode:8: エラー: パターンの後に空白がありません (テキストが空でも、d の行でも、空白は省けません)。\n"
-            "bad.mode:10: 警告: "
-            "この規則は働きません。パターンの頭が第9行のパターン「ます」と同じで、そちらの規則が先に働きます。\n"
-            "bad.mode:11: エラー: パターンの後の空白が、その前の Shift_JIS の 1 バイト目と組になって一つの文字に"
-            "読まれます。\n"
-            "bad.mode:12: 警告: この行の規則は UTF-8 の文字にできないため、UTF-8 の文章では使いません。\n"
-            "bad.mode: 問題 10 件 (エラー 8 件、警告 2 件。第2行で読み込みが止まります)\n"
-            // The lone lead bytes make it no Shift_JIS.
-            "bad.mode: ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。\n");
+  EXPECT_EQ(
+      run.out,
+      "bad.mode:2: エラー: 'x' という種類の行はありません (行は c、n、r、b、a、d のどれかで始めます)。\n"
+      "bad.mode:3: エラー: 種類の文字 'R' が大文字です (小文字の 'r' で書きます)。\n"
+      "bad.mode:4: エラー: 行が空白で始まっています (行の最初の文字は種類の文字です)。\n"
+      "bad.mode:5: エラー: 行の最初の文字「ま」は種類の文字ではありません (行は c、n、r、b、a、d "
+      "のどれかで始めます)。\n"
+      "bad.mode:6: エラー: 種類の文字の後に何もありません (区切りの空白、パターン、空白、テキストと続けます)。\n"
+      "bad.mode:7: エラー: パターンがありません。\n"
+      "bad.mode:8: エラー: パターンの後に空白がありません (テキストが空でも、d の行でも、空白は省けません)。\n"
+      "bad.mode:10: 警告: "
+      "この規則は働きません。パターンの頭が第9行のパターン「ます」と同じで、そちらの規則が先に働きます。\n"
+      "bad.mode:11: エラー: パターンの後の空白が、その前の Shift_JIS の 1 バイト目と組になって一つの文字に"
+      "読まれます。\n"
+      "bad.mode:12: 警告: この行の規則は UTF-8 の文字にできないため、UTF-8 の文章では使いません。\n"
+      "bad.mode:13: 警告: 二文字目が空白ではありません (二文字目は区切りとして、何であっても 1 "
+      "バイト読み飛ばします)。\n"
+      "bad.mode:14: 警告: パターンが空白一つになります (中身が空白で始まると、パターンはその空白で、次の 1 バイトは"
+      "区切りとして読み飛ばします。空白のパターンは「r   _」のように空白を三つ続けて書きます)。\n"
+      "bad.mode: 問題 12 件 (エラー 8 件、警告 4 件。第2行で読み込みが止まります)\n"
+      // The lone lead bytes make it no Shift_JIS.
+      "bad.mode: ファイルの文字コードが Shift_JIS でも UTF-8 でもないのかもしれません。\n");
 }
 
 TEST(QuipCheck, WarningsAloneLeaveTheExitStatus0) {

@@ -102,6 +102,25 @@ TEST(ModeCheck, FileThatLoadsCleanlyHasNothingToReport) {
   }
 }
 
+TEST(ModeCheck, SlipsInLinesThatLoadAreWarnedOf) {
+  const BadLineCase cases[] = {
+      {"rXabc def", {{1, Kind::kSeparatorNotSpace}}},
+      {Sjis("rます。 ません。"), {{1, Kind::kSeparatorNotSpace}}},  // its first byte is dropped
+      {"n\tname", {{1, Kind::kSeparatorNotSpace}}},
+      {"r  abc def", {{1, Kind::kLoneSpacePattern}}},  // pattern " ", "b" dropped, text "c def"
+      {"d  x", {{1, Kind::kLoneSpacePattern}}},
+      {"rX abc", {{1, Kind::kSeparatorNotSpace}, {1, Kind::kLoneSpacePattern}}},
+      {"r   _", {}},  // the one-space pattern as it is meant
+      {"r  ", {}},
+      {"cfoo\nc\tbar\nn\n", {}},
+  };
+  for (const BadLineCase& c : cases) {
+    const CModeCheck check = CheckModeText(c.file, std::nullopt);
+    EXPECT_EQ(FoundIn(check), c.expected) << c.file;
+    EXPECT_TRUE(check.Loads()) << c.file;
+  }
+}
+
 TEST(ModeCheck, FileInNeitherEncodingIsSaidToBe) {
   const std::string utf16 = std::string("\xFF\xFEn\0 \0", 6);
   const CModeCheck check = CheckModeText(utf16, std::nullopt);
