@@ -42,11 +42,13 @@ CMode ModeOfWords(const std::vector<std::string>& words, CTextEncoding encoding)
   static const char* const kFunny[] = {"\xE3\x80\x8C", "\xEF\xBC\x88\xE7\xAC\x91\xEF\xBC\x89", "\xEF\xBC\x81"};
   CMode mode;
   mode.ClearRules();
+  mode.SetEncoding(CTextEncoding::kUtf8);
   for (std::size_t i = 0; i < words.size(); ++i) {
     CModeRule rule;
     rule.SetPattern(words[i]);
     const int action = static_cast<int>(i % 3);
-    const std::string text = action == CModeRule::actionReplace ? kFunny[0] + words[i] + "\xE3\x80\x8D" : kFunny[action];
+    const std::string text =
+        action == CModeRule::actionReplace ? kFunny[0] + words[i] + "\xE3\x80\x8D" : kFunny[action];
     rule.AddAlternative(action, text, static_cast<int>(i) + 2);
     mode.AppendRule(rule);
   }
@@ -72,8 +74,8 @@ void PassWithChangeList(benchmark::State& state, const CMode& mode, CTextEncodin
   double with = 0;
   double without = 0;
   for (auto _ : state) {
-    const double seconds = SecondsOfPass(text, mode, &changes);
     without += SecondsOfPass(text, mode, nullptr);
+    const double seconds = SecondsOfPass(text, mode, &changes);
     with += seconds;
     state.SetIterationTime(seconds);
   }

@@ -94,8 +94,9 @@ CExplainReport::CExplainReport(std::string_view input, const CMode& mode, CTextE
 void CExplainReport::Take(const CChange& change) {
   if (!m_error.ok()) return;
   const CModeRule& rule = m_mode.GetRules()[change.rule];
-  const std::string_view text =
-      change.action == CModeRule::actionDelete ? std::string_view() : std::string_view(rule.GetTexts()[change.alternative]);
+  const std::string_view text = change.action == CModeRule::actionDelete
+                                    ? std::string_view()
+                                    : std::string_view(rule.GetTexts()[change.alternative]);
   const CLineColumns::Position position = m_positions.At(change.inputOffset);
   std::string& line = m_gathered;
   line += "{\"offset\": ";

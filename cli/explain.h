@@ -21,8 +21,7 @@ class CMode;
 // line end. An offset inside a character gets that character's column.
 class CLineColumns {
  public:
-  CLineColumns(std::string_view text, CTextEncoding encoding)
-      : m_text(text), m_encoding(EncodingInfo(encoding)) {}
+  CLineColumns(std::string_view text, CTextEncoding encoding) : m_text(text), m_encoding(EncodingInfo(encoding)) {}
 
   struct Position {
     std::size_t line;

@@ -175,8 +175,8 @@ CStatus TransformStreaming(CInput& input, const CPassSettings& pass, const std::
   if (!output) {
     CStandardOutputSink standardOutput;
     CDroppedSink dropped;  // standard output has the report
-    CStatus written = PassTo(input.Bytes(), pass, pass.changes != nullptr ? static_cast<CTextSink&>(dropped)
-                                                                          : standardOutput);
+    CStatus written =
+        PassTo(input.Bytes(), pass, pass.changes != nullptr ? static_cast<CTextSink&>(dropped) : standardOutput);
     return input.Shortened() ? shortened() : written;
   }
   CSafeFileWriter writer;
@@ -211,7 +211,10 @@ int Transform(const CQuipOptions& options) {
   CStandardOutputSink standardOutput;
   std::optional<CExplainReport> report;
   if (options.explain) report.emplace(input.Bytes(), forText.mode, encoding, standardOutput);
-  const CPassSettings pass{forText.mode, options.level, options.stripTags, options.stripComments,
+  const CPassSettings pass{forText.mode,
+                           options.level,
+                           options.stripTags,
+                           options.stripComments,
                            options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr)),
                            report ? &*report : nullptr};
   const CStatus written = TransformStreaming(input, pass, options.input, options.output);

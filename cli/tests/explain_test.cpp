@@ -62,7 +62,7 @@ TEST(JsonString, DecodesToUtf8AndEscapesWhatJsonRequires) {
       {"a\"b\\c/", CTextEncoding::kUtf8, R"("a\"b\\c/")"},
       {"\n\r\t\b\f\x01\x1F\x7F", CTextEncoding::kUtf8, "\"\\n\\r\\t\\b\\f\\u0001\\u001f\x7F\""},
       {"\x82\xDC\xB1", CTextEncoding::kCp932, "\"\xE3\x81\xBE\xEF\xBD\xB1\""},  // ま and half-width ｱ
-      {"\xFF" "a\xE3\x81", CTextEncoding::kUtf8, "\"\xEF\xBF\xBD" "a\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"\xFF\x61\xE3\x81", CTextEncoding::kUtf8, "\"\xEF\xBF\xBD\x61\xEF\xBF\xBD\xEF\xBF\xBD\""},  // "a" between
       {"\x80\xA0", CTextEncoding::kCp932, "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
   };
   for (const auto& c : cases) EXPECT_EQ(JsonString(c.bytes, c.encoding), c.json) << c.bytes;

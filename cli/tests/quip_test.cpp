@@ -776,12 +776,14 @@ TEST_F(QuipCli, ExplainReportsEachChangeOfTheRulesOnALineOfItsOwn) {
       {"", utf8, utf8Report},
       {"", cp932, cp932Report},
       // The strips remove what the rules wrote or not; the report is the rules'.
-      {"-t -c", "<です>\n//猫", R"({"offset": 1, "line": 1, "column": 2, "action": "replace", "pattern": "です", "text": "でし", "mode_line": 3}
+      {"-t -c", "<です>\n//猫",
+       R"({"offset": 1, "line": 1, "column": 2, "action": "replace", "pattern": "です", "text": "でし", "mode_line": 3}
 {"offset": 11, "line": 2, "column": 3, "action": "before", "pattern": "猫", "text": "黒い", "mode_line": 4}
 )"},
       // A byte that is no character counts as one, and shows as U+FFFD.
-      {"-e utf-8", "\xFF\xE7\x8A\xAC", "{\"offset\": 1, \"line\": 1, \"column\": 2, \"action\": \"after\", \"pattern\": "
-                                       "\"犬\", \"text\": \"\\\"\\\\\", \"mode_line\": 5}\n"},
+      {"-e utf-8", "\xFF\xE7\x8A\xAC",
+       "{\"offset\": 1, \"line\": 1, \"column\": 2, \"action\": \"after\", \"pattern\": "
+       "\"犬\", \"text\": \"\\\"\\\\\", \"mode_line\": 5}\n"},
       {"", "nothing to change\n", ""},
   };
   for (const auto& c : cases) {
@@ -810,8 +812,7 @@ TEST_F(QuipCli, ExplainWritesTheTextToTheFileOfOutputAndTheReportToStandardOutpu
     const Outcome run = RunQuip("--explain -l 4 -s 5 -o out.txt " + strips, text);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, alone.out) << strips;
-    EXPECT_EQ(CTempDir::Read(dir.Path() / "out.txt"), Expected(text, 5, 4, !strips.empty(), !strips.empty()))
-        << strips;
+    EXPECT_EQ(CTempDir::Read(dir.Path() / "out.txt"), Expected(text, 5, 4, !strips.empty(), !strips.empty())) << strips;
   }
 }
 
