@@ -210,17 +210,19 @@ struct CChangesToSink {
 };
 
 // Turns the alternatives the rules drew at one position into changes: the
-// position is `input` in the source and `output` in the walk's result.
+// position is `input` in the source, and in the walk's result it follows
+// what `out` holds and the source from `copied` up to it.
 template <typename Changes>
 struct CChangeRecorder {
   Changes& changes;
+  const COutput& out;
   std::size_t input;
-  std::size_t output;
+  std::size_t copied;
 
   void Record(const CRuleChoice& choice) {
-    if constexpr (std::is_same_v<Changes, CNoChanges>) return;
     // Dropped patterns wrote nothing, so every choice at the position
     // starts from the same point of the result.
+    const std::size_t output = out.Size() + (input - copied);
     const bool keepsPatternBefore = choice.action == CModeRule::actionInsertAfter;
     const bool writesText = choice.action != CModeRule::actionDelete;
     changes.Take({input + choice.dropped, choice.patternLength,
@@ -228,6 +230,24 @@ struct CChangeRecorder {
                   choice.action, choice.rule, choice.alternative, 0});
   }
 };
+
+// ApplyRules at `rest`, position `input` of the source, its choices going
+// to `changes` as changes (CChangeRecorder tells the rest). Without changes
+// to keep, ApplyRules as it stands, nothing computed for the changes even
+// if it would go unused, so that the walk compiles as if there were no
+// recording.
+template <typename Changes>
+inline __attribute__((always_inline)) CRuleOutcome ApplyRulesRecording(const std::vector<CModeRule>& rules,
+                                                                       const CRuleIndex& index, std::string_view rest,
+                                                                       CLcgRandom& random, Changes& changes,
+                                                                       const COutput& out, std::size_t input,
+                                                                       std::size_t copied) {
+  if constexpr (std::is_same_v<Changes, CNoChanges>) {
+    return ApplyRules(rules, index, rest, random);
+  } else {
+    return ApplyRules(rules, index, rest, random, CChangeRecorder<Changes>{changes, out, input, copied});
+  }
+}
 
 // The walk over `source`, its result going to `out` and its changes to
 // `changes`.
@@ -288,8 +308,7 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
     const std::string_view rest = source.substr(s);
     CLcgRandom forRules = random;
     const CRuleOutcome outcome =
-        ApplyRules(rules, index, rest, forRules,
-                   CChangeRecorder<std::remove_reference_t<Changes>>{changes, s, out.Size() + (s - copied)});
+        ApplyRulesRecording(rules, index, rest, forRules, changes, out, s, copied);
     random = forRules;
     if (!outcome.ChangesText()) {
       ++s;
