@@ -64,6 +64,10 @@ TEST(JsonString, DecodesToUtf8AndEscapesWhatJsonRequires) {
       {"\x82\xDC\xB1", CTextEncoding::kCp932, "\"\xE3\x81\xBE\xEF\xBD\xB1\""},  // ま and half-width ｱ
       {"\xFF\x61\xE3\x81", CTextEncoding::kUtf8, "\"\xEF\xBF\xBD\x61\xEF\xBF\xBD\xEF\xBF\xBD\""},  // "a" between
       {"\x80\xA0", CTextEncoding::kCp932, "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      // A pair that stands for nothing is one character; a lead byte alone, at
+      // the end or before a line end, is another.
+      {"\x85\x40x\x82", CTextEncoding::kCp932, "\"\xEF\xBF\xBDx\xEF\xBF\xBD\""},
+      {"\x82\n", CTextEncoding::kCp932, "\"\xEF\xBF\xBD\\n\""},
   };
   for (const auto& c : cases) EXPECT_EQ(JsonString(c.bytes, c.encoding), c.json) << c.bytes;
 }
