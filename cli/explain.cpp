@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/cp932.h"
 #include "engine/mode.h"
@@ -58,11 +59,36 @@ void AppendEscaped(char32_t character, std::string& json) {
   AppendUtf8(character, json);
 }
 
+// Writes `number` in decimal at `to`, which has room for 20 digits; where
+// the digits end.
+char* WriteNumber(std::size_t number, char* to) {
+  return std::to_chars(to, to + 20, number).ptr;  // 20 digits hold any 64-bit size_t
+}
+
 void AppendNumber(std::size_t number, std::string& to) {
-  char digits[24];
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
-  (void)error;  // 24 digits hold any size_t
-  to.append(digits, end);
+  char digits[20];
+  to.append(digits, WriteNumber(number, digits));
+}
+
+char* WriteText(std::string_view text, char* to) {
+  std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// CharacterLength, with the characters most texts are made of told apart
+// at once: the CP932 pairs, and the three-byte UTF-8 sequences whose lead
+// byte allows any continuation (E1 to EC, EE and EF: kana and kanji among
+// them).
+std::size_t QuickCharacterLength(std::string_view rest, CTextEncoding encoding) {
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  if (encoding == CTextEncoding::kCp932) {
+    return IsCp932LeadByte(lead) && rest.size() >= 2 && !IsLineEndByte(rest[1]) ? 2 : 1;
+  }
+  const bool anyContinuation = lead >= 0xE1 && lead <= 0xEF && lead != 0xED;
+  if (anyContinuation && rest.size() >= 3 && IsContinuationByte(rest[1]) && IsContinuationByte(rest[2])) return 3;
+  return CharacterLength(rest, encoding);
 }
 
 }  // namespace
@@ -82,7 +108,7 @@ CLineColumns::Position CLineColumns::At(std::size_t offset) {
   while (m_nAt < offset) {
     const char byte = m_text[m_nAt];
     if (static_cast<unsigned char>(byte) >= 0x80) {
-      const std::size_t length = CharacterLength(m_text.substr(m_nAt), m_encoding);
+      const std::size_t length = QuickCharacterLength(m_text.substr(m_nAt), m_encoding);
       if (m_nAt + length > offset) break;  // inside this character
       ++m_position.column;
       m_nAt += length;
@@ -148,12 +174,15 @@ const std::string& CExplainReport::AlternativePart(const CChange& change) {
 void CExplainReport::Take(const CChange& change) {
   if (!m_error.ok()) return;
   const CLineColumns::Position position = m_positions.At(change.inputOffset);
-  m_gathered += "{\"offset\": ";
-  AppendNumber(change.inputOffset, m_gathered);
-  m_gathered += ", \"line\": ";
-  AppendNumber(position.line, m_gathered);
-  m_gathered += ", \"column\": ";
-  AppendNumber(position.column, m_gathered);
+  // The head of the line, put together in one piece.
+  char head[128];
+  char* end = WriteText("{\"offset\": ", head);
+  end = WriteNumber(change.inputOffset, end);
+  end = WriteText(", \"line\": ", end);
+  end = WriteNumber(position.line, end);
+  end = WriteText(", \"column\": ", end);
+  end = WriteNumber(position.column, end);
+  m_gathered.append(head, end);
   m_gathered += AlternativePart(change);
   if (m_gathered.size() >= kGathered) Hand();
 }
