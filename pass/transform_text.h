@@ -36,7 +36,9 @@ void TransformText(std::string& text, const CMode& mode, int level, bool stripTa
 // The same, with the list of changes the pass made put in `changes` when
 // that is not null (what it held before is gone): in the order the walk
 // made them, their output offsets those of the result, strips included
-// (change_list.h). Without a list the pass runs as fast as ever.
+// (change_list.h). Without a list the pass runs as fast as ever. The list
+// keeps the memory it had, so that a caller that passes the same list pass
+// after pass spares each pass filling fresh memory with it.
 void TransformText(std::string& text, const CMode& mode, int level, bool stripTags, bool stripComments,
                    CProgressSink& progress, std::uint32_t seed, CChangeList* changes);
 
