@@ -121,7 +121,7 @@ class CDroppedSink final : public CTextSink {
   CStatus Write(std::string_view) override { return {}; }
 };
 
-// The whole text, for a file written in place with --explain.
+// The whole result, for a file written in place with --explain.
 class CKeptSink final : public CTextSink {
  public:
   CStatus Write(std::string_view bytes) override {
@@ -154,14 +154,8 @@ CStatus PassTo(std::string_view text, const CPassSettings& pass, CTextSink& sink
 // The whole result in memory, then written: a file written in place needs
 // it whole.
 CStatus TransformWhole(std::string& text, const CPassSettings& pass, const std::optional<std::string>& output) {
-  if (pass.changes != nullptr) {
-    CKeptSink kept;
-    (void)PassTo(text, pass, kept);  // keeping never fails
-    text.swap(kept.text);
-  } else {
-    CNoProgress progress;
-    TransformText(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed);
-  }
+  CNoProgress progress;
+  TransformText(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed);
   return output ? WriteFileSafely(*output, text) : WriteToStandardOutput(text);
 }
 
@@ -181,6 +175,13 @@ CStatus TransformStreaming(CInput& input, const CPassSettings& pass, const std::
   }
   CSafeFileWriter writer;
   if (CStatus opened = writer.Open(*output); !opened.ok()) return opened;
+  if (writer.InPlace() && pass.changes != nullptr) {
+    // The report tells of the input as it stands, which must stay where
+    // it is: the result is kept whole beside it.
+    CKeptSink kept;
+    (void)PassTo(input.Bytes(), pass, kept);  // keeping never fails
+    return input.Shortened() ? shortened() : WriteFileSafely(*output, kept.text);
+  }
   if (writer.InPlace()) {
     std::string& text = input.Editable();  // out of the mapping whole: cut short now or never
     return input.Shortened() ? shortened() : TransformWhole(text, pass, output);

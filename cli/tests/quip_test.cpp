@@ -814,6 +814,13 @@ TEST_F(QuipCli, ExplainWritesTheTextToTheFileOfOutputAndTheReportToStandardOutpu
     EXPECT_EQ(run.out, alone.out) << strips;
     EXPECT_EQ(CTempDir::Read(dir.Path() / "out.txt"), Expected(text, 5, 4, !strips.empty(), !strips.empty())) << strips;
   }
+  // A file with a second name is written in place, from the result made
+  // whole first.
+  fs::create_hard_link(dir.Path() / "out.txt", dir.Path() / "twin.txt");
+  const Outcome inPlace = RunQuip("--explain -l 4 -s 5 -o out.txt", text);
+  EXPECT_EQ(inPlace.status, 0) << inPlace.err;
+  EXPECT_EQ(inPlace.out, alone.out);
+  EXPECT_EQ(CTempDir::Read(dir.Path() / "twin.txt"), Expected(text, 5, 4));
 }
 
 TEST_F(QuipCli, ExplainSaysWhyItsReportCouldNotBeWritten) {
