@@ -9,8 +9,9 @@
 
 namespace {
 
-// The value getopt_long returns for the long options without a short one.
+// The values getopt_long returns for the long options without a short one.
 constexpr int kCheckOption = 0x100;
+constexpr int kExplain = 0x101;
 
 const option kLongOptions[] = {
     {"level", required_argument, nullptr, 'l'},
@@ -20,6 +21,7 @@ const option kLongOptions[] = {
     {"seed", required_argument, nullptr, 's'},
     {"encoding", required_argument, nullptr, 'e'},
     {"output", required_argument, nullptr, 'o'},
+    {"explain", no_argument, nullptr, kExplain},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"check", no_argument, nullptr, kCheckOption},
@@ -143,6 +145,7 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
       case 'm': options.modePath = optarg; break;
       case 't': options.stripTags = true; break;
       case 'c': options.stripComments = true; break;
+      case kExplain: options.explain = true; break;
       case 'o':  // "-" is standard output, as it is standard input; "./-" is the file
         if (std::string_view(optarg) == "-") {
           options.output.reset();
@@ -204,6 +207,10 @@ const char* QuipUsage() {
          "                         読み込みの止まる行、書き誤りらしい行、働くことのない\n"
          "                         規則、文章の文字コードで使えない規則 (-e の文字コード、\n"
          "                         既定は両方)。読み込めないファイルがあれば終了コードは 2\n"
+         "      --explain          文章の代わりに、変えた箇所を一つずつ JSON で 1 行に\n"
+         "                         書き出す (JSON Lines、UTF-8)。位置は入力のバイト位置と\n"
+         "                         行・桁 (1 から)。-o FILE があれば文章は FILE に書く。\n"
+         "                         -t, -c で取り除いた部分は含めない\n"
          "  -h, --help             この説明を表示して終了する\n"
          "  -V, --version          版を表示して終了する\n"
          "\n"

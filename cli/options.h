@@ -22,6 +22,7 @@ struct CQuipOptions {
   std::optional<std::string> output;   // none: standard output (also "-o -")
   std::optional<std::string> input;    // none: standard input
   std::vector<std::string> modeFiles;  // those --check reads, one or more
+  bool explain = false;                // a report of the changes instead of the text
 };
 
 // Parses argv in the GNU style (short and long options, "--opt=value",
