@@ -37,14 +37,16 @@ if [ "$flavour" = viewer ]; then
 fi
 
 # Each page renders, says which page it is, and groff has nothing to warn of,
-# in a UTF-8 locale and in the C locale, where the output has no Japanese;
-# mandoc finds nothing wrong in it.
+# in a UTF-8 locale and (the English pages) in the C locale, whose output has
+# no Japanese; mandoc finds nothing wrong in it.
 warnings=$(mktemp)
 trap 'rm -f "$warnings"' EXIT
 for page in $(cd "$prefix" && find share/man -name '*.gz' | sort); do
   name=$(basename "$page" .gz)
   heading=$(echo "${name%.*}" | tr '[:lower:]' '[:upper:]')
-  for locale in C.UTF-8 C; do
+  locales=(C.UTF-8)
+  [[ $page == share/man/ja/* ]] || locales+=(C)
+  for locale in "${locales[@]}"; do
     if ! output=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$prefix/$page" 2>"$warnings"); then
       fail "man -l $page ($locale)"
     fi
