@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Debian packages as a packager makes and a user gets them: cpack makes
-# quip, and with the viewer quipster, from the build; each holds its own
+# The Debian packages as a packager makes and a user gets them: cpack refuses
+# to make them without file and dpkg-shlibdeps, and with them makes quip, and
+# with the viewer quipster, from the build; each holds its own
 # files; their dependencies come from the binaries (quipster's on quip of the
 # same version); lintian finds no error in them (with `strict`, as for a
 # release build: nothing under --pedantic but notes, and no hardening note);
@@ -20,11 +21,21 @@ need_tools cpack dpkg-deb dpkg-shlibdeps file lintian
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" ||
-  { cat "$scratch/cpack.log" >&2; exit 1; }
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Without the tools that work out the dependencies, cpack makes nothing and
+# says which are missing.
+cpack=$(command -v cpack)
+if refusal=$(PATH=/nonexistent "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/refused" 2>&1); then
+  fail "cpack made packages without file and dpkg-shlibdeps"
+fi
+[[ $refusal == *"without file and dpkg-shlibdeps"* ]] || fail "cpack did not say what is missing: $refusal"
+! ls "$scratch"/refused/*.deb >/dev/null 2>&1 || fail "cpack left packages without file and dpkg-shlibdeps"
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" ||
+  { cat "$scratch/cpack.log" >&2; exit 1; }
 
 packages=$(packages_of "$flavour")
 made=$(cd "$scratch" && ls -- *.deb | xargs)
