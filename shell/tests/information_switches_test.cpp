@@ -78,9 +78,13 @@ TEST(InformationSwitches, OtherStartsWithoutADisplayEndWithAMessage) {
   }
 }
 
-TEST(InformationSwitches, AnOutputThatCannotBeWrittenFails) {
+TEST(InformationSwitches, AnOutputThatCannotBeWrittenFailsSayingWhy) {
   CTempDir dir;
-  EXPECT_EQ(RunQuipster(dir, "--help >/dev/full").status, 1);
+  for (const char* args : {"--help >/dev/full", "--version >/dev/full"}) {
+    const Outcome run = RunQuipster(dir, args);
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_EQ(run.err, "quipster: 標準出力 に書き込めません: ディスクに空きがありません\n") << args;
+  }
 }
 
 }  // namespace
