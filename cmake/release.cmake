@@ -4,7 +4,7 @@
 # that two builds of the same sources in different folders give the same
 # packages. No tests, no benchmarks.
 #
-#   cmake -S . -B build -G Ninja -C cmake/release.cmake
+#   cmake -S . -B build-dist -G Ninja -C cmake/release.cmake
 #
 # Options given after -C still win (-DQUIPSTER_BUILD_TESTS=ON, say).
 set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type")
