@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/version_notice.h"
+
 namespace {
 
 // The values getopt_long returns for the long options without a short one.
@@ -214,5 +216,6 @@ const char* QuipUsage() {
          "  -h, --help             この説明を表示して終了する\n"
          "  -V, --version          版を表示して終了する\n"
          "\n"
-         "終了コード: 0 成功、1 入力または出力のエラー、2 使い方またはモードファイルの誤り\n";
+         "終了コード: 0 成功、1 入力または出力のエラー、2 使い方またはモードファイルの誤り\n"
+         "\n" QUIPSTER_BUG_REPORT_LINE;
 }

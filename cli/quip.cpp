@@ -25,6 +25,7 @@
 #include "engine/mode_conversion.h"
 #include "engine/mode_file.h"
 #include "engine/mode_messages.h"
+#include "engine/version_notice.h"
 #include "pass/progress_sink.h"
 #include "pass/text_sink.h"
 #include "pass/transform_text.h"
@@ -249,7 +250,7 @@ int main(int argc, char** argv) {
   }
   switch (options->action) {
     case CQuipOptions::Action::kHelp: return Show(Charset().ForTerminal(QuipUsage()));
-    case CQuipOptions::Action::kVersion: return Show("quip " QUIPSTER_VERSION "\n");
+    case CQuipOptions::Action::kVersion: return Show(Charset().ForTerminal(VersionNotice("quip")));
     case CQuipOptions::Action::kCheck:
     case CQuipOptions::Action::kTransform:
       break;

@@ -118,11 +118,13 @@ TEST_F(QuipCli, HelpAndVersion) {
     EXPECT_EQ(run.status, 0) << args;
     EXPECT_TRUE(run.out.starts_with("使い方: quip [オプション] [ファイル]\n")) << args;
     EXPECT_NE(run.out.find("--strip-comments"), std::string::npos);
+    EXPECT_TRUE(run.out.ends_with("\n\nバグの報告先: <" QUIPSTER_BUG_ADDRESS ">\n")) << args;
   }
   for (const char* args : {"-V", "--version"}) {
     const Outcome run = RunQuip(args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "quip 3.14\n");
+    EXPECT_TRUE(run.out.starts_with("quip 3.14\nCopyright (C) 2026 The Quipster authors\nライセンス: MIT")) << run.out;
+    EXPECT_TRUE(run.out.ends_with("一切の保証はありません。\n")) << run.out;
   }
 }
 
