@@ -94,6 +94,19 @@ std::string BuiltInModeStandsInNote(const std::string& modePath) {
   return WithPath("組み込みモードで代用しています（モードファイル %1 を読み込めません）。", modePath);
 }
 
+std::string ModeFileNotRereadNote(const std::string& message) {
+  // One line in the status bar: the message's own lines side by side.
+  std::string note;
+  for (const char c : message) {
+    if (c == '\n') {
+      note += "　";
+    } else {
+      note += c;
+    }
+  }
+  return note + "　モードは前のままです。";
+}
+
 std::string ProfileUnwritableNote(const std::string& place) {
   return WithPath("設定は保存されません（%1 に書き込めません）。", place);
 }

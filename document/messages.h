@@ -38,5 +38,8 @@ std::string ModeLoadMessage(const CStatus& status);
 std::string BuiltInModeStandsInNote(const std::string& modePath);
 // What the run changes cannot be stored: `place` cannot be written.
 std::string ProfileUnwritableNote(const std::string& place);
+// The mode file in use was written anew and could not be read again, for
+// the reason `message` (StatusMessage) gives: the mode stays as it was.
+std::string ModeFileNotRereadNote(const std::string& message);
 
 #endif  // QUIPSTER_DOCUMENT_MESSAGES_H_

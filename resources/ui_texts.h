@@ -4,6 +4,8 @@
 // The viewer's texts apart from its commands' (shell/commands.h): titles,
 // messages, the recent-file entries and the status bar's panes. UTF-8.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ui {
@@ -33,6 +35,11 @@ inline constexpr const char* kZoomNote = "表示倍率 %1%";
 inline constexpr const char* kFindWrappedToStartNote = "末尾まで検索したので先頭から検索しました";
 inline constexpr const char* kFindWrappedToEndNote = "先頭まで検索したので末尾から検索しました";
 std::string NotFoundNote(const std::string& pattern);
+
+// The status bar's roll pane: which roll of how many is shown, and its seed.
+std::string RollPaneText(std::uint32_t seed, std::size_t number, std::size_t count);
+// The command line of the roll shown went to the clipboard.
+inline constexpr const char* kCommandCopiedNote = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰしました: %1";
 
 // The status bar's indicator panes, left to right: the text shown while the
 // lock is on.

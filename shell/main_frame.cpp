@@ -106,6 +106,10 @@ void CMainFrame::CreateActions() {
   QAction* goToLine = Action(ui::ID_EDIT_GOTO_LINE);
   goToLine->setEnabled(m_view->CanSelectAll());
   connect(m_view, &CQuipsterView::SelectAllAvailable, goToLine, &QAction::setEnabled);
+  // Until a file is transformed there is no roll.
+  for (const ui::Command command : {ui::ID_VIEW_ROLL_PREVIOUS, ui::ID_VIEW_ROLL_NEXT, ui::ID_EDIT_COPY_COMMAND}) {
+    Action(command)->setEnabled(false);
+  }
 }
 
 void CMainFrame::OnAppExit() { close(); }
@@ -283,6 +287,14 @@ void CMainFrame::CreateStatusBar() {
   bar->addWidget(m_message, 1);
   const QFontMetrics metrics(bar->font());
 
+  // The roll shown, as wide as the widest there can be.
+  m_rollPane = new QLabel(bar);
+  m_rollPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  m_rollPane->setAlignment(Qt::AlignCenter);
+  m_rollPane->setFixedWidth(metrics.horizontalAdvance(QString::fromStdString(ui::RollPaneText(4294967295u, 20, 20))) +
+                            2 * metrics.averageCharWidth());
+  bar->addPermanentWidget(m_rollPane);
+
   // The encoding of the text shown, left of the lock indicators, as wide as
   // the widest name.
   m_encodingPane = new QLabel(bar);
@@ -410,6 +422,13 @@ void CMainFrame::ShowStatusNote(const std::string& note) {
   const QString text = QString::fromUtf8(note.data(), static_cast<qsizetype>(note.size()));
   m_message->setText(text.isEmpty() ? Text(ui::kIdlePrompt) : text);
   m_message->setToolTip(text);
+}
+
+void CMainFrame::ShowRoll(const std::optional<CRollShown>& roll) {
+  m_rollPane->setText(roll ? QString::fromStdString(ui::RollPaneText(roll->seed, roll->number, roll->count)) : QString());
+  Action(ui::ID_VIEW_ROLL_PREVIOUS)->setEnabled(roll && roll->number > 1);
+  Action(ui::ID_VIEW_ROLL_NEXT)->setEnabled(roll && roll->number < roll->count);
+  Action(ui::ID_EDIT_COPY_COMMAND)->setEnabled(roll && roll->repeatable);
 }
 
 void CMainFrame::Activate() {

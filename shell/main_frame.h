@@ -95,6 +95,11 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void ShowTitle(const std::string& title) override;
   // In the message pane, clipped to its width; whole in its tooltip.
   void ShowStatusNote(const std::string& note) override;
+  // In the roll pane, left of the encoding; the commands of the rolls are
+  // enabled as far as there are rolls to go to and a command line to copy.
+  void ShowRoll(const std::optional<CRollShown>& roll) override;
+  // The roll shown: "3/5　種 12345"; empty while there is none.
+  QLabel* RollPane() const { return m_rollPane; }
   void Activate() override;
 
  signals:
@@ -111,6 +116,9 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void EncodingUtf8Requested();
   void FontRequested();
   void SettingsRequested();
+  void RollPreviousRequested();
+  void RollNextRequested();
+  void CopyRollCommandRequested();
   void AboutRequested();
 
  protected:
@@ -148,6 +156,7 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   QToolBar* m_wndToolBar = nullptr;
   QLabel* m_message = nullptr;
   QLabel* m_encodingPane = nullptr;
+  QLabel* m_rollPane = nullptr;
   std::vector<QLabel*> m_indicators;
   std::map<ui::Command, QAction*> m_actions;
 

@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QStatusBar>
+#include <QTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,6 +21,7 @@
 #include "resources/ui_texts.h"
 #include "shell/about_dlg.h"
 #include "shell/main_frame.h"
+#include "shell/mode_file_watcher.h"
 #include "shell/print_commands.h"
 #include "shell/quipster_view.h"
 #include "shell/window_placement.h"
@@ -133,7 +137,19 @@ void CQuipsterApp::CreateDocumentAndFrame() {
   m_print->SetPreviewPages(m_nPreviewPages);
   m_print->SetTitle([this] { return QFile::decodeName(QByteArray::fromStdString(m_document->GetTitle())); });
   m_print->SetPathName([this] { return QFile::decodeName(QByteArray::fromStdString(m_document->GetPathName())); });
+  m_modeWatcher = std::make_unique<CModeFileWatcher>();
+  m_modeWatcher->Watch(m_document->GetModeFile());
+  QObject::connect(m_modeWatcher.get(), &CModeFileWatcher::Changed, m_frame.get(), [this] { ModeFileChanged(); });
   ConnectCommands();
+}
+
+void CQuipsterApp::ModeFileChanged() {
+  if (!m_document || !m_frame) return;
+  if (m_frame->IsBusy() || QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr) {
+    QTimer::singleShot(CModeFileWatcher::kSettleMs, m_frame.get(), [this] { ModeFileChanged(); });
+    return;
+  }
+  RunCommand(m_messages, [this] { m_document->OnModeFileChanged(); });
 }
 
 // Where the window was when one was last closed, on the screens there are
@@ -181,13 +197,18 @@ void CQuipsterApp::ConnectCommands() {
   frame.Answer(&CMainFrame::SettingsRequested, [this] {
     CQtSettingsDialogRunner dialog(m_frame.get(), m_messages);
     m_document->OnSettings(dialog);
+    m_modeWatcher->Watch(m_document->GetModeFile());
   });
+  frame.Answer(&CMainFrame::RollPreviousRequested, [this] { m_document->ShowRoll(-1); });
+  frame.Answer(&CMainFrame::RollNextRequested, [this] { m_document->ShowRoll(1); });
+  frame.Answer(&CMainFrame::CopyRollCommandRequested, [this] { OnEditCopyRollCommand(); });
 }
 
 void CQuipsterApp::DestroyDocumentAndFrame() {
   if (m_print) m_nPreviewPages = m_print->PreviewPages();
   m_print.reset();
   m_manager.reset();
+  m_modeWatcher.reset();
   m_messageBoxes.SetOwner(nullptr);
   m_frame.reset();
   m_document.reset();  // writes the settings
@@ -225,6 +246,15 @@ void CQuipsterApp::Quit() {
 void CQuipsterApp::OnAppAbout() {
   CAboutDlg about(m_frame.get());
   about.exec();
+}
+
+void CQuipsterApp::OnEditCopyRollCommand() {
+  const std::optional<std::string> command = m_document->RollCommandLine();
+  if (!command) return;
+  const QString text = QFile::decodeName(QByteArray::fromStdString(*command));
+  QGuiApplication::clipboard()->setText(text);
+  constexpr int kCopiedNoteMs = 5000;
+  m_frame->statusBar()->showMessage(QString::fromUtf8(ui::kCommandCopiedNote).arg(text), kCopiedNoteMs);
 }
 
 void CQuipsterApp::OnFileOpen() {

@@ -1,0 +1,88 @@
+#ifndef QUIPSTER_DOCUMENT_ROLL_HISTORY_H_
+#define QUIPSTER_DOCUMENT_ROLL_HISTORY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/text_encoding.h"
+
+// How one pass over the document's file went: all that the filter needs to
+// give the same text again from the same file.
+struct CRollRecipe {
+  // Why the filter could not give the same text from the file: it can.
+  enum class Obstacle {
+    kNone,
+    kNoFile,       // the text came from a pipe or a device, read once
+    kCutAtZero,    // the view ended the text at a zero byte; the filter reads on
+    kPartialMode,  // the mode stopped at a bad line, which the filter refuses
+  };
+
+  std::uint32_t seed = 0;
+  int level = 2;
+  std::string modePath;  // absolute, or CMode::kBuiltInPath
+  bool stripTags = false;
+  bool stripComments = false;
+  CTextEncoding encoding = CTextEncoding::kCp932;
+  // The encoding was the user's choice rather than the one detected.
+  bool encodingChosen = false;
+  std::string sourcePath;  // absolute
+  Obstacle obstacle = Obstacle::kNone;
+};
+
+// The last rolls of one document, oldest first, and which of them the view
+// shows (the current roll). The current roll's text is the view's; the
+// others' are kept here. At most `maxRolls` rolls, and at most `maxBytes`
+// of text counting the current roll's: the oldest go first, the current
+// roll never, even when it alone is longer. A roll added while an earlier
+// one is current drops the rolls after it, as a browser's history does.
+class CRollHistory {
+ public:
+  static constexpr std::size_t kMaxRolls = 20;
+  static constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
+
+  explicit CRollHistory(std::size_t maxRolls = kMaxRolls, std::size_t maxBytes = kMaxBytes);
+
+  void Clear();
+  bool IsEmpty() const { return m_rolls.empty(); }
+  // The rolls held, and the current one's number among them, from 1 (0
+  // while there is none).
+  std::size_t Count() const { return m_rolls.size(); }
+  std::size_t Number() const { return m_rolls.empty() ? 0 : m_nCurrent + 1; }
+  std::size_t Bytes() const { return m_nBytes; }
+  // Of the current roll; there must be one.
+  const CRollRecipe& Current() const { return m_rolls[m_nCurrent].recipe; }
+
+  // A new roll, made current, whose text of `length` bytes the view now
+  // shows, in place of the previous current roll's `shownBefore` (the text
+  // the view gave back for it).
+  void Add(CRollRecipe recipe, std::size_t length, std::string shownBefore);
+
+  // Whether there is a roll `step` rolls from the current one (-1 the one
+  // before, 1 the one after).
+  bool CanMove(int step) const;
+  // How that roll was made, and its text, for the view to show.
+  const CRollRecipe& RecipeAt(int step) const;
+  const std::string& TextAt(int step) const;
+  // That roll becomes the current one; `shown` is the text the view gave
+  // back for the one that was, and the new current roll's text is let go.
+  void Move(int step, std::string shown);
+
+ private:
+  struct CRoll {
+    CRollRecipe recipe;
+    std::size_t length = 0;
+    std::string text;  // empty while the roll is current
+  };
+  void DropOverBounds();
+  const CRoll& At(int step) const;
+
+  std::size_t m_nMaxRolls;
+  std::size_t m_nMaxBytes;
+  std::vector<CRoll> m_rolls;
+  std::size_t m_nCurrent = 0;
+  std::size_t m_nBytes = 0;
+};
+
+#endif  // QUIPSTER_DOCUMENT_ROLL_HISTORY_H_
