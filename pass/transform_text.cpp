@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/compiled_mode.h"
@@ -27,6 +28,7 @@
 #include "engine/random_source.h"
 #include "engine/rule_application.h"
 #include "engine/rule_index.h"
+#include "pass/change_list.h"
 #include "pass/progress_sink.h"
 #include "pass/strip_text.h"
 #include "pass/text_sink.h"
@@ -161,9 +163,45 @@ class COutput {
   CStatus m_error;
 };
 
-// The walk over `source`, its result going to `out`.
+// Where the walk puts its changes: nowhere, a list, a sink.
+struct CNoChanges {
+  void Take(const CChange&) {}
+};
+struct CChangesToList {
+  CChangeList& list;
+  void Take(const CChange& change) { list.push_back(change); }
+};
+struct CChangesToSink {
+  CChangeSink& sink;
+  void Take(const CChange& change) { sink.Take(change); }
+};
+
+// Turns the alternatives the rules drew at one position into changes: the
+// position is `input` in the source and `output` in the walk's result.
+template <typename Changes>
+struct CChangeRecorder {
+  Changes& changes;
+  const std::vector<CModeRule>& rules;
+  std::size_t input;
+  std::size_t output;
+
+  void Record(const CRuleChoice& choice) {
+    if constexpr (std::is_same_v<Changes, CNoChanges>) return;
+    // Dropped patterns wrote nothing, so every choice at the position
+    // starts from the same point of the result.
+    const bool keepsPatternBefore = choice.action == CModeRule::actionInsertAfter;
+    const bool writesText = choice.action != CModeRule::actionDelete;
+    changes.Take({input + choice.dropped, choice.patternLength,
+                  output + (keepsPatternBefore ? choice.patternLength : 0), writesText ? choice.text.size() : 0,
+                  choice.action, choice.rule, choice.alternative, rules[choice.rule].GetLines()[choice.alternative]});
+  }
+};
+
+// The walk over `source`, its result going to `out` and its changes to
+// `changes`.
+template <typename Changes>
 void Walk(std::string_view source, const CMode& mode, int percentage, std::uint32_t seed, CProgressSteps& steps,
-          COutput& out) {
+          COutput& out, Changes&& changes) {
   // Only this copy of the generator ever has its address taken, so that the
   // one the walk draws from can live in a register.
   CLcgRandom random(seed);
@@ -217,7 +255,8 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
     }
     const std::string_view rest = source.substr(s);
     CLcgRandom forRules = random;
-    const CRuleOutcome outcome = ApplyRules(rules, index, rest, forRules);
+    const CRuleOutcome outcome = ApplyRules(rules, index, rest, forRules,
+                                            CChangeRecorder<std::remove_reference_t<Changes>>{changes, rules, s, out.Size() + (s - copied)});
     random = forRules;
     if (!outcome.ChangesText()) {
       ++s;
@@ -259,30 +298,97 @@ void TransformText(std::string& text, const CMode& mode, int level, bool stripTa
 namespace {
 
 // The pass without the strips: the bar set up, the walk, the bar filled.
+template <typename Changes>
 void Pass(std::string_view text, const CMode& mode, int level, CProgressSink& progress, std::uint32_t seed,
-          COutput& out) {
+          COutput& out, Changes&& changes) {
   progress.SetStep(5);
   progress.SetPos(0);
   CProgressSteps steps(progress);
-  Walk(text, mode, PercentageOfLevel(level), seed, steps, out);
+  Walk(text, mode, PercentageOfLevel(level), seed, steps, out, changes);
   steps.Finish(text.empty());
 }
+
+// The pass, its changes going to the end of `changes` when that is not null.
+void PassListing(std::string_view text, const CMode& mode, int level, CProgressSink& progress, std::uint32_t seed,
+          COutput& out, CChangeList* changes) {
+  if (changes == nullptr) return Pass(text, mode, level, progress, seed, out, CNoChanges{});
+  Pass(text, mode, level, progress, seed, out, CChangesToList{*changes});
+}
+
+// Offsets into a strip's input mapped to its output, asked for in order.
+class COffsetMap {
+ public:
+  explicit COffsetMap(const CStripRemovals& removals) : m_removals(removals) {}
+
+  // Where `offset` went: a removed byte goes where its removal began.
+  std::size_t Map(std::size_t offset) {
+    while (m_nNext < m_removals.size() && m_removals[m_nNext].second <= offset) {
+      m_nRemoved += m_removals[m_nNext].second - m_removals[m_nNext].first;
+      ++m_nNext;
+    }
+    const bool removed = m_nNext < m_removals.size() && m_removals[m_nNext].first < offset;
+    return (removed ? m_removals[m_nNext].first : offset) - m_nRemoved;
+  }
+
+ private:
+  const CStripRemovals& m_removals;
+  std::size_t m_nNext = 0;     // the first removal that may end after the offsets asked for
+  std::size_t m_nRemoved = 0;  // the bytes of those before it
+};
+
+// Moves the changes' output offsets through a strip: what it removed of a
+// change's text no longer counts. The walk's changes go from left to right
+// in the output, their starts and ends alike.
+void MapThroughStrip(CChangeList& changes, const CStripRemovals& removals) {
+  if (removals.empty()) return;
+  COffsetMap starts(removals);
+  COffsetMap ends(removals);
+  for (CChange& change : changes) {
+    const std::size_t end = ends.Map(change.outputOffset + change.outputLength);
+    change.outputOffset = starts.Map(change.outputOffset);
+    change.outputLength = end - change.outputOffset;
+  }
+}
+
+// The removals the strips asked for make, when there is a list to map.
+struct CStripRecord {
+  CStripRemovals tags;
+  CStripRemovals comments;
+
+  void MapChanges(CChangeList& changes) const {
+    MapThroughStrip(changes, tags);
+    MapThroughStrip(changes, comments);
+  }
+};
 
 }  // namespace
 
 void TransformText(std::string& text, const CMode& mode, int level, bool stripTags, bool stripComments,
                    CProgressSink& progress, std::uint32_t seed) {
-  std::string result = TransformedText(text, mode, level, stripTags, stripComments, progress, seed);
+  TransformText(text, mode, level, stripTags, stripComments, progress, seed, nullptr);
+}
+
+void TransformText(std::string& text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                   CProgressSink& progress, std::uint32_t seed, CChangeList* changes) {
+  std::string result = TransformedText(text, mode, level, stripTags, stripComments, progress, seed, changes);
   text.swap(result);
 }
 
 std::string TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
                             CProgressSink& progress, std::uint32_t seed) {
+  return TransformedText(text, mode, level, stripTags, stripComments, progress, seed, nullptr);
+}
+
+std::string TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                            CProgressSink& progress, std::uint32_t seed, CChangeList* changes) {
+  if (changes != nullptr) changes->clear();
   COutput out(text.size() + text.size() / 4 + 64);
-  Pass(text, mode, level, progress, seed, out);
+  PassListing(text, mode, level, progress, seed, out, changes);
   std::string result = out.Finish();
-  if (stripTags) StripTags(result);
-  if (stripComments) StripComments(result);
+  CStripRecord removals;
+  if (stripTags) StripTagsNotingRemovals(result, changes != nullptr ? &removals.tags : nullptr);
+  if (stripComments) StripCommentsNotingRemovals(result, changes != nullptr ? &removals.comments : nullptr);
+  if (changes != nullptr) removals.MapChanges(*changes);
   return result;
 }
 
@@ -305,13 +411,15 @@ class CGatheringSink final : public CTextSink {
   COutput m_out;
 };
 
-}  // namespace
-
-CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
-                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink) {
+// TransformTextTo with the walk's changes going to `changes`; the strips'
+// removals go to `removals` when that is not null.
+template <typename Changes>
+CStatus PassTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+               CProgressSink& progress, std::uint32_t seed, CTextSink& sink, Changes&& changes,
+               CStripRecord* removals) {
   if (!stripTags && !stripComments) {
     COutput out(sink);
-    Pass(text, mode, level, progress, seed, out);
+    Pass(text, mode, level, progress, seed, out, changes);
     out.Finish();
     return out.Error();
   }
@@ -320,10 +428,34 @@ CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, boo
   // again.
   CGatheringSink gathered(sink);
   CStripSink strips(stripTags, stripComments, gathered);
+  if (removals != nullptr) strips.RecordRemovalsIn(&removals->tags, &removals->comments);
   COutput out(strips);
-  Pass(text, mode, level, progress, seed, out);
+  Pass(text, mode, level, progress, seed, out, changes);
   out.Finish();
   // Every failure comes from the sink, and the first is kept with it.
   (void)strips.Finish();
   return gathered.Finish();
+}
+
+}  // namespace
+
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink) {
+  return PassTo(text, mode, level, stripTags, stripComments, progress, seed, sink, CNoChanges{}, nullptr);
+}
+
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink, CChangeList* changes) {
+  if (changes == nullptr) return TransformTextTo(text, mode, level, stripTags, stripComments, progress, seed, sink);
+  changes->clear();
+  CStripRecord removals;
+  CStatus written = PassTo(text, mode, level, stripTags, stripComments, progress, seed, sink,
+                           CChangesToList{*changes}, &removals);
+  removals.MapChanges(*changes);
+  return written;
+}
+
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink, CChangeSink& changes) {
+  return PassTo(text, mode, level, stripTags, stripComments, progress, seed, sink, CChangesToSink{changes}, nullptr);
 }
