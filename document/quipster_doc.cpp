@@ -250,18 +250,22 @@ CStatus CQuipsterDoc::ReadPipe(const CReadableFile& file, const std::string& pat
 void CQuipsterDoc::TransformView(const std::string& path, std::optional<std::uint32_t> seed) {
   const CMode& mode = ModeFor(m_encoding);
   const std::uint32_t used = seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
+  CRollChanges changes;
+  changes.listed = m_bChangesWanted || m_pView->GetText().size() <= kChangesListedUpTo;
   {
     const std::unique_ptr<CProgressSink> progress = m_pWindow->ShowProgress();
-    std::string text = TransformedText(m_pView->GetText(), mode, m_nFrequency, m_bHtmlCut, m_bCppCut, *progress, used);
+    std::string text = TransformedText(m_pView->GetText(), mode, m_nFrequency, m_bHtmlCut, m_bCppCut, *progress, used,
+                                       changes.listed ? &changes.list : nullptr);
     SetViewText(std::move(text));
   }
+  changes.mode = mode;
   if (path != m_strRollsPath) {
     m_rolls.Clear();
     m_strRollsPath = path;
   }
   // The text the view showed before this open is the roll it showed.
   std::string before = m_shownBefore && m_bShownBeforeTaken ? std::move(*m_shownBefore) : std::string();
-  m_rolls.Add(RecipeOf(path, used), m_pView->GetText().size(), std::move(before));
+  m_rolls.Add(RecipeOf(path, used), std::move(changes), m_pView->GetText().size(), std::move(before));
   ShowRollStatus();
 }
 
@@ -293,8 +297,10 @@ void CQuipsterDoc::ShowRollStatus() {
     return;
   }
   const CRollRecipe& current = m_rolls.Current();
+  const CRollChanges& changes = m_rolls.CurrentChanges();
   m_pWindow->ShowRoll(CRollShown{current.seed, m_rolls.Number(), m_rolls.Count(),
-                                 current.obstacle == CRollRecipe::Obstacle::kNone});
+                                 current.obstacle == CRollRecipe::Obstacle::kNone,
+                                 changes.listed ? std::optional<std::size_t>(changes.list.size()) : std::nullopt});
 }
 
 void CQuipsterDoc::ShowRoll(int step) {

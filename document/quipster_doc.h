@@ -164,6 +164,12 @@ class CQuipsterDoc {
   // (QuipCommandLine), in the platform's bytes; nothing while no roll is
   // shown or the filter could not give its text (CRollRecipe::Obstacle).
   std::optional<std::string> RollCommandLine() const;
+  // The changes of each pass are listed (pass/change_list.h) and kept with
+  // its roll, for a text of up to kChangesListedUpTo bytes; for a longer
+  // one only while they are wanted, as their list takes memory by the
+  // change.
+  static constexpr std::size_t kChangesListedUpTo = std::size_t{64} << 20;
+  void SetChangesWanted(bool wanted) { m_bChangesWanted = wanted; }
 
   // The mode file in use was written anew: it is read again, and the
   // document's file transformed afresh with the seed of the roll shown, so
@@ -311,6 +317,7 @@ class CQuipsterDoc {
   std::optional<std::uint32_t> m_nextSeed;
   // How the text in the view was read: from a file with a length (not a
   // pipe), and cut at a zero byte.
+  bool m_bChangesWanted = false;
   bool m_bReadFromFile = false;
   bool m_bReadCutAtZero = false;
   // The revision of m_mode when it was loaded only up to a bad line.

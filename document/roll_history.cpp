@@ -14,13 +14,14 @@ void CRollHistory::Clear() {
   m_nBytes = 0;
 }
 
-void CRollHistory::Add(CRollRecipe recipe, std::size_t length, std::string shownBefore) {
+void CRollHistory::Add(CRollRecipe recipe, CRollChanges changes, std::size_t length, std::string shownBefore) {
   if (!m_rolls.empty()) {
     for (std::size_t i = m_nCurrent + 1; i < m_rolls.size(); ++i) m_nBytes -= m_rolls[i].length;
     m_rolls.resize(m_nCurrent + 1);
     m_rolls.back().text = std::move(shownBefore);
   }
-  m_rolls.push_back({std::move(recipe), length, std::string()});
+  length += changes.list.size() * sizeof(CChange);
+  m_rolls.push_back({std::move(recipe), std::move(changes), length, std::string()});
   m_nCurrent = m_rolls.size() - 1;
   m_nBytes += length;
   DropOverBounds();

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/mode.h"
 #include "engine/text_encoding.h"
+#include "pass/change_list.h"
 
 // How one pass over the document's file went: all that the filter needs to
 // give the same text again from the same file.
@@ -31,10 +33,19 @@ struct CRollRecipe {
   Obstacle obstacle = Obstacle::kNone;
 };
 
+// The changes one pass made, and the mode they name rules of (the mode as
+// the pass used it, in the text's encoding; a copy shares its rules).
+struct CRollChanges {
+  bool listed = false;  // whether the changes were listed at all
+  CChangeList list;
+  CMode mode;
+};
+
 // The last rolls of one document, oldest first, and which of them the view
 // shows (the current roll). The current roll's text is the view's; the
-// others' are kept here. At most `maxRolls` rolls, and at most `maxBytes`
-// of text counting the current roll's: the oldest go first, the current
+// others' are kept here, and the changes of all. At most `maxRolls` rolls,
+// and at most `maxBytes` of text and changes counting the current roll's:
+// the oldest go first, the current
 // roll never, even when it alone is longer. A roll added while an earlier
 // one is current drops the rolls after it, as a browser's history does.
 class CRollHistory {
@@ -53,11 +64,12 @@ class CRollHistory {
   std::size_t Bytes() const { return m_nBytes; }
   // Of the current roll; there must be one.
   const CRollRecipe& Current() const { return m_rolls[m_nCurrent].recipe; }
+  const CRollChanges& CurrentChanges() const { return m_rolls[m_nCurrent].changes; }
 
   // A new roll, made current, whose text of `length` bytes the view now
   // shows, in place of the previous current roll's `shownBefore` (the text
   // the view gave back for it).
-  void Add(CRollRecipe recipe, std::size_t length, std::string shownBefore);
+  void Add(CRollRecipe recipe, CRollChanges changes, std::size_t length, std::string shownBefore);
 
   // Whether there is a roll `step` rolls from the current one (-1 the one
   // before, 1 the one after).
@@ -72,7 +84,8 @@ class CRollHistory {
  private:
   struct CRoll {
     CRollRecipe recipe;
-    std::size_t length = 0;
+    CRollChanges changes;
+    std::size_t length = 0;  // of the text and the changes
     std::string text;  // empty while the roll is current
   };
   void DropOverBounds();

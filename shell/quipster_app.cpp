@@ -82,6 +82,8 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
   m_recentFiles.Read(*m_profile);
   m_nPreviewPages = m_profile->GetInt(profile_keys::kSettings, profile_keys::kPreviewPages, 0);
   m_nPreviewPagesAtStart = m_nPreviewPages;
+  m_bShowChangesAtStart = m_profile->GetInt(profile_keys::kSettings, profile_keys::kShowChanges, 0) != 0;
+  m_bShowChanges = m_bShowChangesAtStart;
 
   CCommandLineInfo info = CCommandLineInfo::Parse(parameters);
   // The file is named from the folder the program was started in, which
@@ -137,6 +139,9 @@ void CQuipsterApp::CreateDocumentAndFrame() {
   m_print->SetPreviewPages(m_nPreviewPages);
   m_print->SetTitle([this] { return QFile::decodeName(QByteArray::fromStdString(m_document->GetTitle())); });
   m_print->SetPathName([this] { return QFile::decodeName(QByteArray::fromStdString(m_document->GetPathName())); });
+  QAction* const showChanges = m_frame->Action(ui::ID_VIEW_CHANGES);
+  QObject::connect(showChanges, &QAction::toggled, m_frame.get(), [this](bool on) { m_document->SetChangesWanted(on); });
+  if (m_bShowChangesAtStart) showChanges->trigger();
   m_modeWatcher = std::make_unique<CModeFileWatcher>();
   m_modeWatcher->Watch(m_document->GetModeFile());
   QObject::connect(m_modeWatcher.get(), &CModeFileWatcher::Changed, m_frame.get(), [this] { ModeFileChanged(); });
@@ -206,6 +211,7 @@ void CQuipsterApp::ConnectCommands() {
 
 void CQuipsterApp::DestroyDocumentAndFrame() {
   if (m_print) m_nPreviewPages = m_print->PreviewPages();
+  if (m_frame) m_bShowChanges = m_frame->Action(ui::ID_VIEW_CHANGES)->isChecked();
   m_print.reset();
   m_manager.reset();
   m_modeWatcher.reset();
@@ -223,6 +229,9 @@ void CQuipsterApp::ExitInstance() {
     if (window) WriteWindowRecord(*m_profile, *window);
     if (m_bWriteRecentFiles) m_recentFiles.Write(*m_profile);
     // As the framework does, never 0; and only when this run changed it.
+    if (m_bWriteRecentFiles && m_bShowChanges != m_bShowChangesAtStart) {
+      m_profile->WriteInt(profile_keys::kSettings, profile_keys::kShowChanges, m_bShowChanges ? 1 : 0);
+    }
     const bool previewPagesChanged = m_nPreviewPages != 0 && m_nPreviewPages != m_nPreviewPagesAtStart;
     if (m_bWriteRecentFiles && previewPagesChanged) {
       m_profile->WriteInt(profile_keys::kSettings, profile_keys::kPreviewPages, m_nPreviewPages);

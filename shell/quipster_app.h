@@ -86,6 +86,9 @@ class CQuipsterApp {
   std::unique_ptr<CModeFileWatcher> m_modeWatcher;
   int m_nPreviewPages = 0;
   int m_nPreviewPagesAtStart = 0;  // as the profile held it
+  // The check item 書き換えた箇所, kept in the profile; as it was read.
+  bool m_bShowChangesAtStart = false;
+  bool m_bShowChanges = false;
   std::unique_ptr<CWindowSlot> m_windowSlot;  // the main window's place among the viewer's windows
   std::string m_strLastFolder;  // where the last file dialog of the run chose a file
   bool m_bWriteRecentFiles = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/qt/cp932_display.h"
+#include "engine/cp932.h"
 #include "engine/utf8.h"
 
 namespace {
@@ -18,6 +19,76 @@ void AppendUtf8(std::string_view bytes, QString& text) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many units `bytes` decode to when appended (AppendUtf8).
+qsizetype Utf8Units(std::string_view bytes) {
+  qsizetype units = 0;
+  while (bytes.starts_with(kUtf8ByteOrderMark)) {
+    ++units;
+    bytes.remove_prefix(kUtf8ByteOrderMark.size());
+  }
+  return units + QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).size();
+}
+
+// The start of the UTF-8 character that `offset` is in, no further back
+// than `floor`: past the continuation bytes before it, at most three.
+std::size_t Utf8CharacterStart(std::string_view bytes, std::size_t offset, std::size_t floor) {
+  for (int back = 0; back < 3 && offset > floor && offset < bytes.size(); ++back) {
+    if ((static_cast<unsigned char>(bytes[offset]) & 0xC0) != 0x80) break;
+    --offset;
+  }
+  return offset;
+}
+
+std::vector<qsizetype> Utf8Offsets(std::string_view bytes, std::span<const std::size_t> offsets) {
+  std::vector<qsizetype> units;
+  units.reserve(offsets.size());
+  // A byte-order mark at the start shows as nothing.
+  std::size_t at = bytes.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+  qsizetype unit = 0;
+  for (const std::size_t offset : offsets) {
+    const std::size_t target = Utf8CharacterStart(bytes, std::max(at, std::min(offset, bytes.size())), at);
+    // Decoded a stretch between two offsets at a time: both stand between
+    // characters, so the stretches decode as the whole does.
+    unit += Utf8Units(bytes.substr(at, target - at));
+    at = target;
+    units.push_back(unit);
+  }
+  return units;
+}
+
+std::vector<qsizetype> Cp932Offsets(std::string_view bytes, std::span<const std::size_t> offsets) {
+  std::vector<qsizetype> units;
+  units.reserve(offsets.size());
+  std::size_t at = 0;
+  qsizetype unit = 0;
+  for (const std::size_t offset : offsets) {
+    const std::size_t target = std::min(offset, bytes.size());
+    for (;;) {
+      // A lead byte takes the next byte along, whatever it is (DecodeCp932).
+      const bool pair = at < bytes.size() && IsCp932LeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size();
+      const std::size_t next = at + (pair ? 2 : 1);
+      if (at >= target || next > target) break;
+      at = next;
+      ++unit;
+    }
+    units.push_back(unit);
+  }
+  return units;
+}
+
+}  // namespace
+
+std::vector<qsizetype> DecodedOffsets(std::string_view bytes, CTextEncoding encoding,
+                                      std::span<const std::size_t> offsets) {
+  switch (encoding) {
+    case CTextEncoding::kUtf8: return Utf8Offsets(bytes, offsets);
+    case CTextEncoding::kCp932: break;
+  }
+  return Cp932Offsets(bytes, offsets);
+}
 
 QString DecodeUtf8(std::string_view bytes) {
   if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());

@@ -31,7 +31,7 @@ struct CDrivenHistory {
   void Add(std::uint32_t seed, const std::string& text) {
     CRollRecipe recipe;
     recipe.seed = seed;
-    history.Add(recipe, text.size(), std::exchange(shown, text));
+    history.Add(recipe, {}, text.size(), std::exchange(shown, text));
   }
   void Move(int step) {
     std::string next = history.TextAt(step);
