@@ -107,6 +107,7 @@ CChangeColours ChangeColours(const QPalette& palette) {
   const QColor base = palette.color(QPalette::Base);
   const bool dark = base.lightness() < 128;
   const double soft = dark ? 0.35 : 0.3;
-  return {Mixed(base, QColor(255, 176, 0), soft), Mixed(base, QColor(0, 190, 90), soft),
-          Mixed(base, QColor(230, 40, 40), dark ? 0.8 : 0.85)};
+  // The point's red lighter on a dark background, as thin as it is.
+  const QColor point = dark ? Mixed(base, QColor(255, 100, 100), 0.9) : Mixed(base, QColor(220, 30, 30), 0.85);
+  return {Mixed(base, QColor(255, 176, 0), soft), Mixed(base, QColor(0, 190, 90), soft), point};
 }

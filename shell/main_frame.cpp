@@ -317,7 +317,7 @@ void CMainFrame::CreateStatusBar() {
   m_changesPane->setAlignment(Qt::AlignCenter);
   m_changesPane->setFixedWidth(metrics.horizontalAdvance(QString::fromStdString(ui::ChangeCountText(9999999))) +
                                2 * metrics.averageCharWidth());
-  bar->insertPermanentWidget(0, m_changesPane);
+  bar->addPermanentWidget(m_changesPane);
 
   // The encoding of the text shown, left of the lock indicators, as wide as
   // the widest name.
