@@ -10,7 +10,12 @@
 // second file on; "FirstOpen" makes a new view each time (made and shown
 // untimed), so it also measures the characters' advances for the first
 // time. "Resize" times a change of the window's width with a repaint, which
-// wraps everything again. "Decode" is DecodeCp932 alone. Run, pinned to one
+// wraps everything again. "Decode" is DecodeCp932 alone. "OpenMarking"
+// opens the text the built-in mode made of the prose at level 2, with its
+// change list and the changes marked, as the viewer does with 書き換えた箇所
+// on: the marks are made from the list on the first paint and only those of
+// the lines on screen are drawn; "OpenRewritten" opens the same text without
+// them, for the difference. Run, pinned to one
 // core:
 //   taskset -c 4 build-bench/bench/quipster_bench --benchmark_filter=View
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -30,6 +35,9 @@
 
 #include "bench_support.h"
 #include "document/qt/cp932_display.h"
+#include "document/roll_history.h"
+#include "pass/progress_sink.h"
+#include "pass/transform_text.h"
 #include "qt_bench_support.h"
 #include "shell/quipster_view.h"
 
@@ -117,6 +125,35 @@ void Resize(benchmark::State& state, const std::string& text) {
   });
 }
 
+// The prose rewritten by the built-in mode at level 2, and its changes.
+const CRollChanges& Rewritten(std::string& text) {
+  static std::string rewritten;
+  static CRollChanges changes;
+  if (!changes.listed) {
+    CNoProgress progress;
+    rewritten = TransformedText(ShortLines(), changes.mode, 2, false, false, progress, 20240501u, &changes.list);
+    changes.listed = true;
+  }
+  text = rewritten;
+  return changes;
+}
+
+void OpenRewritten(benchmark::State& state, bool marking) {
+  EnsureApplication();
+  std::string text;
+  const CRollChanges& changes = Rewritten(text);
+  const std::unique_ptr<CQuipsterView> view = ShownView();
+  view->SetShowChanges(marking);
+  TimeManually(state, text, [&] {
+    view->SetText(text, CTextEncoding::kCp932);
+    if (marking) view->SetChanges(&changes);
+    const QPixmap shown = view->grab();
+    const qint64 key = shown.cacheKey();
+    benchmark::DoNotOptimize(key);
+  });
+  state.counters["changes"] = static_cast<double>(changes.list.size());
+}
+
 void BM_ViewDecodeCp932(benchmark::State& state) {
   const std::string& text = ShortLines();
   TimeManually(state, text, [&] {
@@ -131,6 +168,8 @@ void BM_ViewFirstOpenShortLines(benchmark::State& state) { FirstOpen(state, Shor
 void BM_ViewFirstOpenOneParagraph(benchmark::State& state) { FirstOpen(state, OneParagraph()); }
 void BM_ViewResizeShortLines(benchmark::State& state) { Resize(state, ShortLines()); }
 void BM_ViewResizeOneParagraph(benchmark::State& state) { Resize(state, OneParagraph()); }
+void BM_ViewOpenRewritten(benchmark::State& state) { OpenRewritten(state, false); }
+void BM_ViewOpenMarking(benchmark::State& state) { OpenRewritten(state, true); }
 
 BENCHMARK(BM_ViewDecodeCp932)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewOpenShortLines)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -139,5 +178,7 @@ BENCHMARK(BM_ViewFirstOpenShortLines)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_ViewFirstOpenOneParagraph)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewResizeShortLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewResizeOneParagraph)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewOpenRewritten)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewOpenMarking)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

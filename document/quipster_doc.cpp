@@ -280,7 +280,10 @@ CRollRecipe CQuipsterDoc::RecipeOf(const std::string& path, std::uint32_t seed) 
   recipe.encodingChosen = m_encodingChoice.has_value();
   recipe.sourcePath = path;
   using Obstacle = CRollRecipe::Obstacle;
-  if (!m_bReadFromFile) {
+  // /dev/stdin, /dev/fd/N, /proc/self/fd/N: what stands behind them now is
+  // another's by the time the command runs, even when it is a file.
+  const bool standsFor = path.starts_with("/dev/") || path.starts_with("/proc/");
+  if (!m_bReadFromFile || standsFor) {
     recipe.obstacle = Obstacle::kNoFile;
   } else if (m_bReadCutAtZero) {
     recipe.obstacle = Obstacle::kCutAtZero;

@@ -16,7 +16,8 @@ struct CRollRecipe {
   // Why the filter could not give the same text from the file: it can.
   enum class Obstacle {
     kNone,
-    kNoFile,       // the text came from a pipe or a device, read once
+    kNoFile,       // the text came from a pipe or a device, read once, or
+                   // through a name that stands for what was open then
     kCutAtZero,    // the view ended the text at a zero byte; the filter reads on
     kPartialMode,  // the mode stopped at a bad line, which the filter refuses
   };

@@ -288,8 +288,10 @@ void CQuipsterView::Impl::SetTextBeforePass(std::string& bytes, CTextEncoding en
     SetText(bytes, encoding);  // nothing shown, nobody told
     return;
   }
-  // What is shown stays, and so do the place, the selection and the lines;
-  // nothing more of it is decoded or wrapped.
+  // What is shown stays, and so do the place, the selection, the lines and
+  // the change marks (made now of the bytes shown, which go); nothing more
+  // of it is decoded or wrapped.
+  if (m_bShowChanges) Marks();
   m_text.TakeKeepingShown(bytes, encoding);
   m_wrapRest.stop();
   m_bReplacing = true;

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -224,11 +229,37 @@ TEST_F(Rolls, GoingBackAndForthShowsTheRollsKeptWithoutAPass) {
 }
 
 TEST_F(Rolls, ATextTheFilterWouldReadOtherwiseHasNoCommandLine) {
-  // The view ends the text at its zero byte, where the filter reads on.
-  Start(dir.Write("zero.txt", Sjis("です。") + std::string(1, '\0') + Sjis("です。")));
-  ASSERT_TRUE(window.roll);
-  EXPECT_FALSE(window.roll->repeatable);
-  EXPECT_FALSE(document->RollCommandLine());
+  const std::string fifo = (dir.Path() / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::function<std::string()> file;
+    std::string mode;
+  } cases[] = {
+      // The view ends the text at its zero byte, where the filter reads on.
+      {"a zero byte", [&] { return dir.Write("zero.txt", Sjis("です。") + std::string(1, '\0') + Sjis("です。")); }, ""},
+      // Read once; the command would wait for another writer.
+      {"a named pipe",
+       [&] {
+         std::thread([fifo] { std::ofstream(fifo) << "text"; }).detach();
+         return fifo;
+       },
+       ""},
+      // A file, reached through a name that stands for whatever is there
+      // when it is opened.
+      {"a name for what is open", [&] { return "/proc/self/root" + dir.Write("a.txt", "text"); }, ""},
+      // The filter refuses the bad line the viewer stopped at.
+      {"a mode cut short", [&] { return dir.Write("a.txt", "text"); }, dir.Write("bad.mode", "r a b\n?\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    profile.sections.clear();
+    if (!c.mode.empty()) profile.WriteString("Settings", "modeFilePath", c.mode);
+    Start(c.file());
+    ASSERT_TRUE(window.roll);
+    EXPECT_FALSE(window.roll->repeatable);
+    EXPECT_FALSE(document->RollCommandLine());
+  }
 }
 
 TEST_F(Rolls, TheModeFileWrittenAnewRerollsWithTheSameSeed) {
