@@ -29,7 +29,17 @@ qsizetype Utf8Units(std::string_view bytes) {
     ++units;
     bytes.remove_prefix(kUtf8ByteOrderMark.size());
   }
-  return units + QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).size();
+  if (!IsValidText(bytes, CTextEncoding::kUtf8)) {
+    // Each sequence that is no character shows as U+FFFD: as Qt decodes it.
+    return units + QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).size();
+  }
+  // A character is a unit, or two (a surrogate pair) beyond the BMP, which
+  // takes four bytes: counted without decoding.
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    if ((value & 0xC0) != 0x80) units += value >= 0xF0 ? 2 : 1;
+  }
+  return units;
 }
 
 // The start of the UTF-8 character that `offset` is in, no further back
