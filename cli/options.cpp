@@ -9,6 +9,9 @@
 
 namespace {
 
+// The value of the long options that have no short name.
+constexpr int kExplain = 0x100;
+
 const option kLongOptions[] = {
     {"level", required_argument, nullptr, 'l'},
     {"mode", required_argument, nullptr, 'm'},
@@ -17,6 +20,7 @@ const option kLongOptions[] = {
     {"seed", required_argument, nullptr, 's'},
     {"encoding", required_argument, nullptr, 'e'},
     {"output", required_argument, nullptr, 'o'},
+    {"explain", no_argument, nullptr, kExplain},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -129,6 +133,7 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
       case 'm': options.modePath = optarg; break;
       case 't': options.stripTags = true; break;
       case 'c': options.stripComments = true; break;
+      case kExplain: options.explain = true; break;
       case 'o':  // "-" is standard output, as it is standard input; "./-" is the file
         if (std::string_view(optarg) == "-") {
           options.output.reset();
@@ -183,6 +188,10 @@ const char* QuipUsage() {
          "                         FILE は書き終えてから置き換えるので、途中で失敗しても\n"
          "                         元のまま残る (ほかにハードリンクがあるときなどは\n"
          "                         その場で書き直す)\n"
+         "      --explain          文章の代わりに、変えた箇所を一つずつ JSON で 1 行に\n"
+         "                         書き出す (JSON Lines、UTF-8)。位置は入力のバイト位置と\n"
+         "                         行・桁 (1 から)。-o FILE があれば文章は FILE に書く。\n"
+         "                         -t, -c で取り除いた部分は含めない\n"
          "  -h, --help             この説明を表示して終了する\n"
          "  -V, --version          版を表示して終了する\n"
          "\n"

@@ -20,6 +20,7 @@ struct CQuipOptions {
   std::optional<CTextEncoding> encoding;  // none: detected from the text
   std::optional<std::string> output;   // none: standard output (also "-o -")
   std::optional<std::string> input;    // none: standard input
+  bool explain = false;                // a report of the changes instead of the text
 };
 
 // Parses argv in the GNU style (short and long options, "--opt=value",

@@ -1,6 +1,7 @@
 // quip: the transformation as a filter. Reads a text, rewrites it once with a
-// mode and writes the raw result bytes. Nothing is written when anything
-// fails.
+// mode and writes the raw result bytes, or with --explain a report of the
+// changes (the text going to the file of -o, if any). Nothing is written
+// when anything fails.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +10,10 @@
 #include <ctime>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 
+#include "cli/explain.h"
 #include "cli/message_charset.h"
 #include "cli/options.h"
 #include "cli/reasons.h"
@@ -112,6 +115,22 @@ class CFileSink final : public CTextSink {
   CSafeFileWriter& m_writer;
 };
 
+// The text of --explain without -o: nowhere.
+class CDroppedSink final : public CTextSink {
+ public:
+  CStatus Write(std::string_view) override { return {}; }
+};
+
+// The whole text, for a file written in place with --explain.
+class CKeptSink final : public CTextSink {
+ public:
+  CStatus Write(std::string_view bytes) override {
+    text.append(bytes);
+    return {};
+  }
+  std::string text;
+};
+
 // What the pass needs besides the text.
 struct CPassSettings {
   const CMode& mode;
@@ -119,13 +138,30 @@ struct CPassSettings {
   bool stripTags;
   bool stripComments;
   std::uint32_t seed;
+  CChangeSink* changes;  // with --explain, where the changes go
 };
+
+// The pass over `text`, its result to `sink` and its changes where asked.
+CStatus PassTo(std::string_view text, const CPassSettings& pass, CTextSink& sink) {
+  CNoProgress progress;
+  if (pass.changes == nullptr) {
+    return TransformTextTo(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed, sink);
+  }
+  return TransformTextTo(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed, sink,
+                         *pass.changes);
+}
 
 // The whole result in memory, then written: a file written in place needs
 // it whole.
 CStatus TransformWhole(std::string& text, const CPassSettings& pass, const std::optional<std::string>& output) {
-  CNoProgress progress;
-  TransformText(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed);
+  if (pass.changes != nullptr) {
+    CKeptSink kept;
+    (void)PassTo(text, pass, kept);  // keeping never fails
+    text.swap(kept.text);
+  } else {
+    CNoProgress progress;
+    TransformText(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed);
+  }
   return output ? WriteFileSafely(*output, text) : WriteToStandardOutput(text);
 }
 
@@ -136,11 +172,11 @@ CStatus TransformWhole(std::string& text, const CPassSettings& pass, const std::
 CStatus TransformStreaming(CInput& input, const CPassSettings& pass, const std::optional<std::string>& inputPath,
                            const std::optional<std::string>& output) {
   const auto shortened = [&] { return CStatus::Shortened(inputPath.value_or(std::string())); };
-  CNoProgress progress;
   if (!output) {
-    CStandardOutputSink sink;
-    CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, pass.stripTags, pass.stripComments,
-                                      progress, pass.seed, sink);
+    CStandardOutputSink standardOutput;
+    CDroppedSink dropped;  // standard output has the report
+    CStatus written =
+        PassTo(input.Bytes(), pass, pass.changes != nullptr ? static_cast<CTextSink&>(dropped) : standardOutput);
     return input.Shortened() ? shortened() : written;
   }
   CSafeFileWriter writer;
@@ -150,8 +186,7 @@ CStatus TransformStreaming(CInput& input, const CPassSettings& pass, const std::
     return input.Shortened() ? shortened() : TransformWhole(text, pass, output);
   }
   CFileSink sink(writer);
-  CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, pass.stripTags, pass.stripComments, progress,
-                                    pass.seed, sink);
+  CStatus written = PassTo(input.Bytes(), pass, sink);
   // Without the commit the temporary file goes, and the old file stays.
   if (input.Shortened()) return shortened();
   return written.ok() ? writer.Commit() : written;
@@ -173,10 +208,25 @@ int Transform(const CQuipOptions& options) {
   const CTextEncoding encoding = options.encoding.value_or(DetectEncoding(input.Bytes()));
   const CModeForEncoding forText = ConvertMode(mode, encoding);
   if (!forText.leftOutLines.empty()) Say(options.modePath + ": " + LeftOutRulesMessage(forText.leftOutLines, encoding));
-  const CPassSettings pass{forText.mode, options.level, options.stripTags, options.stripComments,
-                           options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr))};
+  CStandardOutputSink standardOutput;
+  std::optional<CExplainReport> report;
+  if (options.explain) report.emplace(input.Bytes(), forText.mode, encoding, standardOutput);
+  const CPassSettings pass{forText.mode,
+                           options.level,
+                           options.stripTags,
+                           options.stripComments,
+                           options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr)),
+                           report ? &*report : nullptr};
   const CStatus written = TransformStreaming(input, pass, options.input, options.output);
-  return written.ok() ? 0 : Fail(CQuipStep::kWritingOutput, written, files);
+  if (!written.ok()) return Fail(CQuipStep::kWritingOutput, written, files);
+  // The report goes to standard output, whatever -o names; the text of -o
+  // is written whole either way.
+  if (report) {
+    if (CStatus reported = report->Finish(); !reported.ok()) {
+      return Fail(CQuipStep::kWritingOutput, reported, CQuipFiles{files.mode, files.input, std::nullopt});
+    }
+  }
+  return 0;
 }
 
 // Standard output's text, for --help and --version.

@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 #include <type_traits>
@@ -163,17 +163,50 @@ class COutput {
   CStatus m_error;
 };
 
-// Where the walk puts its changes: nowhere, a list, a sink.
+// The mode file line of every alternative of a mode, in one array: a
+// change looks its line up here rather than in its rule, whose alternatives
+// lie elsewhere in memory for each rule, which in a mode of many rules
+// costs a cache miss or two per change.
+class CAlternativeLines {
+ public:
+  explicit CAlternativeLines(const std::vector<CModeRule>& rules) {
+    m_first.reserve(rules.size());
+    for (const CModeRule& rule : rules) {
+      m_first.push_back(static_cast<std::uint32_t>(m_lines.size()));
+      m_lines.insert(m_lines.end(), rule.GetLines().begin(), rule.GetLines().end());
+    }
+  }
+  int Of(std::uint32_t rule, std::uint32_t alternative) const { return m_lines[m_first[rule] + alternative]; }
+
+ private:
+  std::vector<std::uint32_t> m_first;  // by rule, where its alternatives' lines begin
+  std::vector<int> m_lines;
+};
+
+// Where the walk puts its changes: nowhere, a list, a sink. The walk leaves
+// the line out; those that keep changes fill it in.
 struct CNoChanges {
   void Take(const CChange&) {}
 };
 struct CChangesToList {
   CChangeList& list;
-  void Take(const CChange& change) { list.push_back(change); }
+  const CAlternativeLines lines;
+  void Take(CChange change) {
+    change.modeLine = lines.Of(change.rule, change.alternative);
+    // The list's fresh memory is asked for a few cache lines ahead, so
+    // that filling it waits less in between the walk's reads.
+    constexpr std::size_t kAhead = 24;
+    if (list.capacity() - list.size() > kAhead) __builtin_prefetch(list.data() + list.size() + kAhead, 1, 0);
+    list.push_back(change);
+  }
 };
 struct CChangesToSink {
   CChangeSink& sink;
-  void Take(const CChange& change) { sink.Take(change); }
+  const CAlternativeLines lines;
+  void Take(CChange change) {
+    change.modeLine = lines.Of(change.rule, change.alternative);
+    sink.Take(change);
+  }
 };
 
 // Turns the alternatives the rules drew at one position into changes: the
@@ -181,7 +214,6 @@ struct CChangesToSink {
 template <typename Changes>
 struct CChangeRecorder {
   Changes& changes;
-  const std::vector<CModeRule>& rules;
   std::size_t input;
   std::size_t output;
 
@@ -193,7 +225,7 @@ struct CChangeRecorder {
     const bool writesText = choice.action != CModeRule::actionDelete;
     changes.Take({input + choice.dropped, choice.patternLength,
                   output + (keepsPatternBefore ? choice.patternLength : 0), writesText ? choice.text.size() : 0,
-                  choice.action, choice.rule, choice.alternative, rules[choice.rule].GetLines()[choice.alternative]});
+                  choice.action, choice.rule, choice.alternative, 0});
   }
 };
 
@@ -255,8 +287,9 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
     }
     const std::string_view rest = source.substr(s);
     CLcgRandom forRules = random;
-    const CRuleOutcome outcome = ApplyRules(rules, index, rest, forRules,
-                                            CChangeRecorder<std::remove_reference_t<Changes>>{changes, rules, s, out.Size() + (s - copied)});
+    const CRuleOutcome outcome =
+        ApplyRules(rules, index, rest, forRules,
+                   CChangeRecorder<std::remove_reference_t<Changes>>{changes, s, out.Size() + (s - copied)});
     random = forRules;
     if (!outcome.ChangesText()) {
       ++s;
@@ -310,9 +343,9 @@ void Pass(std::string_view text, const CMode& mode, int level, CProgressSink& pr
 
 // The pass, its changes going to the end of `changes` when that is not null.
 void PassListing(std::string_view text, const CMode& mode, int level, CProgressSink& progress, std::uint32_t seed,
-          COutput& out, CChangeList* changes) {
+                 COutput& out, CChangeList* changes) {
   if (changes == nullptr) return Pass(text, mode, level, progress, seed, out, CNoChanges{});
-  Pass(text, mode, level, progress, seed, out, CChangesToList{*changes});
+  Pass(text, mode, level, progress, seed, out, CChangesToList{*changes, CAlternativeLines(mode.GetRules())});
 }
 
 // Offsets into a strip's input mapped to its output, asked for in order.
@@ -450,12 +483,13 @@ CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, boo
   changes->clear();
   CStripRecord removals;
   CStatus written = PassTo(text, mode, level, stripTags, stripComments, progress, seed, sink,
-                           CChangesToList{*changes}, &removals);
+                           CChangesToList{*changes, CAlternativeLines(mode.GetRules())}, &removals);
   removals.MapChanges(*changes);
   return written;
 }
 
 CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
                         CProgressSink& progress, std::uint32_t seed, CTextSink& sink, CChangeSink& changes) {
-  return PassTo(text, mode, level, stripTags, stripComments, progress, seed, sink, CChangesToSink{changes}, nullptr);
+  return PassTo(text, mode, level, stripTags, stripComments, progress, seed, sink,
+                CChangesToSink{changes, CAlternativeLines(mode.GetRules())}, nullptr);
 }

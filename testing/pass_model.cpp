@@ -231,8 +231,10 @@ void MapThroughStrips(ModelChanges& changes, const std::vector<long>& origins) {
     long before = 0;
     long within = 0;
     for (const long origin : origins) {
-      if (origin < change.outputOffset) ++before;
-      else if (origin < end) ++within;
+      if (origin < change.outputOffset)
+        ++before;
+      else if (origin < end)
+        ++within;
     }
     change.outputOffset = before;
     change.outputLength = within;

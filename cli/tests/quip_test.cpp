@@ -740,3 +740,86 @@ TEST_F(QuipCli, WithoutASeedThePassIsSeededWithTheTime) {
 }
 
 }  // namespace
+
+// A mode of every action, an empty replacement first, on lines 2 to 6.
+constexpr const char* kEveryActionMode = "n テスト\nr x \nr です でし\nb 猫 黒い\na 犬 \"\\\nd ! \n";
+
+// The report of that mode on "です\r\n猫と犬 !!\rxです", offsets aside:
+// lines and columns are the same in both encodings.
+std::string EveryActionReport(const std::vector<int>& offsets) {
+  const char* const lines[] = {
+      R"(, "line": 1, "column": 1, "action": "replace", "pattern": "です", "text": "でし", "mode_line": 3})",
+      R"(, "line": 2, "column": 1, "action": "before", "pattern": "猫", "text": "黒い", "mode_line": 4})",
+      R"(, "line": 2, "column": 3, "action": "after", "pattern": "犬", "text": "\"\\", "mode_line": 5})",
+      R"(, "line": 2, "column": 5, "action": "delete", "pattern": "!", "text": "", "mode_line": 6})",
+      R"(, "line": 2, "column": 6, "action": "delete", "pattern": "!", "text": "", "mode_line": 6})",
+      R"(, "line": 3, "column": 1, "action": "replace", "pattern": "x", "text": "", "mode_line": 2})",
+      R"(, "line": 3, "column": 2, "action": "replace", "pattern": "です", "text": "でし", "mode_line": 3})",
+  };
+  std::string report;
+  for (std::size_t i = 0; i < offsets.size(); ++i)
+    report += "{\"offset\": " + std::to_string(offsets[i]) + lines[i] + "\n";
+  return report;
+}
+
+TEST_F(QuipCli, ExplainReportsEachChangeOfTheRulesOnALineOfItsOwn) {
+  dir.Write("every.mode", kEveryActionMode);
+  const std::string utf8 = "です\r\n猫と犬 !!\rxです";
+  const std::string cp932 = Sjis(utf8);
+  const std::string utf8Report = EveryActionReport({0, 8, 14, 18, 19, 21, 22});
+  const std::string cp932Report = EveryActionReport({0, 6, 10, 13, 14, 16, 17});
+  const struct {
+    std::string args;
+    std::string input;
+    std::string report;
+  } cases[] = {
+      {"", utf8, utf8Report},
+      {"", cp932, cp932Report},
+      // The strips remove what the rules wrote or not; the report is the rules'.
+      {"-t -c", "<です>\n//猫",
+       R"({"offset": 1, "line": 1, "column": 2, "action": "replace", "pattern": "です", "text": "でし", "mode_line": 3}
+{"offset": 11, "line": 2, "column": 3, "action": "before", "pattern": "猫", "text": "黒い", "mode_line": 4}
+)"},
+      // A byte that is no character counts as one, and shows as U+FFFD.
+      {"-e utf-8", "\xFF\xE7\x8A\xAC",
+       "{\"offset\": 1, \"line\": 1, \"column\": 2, \"action\": \"after\", \"pattern\": "
+       "\"犬\", \"text\": \"\\\"\\\\\", \"mode_line\": 5}\n"},
+      {"", "nothing to change\n", ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunQuip("--explain -m every.mode -l 4 -s 1 " + c.args, c.input);
+    EXPECT_EQ(run.status, 0) << c.args << run.err;
+    EXPECT_EQ(run.out, c.report) << c.args;
+    EXPECT_EQ(run.err, "") << c.args;
+  }
+}
+
+TEST_F(QuipCli, ExplainWritesTheTextToTheFileOfOutputAndTheReportToStandardOutput) {
+  const std::string text = "<b>" + Sjis("ますか。ます。") + "</b>\r\n" + Sjis("です。");
+  const Outcome alone = RunQuip("--explain -l 4 -s 5", text);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  CChangeList changes;
+  CNoProgress progress;
+  TransformedText(text, CMode(), 4, false, false, progress, 5, &changes);
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(std::count(alone.out.begin(), alone.out.end(), '\n'), static_cast<long>(changes.size()));
+  // The built-in mode has no file, so no line of one.
+  std::size_t lineStart = 0;
+  for (std::size_t end; (end = alone.out.find('\n', lineStart)) != std::string::npos; lineStart = end + 1)
+    EXPECT_TRUE(alone.out.substr(lineStart, end - lineStart).ends_with(", \"mode_line\": null}")) << alone.out;
+
+  for (const std::string strips : {"", "-t -c"}) {
+    const Outcome run = RunQuip("--explain -l 4 -s 5 -o out.txt " + strips, text);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, alone.out) << strips;
+    EXPECT_EQ(CTempDir::Read(dir.Path() / "out.txt"), Expected(text, 5, 4, !strips.empty(), !strips.empty())) << strips;
+  }
+}
+
+TEST_F(QuipCli, ExplainSaysWhyItsReportCouldNotBeWritten) {
+  for (const std::string args : {"--explain > /dev/full", "--explain -o out.txt >&-"}) {
+    const Outcome run = RunQuip("-l 4 -s 1 " + args, Sjis("ます。"));
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_TRUE(run.err.starts_with("quip: 標準出力 に書き込めません: ")) << args << ": " << run.err;
+  }
+}

@@ -50,18 +50,13 @@ std::string Replay(const std::string& input, const CChangeList& changes, const M
     out.append(input, copied, change.inputOffset - copied);
     copied = change.inputOffset + change.patternLength;
     switch (change.action) {
-      case CModeRule::actionReplace:
-        out += text;
-        break;
+      case CModeRule::actionReplace: out += text; break;
       case CModeRule::actionInsertBefore:
         out += text;
         copied = change.inputOffset;  // the pattern follows the text
         break;
-      case CModeRule::actionInsertAfter:
-        out += rule.pattern + text;
-        break;
-      default:
-        break;
+      case CModeRule::actionInsertAfter: out += rule.pattern + text; break;
+      default: break;
     }
   }
   return out + input.substr(copied);
@@ -95,8 +90,8 @@ bool SameChange(const CChange& real, const ModelChange& model) {
     return ::testing::AssertionFailure() << real.size() << " changes, the model made " << model.size();
   for (std::size_t i = 0; i < real.size(); ++i) {
     if (!SameChange(real[i], model[i]))
-      return ::testing::AssertionFailure() << "change " << i << ": " << Describe(real[i]) << ", the model's "
-                                           << Describe(model[i]);
+      return ::testing::AssertionFailure()
+             << "change " << i << ": " << Describe(real[i]) << ", the model's " << Describe(model[i]);
   }
   return ::testing::AssertionSuccess();
 }
@@ -121,7 +116,8 @@ void Count(const CChangeList& changes, const ModelRules& rules, ChangeCoverage& 
     // where the one before ended was made at the same visit.
     const bool sameVisit = i > 0 && changes[i - 1].inputOffset + changes[i - 1].patternLength == c.inputOffset;
     if (sameVisit && changes[i - 1].action == CModeRule::actionReplace && written(changes[i - 1]) == 0 &&
-        written(c) > 0) ++coverage.droppedThenActed;
+        written(c) > 0)
+      ++coverage.droppedThenActed;
   }
 }
 
@@ -137,8 +133,7 @@ void CheckCase(const PassCase& c, int index, ChangeCoverage& coverage) {
   ModelTransformText(walked, c.rules, c.level, false, false, progress, c.seed, nullptr, &beforeStrips);
   std::string stripped = c.text;
   ModelChanges afterStrips;
-  ModelTransformText(stripped, c.rules, c.level, c.stripTags, c.stripComments, progress, c.seed, nullptr,
-                     &afterStrips);
+  ModelTransformText(stripped, c.rules, c.level, c.stripTags, c.stripComments, progress, c.seed, nullptr, &afterStrips);
 
   CChangeList listed;
   ASSERT_EQ(TransformedText(c.text, mode, c.level, c.stripTags, c.stripComments, progress, c.seed, &listed), stripped);
@@ -148,8 +143,8 @@ void CheckCase(const PassCase& c, int index, ChangeCoverage& coverage) {
 
   CKeptText sent;
   CChangeList sentList;
-  ASSERT_TRUE(TransformTextTo(c.text, mode, c.level, c.stripTags, c.stripComments, progress, c.seed, sent, &sentList)
-                  .ok());
+  ASSERT_TRUE(
+      TransformTextTo(c.text, mode, c.level, c.stripTags, c.stripComments, progress, c.seed, sent, &sentList).ok());
   ASSERT_EQ(sent.text, stripped);
   ASSERT_TRUE(SameChanges(sentList, afterStrips)) << "handed to a sink";
 

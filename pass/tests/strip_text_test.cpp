@@ -189,8 +189,8 @@ TEST(StripSink, ReportsTheBytesItRemovesAsTheWholeTextsStripsDo) {
   for (int i = 0; i < 3000; ++i) {
     const std::string text = RandomStripText(rng, rng.Between(0, i % 10 == 0 ? 3000 : 40), true);
     for (const Strips strips : kEveryStrip) {
-      SCOPED_TRACE(::testing::Message() << "text " << pass_model::Hex(text) << "; tags " << strips.tags
-                                        << ", comments " << strips.comments);
+      SCOPED_TRACE(::testing::Message() << "text " << pass_model::Hex(text) << "; tags " << strips.tags << ", comments "
+                                        << strips.comments);
       std::string model = text;
       const std::vector<bool> modelTags = strips.tags ? ModelRemovedBytes(model, true) : std::vector<bool>(text.size());
       const std::size_t afterTags = model.size();
