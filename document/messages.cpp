@@ -94,6 +94,10 @@ std::string BuiltInModeStandsInNote(const std::string& modePath) {
   return WithPath("組み込みモードで代用しています（モードファイル %1 を読み込めません）。", modePath);
 }
 
+std::string FileChangedSinceRollNote(const std::string& path) {
+  return WithPath("%1 はこの結果のあとで変わったので、同じ結果を出すコマンドは作れません。", path);
+}
+
 std::string ModeFileNotRereadNote(const std::string& message) {
   // One line in the status bar: the message's own lines side by side.
   std::string note;

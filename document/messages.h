@@ -38,6 +38,9 @@ std::string ModeLoadMessage(const CStatus& status);
 std::string BuiltInModeStandsInNote(const std::string& modePath);
 // What the run changes cannot be stored: `place` cannot be written.
 std::string ProfileUnwritableNote(const std::string& place);
+// The roll shown was made of `path` as it was: it has changed since, so no
+// command line gives that text again.
+std::string FileChangedSinceRollNote(const std::string& path);
 // The mode file in use was written anew and could not be read again, for
 // the reason `message` (StatusMessage) gives: the mode stays as it was.
 std::string ModeFileNotRereadNote(const std::string& message);

@@ -1,5 +1,7 @@
 #include "document/quipster_doc.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -201,9 +203,40 @@ void CQuipsterDoc::RestoreViewText(const std::string& text) noexcept {
   }
 }
 
+namespace {
+
+CFileSignature SignatureOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::uint64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+// The file at `path` as it stands; nothing when it cannot be looked at.
+std::optional<CFileSignature> SignatureAt(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return SignatureOf(status);
+}
+
+// Whether two modes have the same rules, read from the same bytes.
+bool SameRules(const CMode& a, const CMode& b) {
+  if (a.GetName() != b.GetName() || a.GetEncoding() != b.GetEncoding()) return false;
+  const std::vector<CModeRule>& rulesA = a.GetRules();
+  const std::vector<CModeRule>& rulesB = b.GetRules();
+  return std::equal(rulesA.begin(), rulesA.end(), rulesB.begin(), rulesB.end(),
+                    [](const CModeRule& x, const CModeRule& y) {
+                      return x.GetPattern() == y.GetPattern() && x.GetActions() == y.GetActions() &&
+                             x.GetTexts() == y.GetTexts();
+                    });
+}
+
+}  // namespace
+
 CStatus CQuipsterDoc::ReadIntoView(const std::string& path) {
   CReadableFile file;
   if (CStatus opened = file.Open(path, CReadableFile::PipeOpening::kWithoutWaiting); !opened.ok()) return opened;
+  struct stat status {};
+  m_readSignature = ::fstat(file.Descriptor(), &status) == 0 ? SignatureOf(status) : CFileSignature{};
   const CFlagWhileAlive reading(m_bModified);
   if (file.HasLength() && file.Length() == 0) {
     // An empty file replaces the text without a read.
@@ -274,11 +307,13 @@ CRollRecipe CQuipsterDoc::RecipeOf(const std::string& path, std::uint32_t seed) 
   recipe.seed = seed;
   recipe.level = m_nFrequency;
   recipe.modePath = m_strModeFile;
+  recipe.mode = m_mode;
   recipe.stripTags = m_bHtmlCut;
   recipe.stripComments = m_bCppCut;
   recipe.encoding = m_encoding;
   recipe.encodingChosen = m_encodingChoice.has_value();
   recipe.sourcePath = path;
+  recipe.source = m_readSignature;
   using Obstacle = CRollRecipe::Obstacle;
   // /dev/stdin, /dev/fd/N, /proc/self/fd/N: what stands behind them now is
   // another's by the time the command runs, even when it is a file.
@@ -318,9 +353,21 @@ void CQuipsterDoc::ShowRoll(int step) {
   ShowRollStatus();
 }
 
-std::optional<std::string> CQuipsterDoc::RollCommandLine() const {
+std::optional<std::string> CQuipsterDoc::RollCommandLine(std::string* changed) const {
   if (m_rolls.IsEmpty() || m_rolls.Current().obstacle != CRollRecipe::Obstacle::kNone) return std::nullopt;
-  return QuipCommandLine(m_rolls.Current());
+  const CRollRecipe& recipe = m_rolls.Current();
+  const auto tell = [changed](const std::string& note) {
+    if (changed != nullptr) *changed = note;
+    return std::nullopt;
+  };
+  if (SignatureAt(recipe.sourcePath) != recipe.source) return tell(FileChangedSinceRollNote(recipe.sourcePath));
+  if (recipe.modePath != CMode::kBuiltInPath) {
+    CMode now;
+    if (!LoadModeFile(now, recipe.modePath).ok() || !SameRules(now, recipe.mode)) {
+      return tell(FileChangedSinceRollNote(recipe.modePath));
+    }
+  }
+  return QuipCommandLine(recipe);
 }
 
 void CQuipsterDoc::NoteModeLoaded() {

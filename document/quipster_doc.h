@@ -162,8 +162,10 @@ class CQuipsterDoc {
   void ShowRoll(int step);
   // The filter's command line that gives the text shown again
   // (QuipCommandLine), in the platform's bytes; nothing while no roll is
-  // shown or the filter could not give its text (CRollRecipe::Obstacle).
-  std::optional<std::string> RollCommandLine() const;
+  // shown or the filter could not give its text (CRollRecipe::Obstacle),
+  // nor when the file or the mode file is no longer what the roll was made
+  // of, which `changed` then tells (in the viewer's words).
+  std::optional<std::string> RollCommandLine(std::string* changed = nullptr) const;
   // The changes of each pass are listed (pass/change_list.h) and kept with
   // its roll, for a text of up to kChangesListedUpTo bytes; for a longer
   // one only while they are wanted, as their list takes memory by the
@@ -320,6 +322,7 @@ class CQuipsterDoc {
   bool m_bChangesWanted = false;
   bool m_bReadFromFile = false;
   bool m_bReadCutAtZero = false;
+  CFileSignature m_readSignature;
   // The revision of m_mode when it was loaded only up to a bad line.
   std::optional<std::uint64_t> m_nPartialModeRevision;
 

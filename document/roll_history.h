@@ -10,6 +10,16 @@
 #include "engine/text_encoding.h"
 #include "pass/change_list.h"
 
+// What tells one version of a file from another without reading it: its
+// device and inode, its size and the time it was last written.
+struct CFileSignature {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const CFileSignature&) const = default;
+};
+
 // How one pass over the document's file went: all that the filter needs to
 // give the same text again from the same file.
 struct CRollRecipe {
@@ -25,12 +35,14 @@ struct CRollRecipe {
   std::uint32_t seed = 0;
   int level = 2;
   std::string modePath;  // absolute, or CMode::kBuiltInPath
+  CMode mode;            // as it was loaded (a copy shares its rules)
   bool stripTags = false;
   bool stripComments = false;
   CTextEncoding encoding = CTextEncoding::kCp932;
   // The encoding was the user's choice rather than the one detected.
   bool encodingChosen = false;
   std::string sourcePath;  // absolute
+  CFileSignature source;   // the file as it was read
   Obstacle obstacle = Obstacle::kNone;
 };
 

@@ -258,12 +258,17 @@ void CQuipsterApp::OnAppAbout() {
 }
 
 void CQuipsterApp::OnEditCopyRollCommand() {
-  const std::optional<std::string> command = m_document->RollCommandLine();
-  if (!command) return;
+  constexpr int kNoteMs = 5000;
+  std::string changed;
+  const std::optional<std::string> command = m_document->RollCommandLine(&changed);
+  if (!command) {
+    // The clipboard keeps what it had.
+    if (!changed.empty()) m_frame->statusBar()->showMessage(QString::fromStdString(changed), kNoteMs);
+    return;
+  }
   const QString text = QFile::decodeName(QByteArray::fromStdString(*command));
   QGuiApplication::clipboard()->setText(text);
-  constexpr int kCopiedNoteMs = 5000;
-  m_frame->statusBar()->showMessage(QString::fromUtf8(ui::kCommandCopiedNote).arg(text), kCopiedNoteMs);
+  m_frame->statusBar()->showMessage(QString::fromUtf8(ui::kCommandCopiedNote).arg(text), kNoteMs);
 }
 
 void CQuipsterApp::OnFileOpen() {

@@ -53,7 +53,8 @@ class CQuipsterApp {
   void OnFileOpen();
   void OnFileSaveAs();
   // The command line of the roll shown, to the clipboard (as the platform
-  // decodes file names), and what went there in the status bar.
+  // decodes file names), and what went there in the status bar; or there,
+  // why there is none: the file or the mode file changed since the roll.
   void OnEditCopyRollCommand();
 
   CMainFrame* MainFrame() const { return m_frame.get(); }

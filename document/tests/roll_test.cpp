@@ -295,6 +295,23 @@ TEST_F(Rolls, TheModeFileWrittenAnewRerollsWithTheSameSeed) {
   document->OnReload();
   EXPECT_EQ(view.text, Sjis("晴れ？雨？"));
   for (const std::string& event : log.events) EXPECT_FALSE(event.starts_with("message")) << event;
+
+  // The filter would read the mode file as it is now: no command line.
+  std::string changed;
+  EXPECT_FALSE(document->RollCommandLine(&changed));
+  EXPECT_EQ(changed, FileChangedSinceRollNote(mode));
+}
+
+TEST_F(Rolls, ACommandLineIsRefusedOnceTheFileHasChangedSinceTheRoll) {
+  const std::string path = dir.Write("a.txt", Sjis(kProse));
+  Start(path);
+  dir.Write("a.txt", Sjis(kProse) + Sjis(kProse));
+  document->OnReload();
+  EXPECT_TRUE(document->RollCommandLine());
+  document->ShowRoll(-1);  // of the file as it was
+  std::string changed;
+  EXPECT_FALSE(document->RollCommandLine(&changed));
+  EXPECT_EQ(changed, FileChangedSinceRollNote(path));
 }
 
 }  // namespace
