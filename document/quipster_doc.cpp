@@ -218,15 +218,16 @@ std::optional<CFileSignature> SignatureAt(const std::string& path) {
   return SignatureOf(status);
 }
 
-// Whether two modes have the same rules, read from the same bytes.
-bool SameRules(const CMode& a, const CMode& b) {
+// Whether two modes have the same rules, read from the same bytes; and,
+// `withLines`, from the same lines of their files.
+bool SameRules(const CMode& a, const CMode& b, bool withLines) {
   if (a.GetName() != b.GetName() || a.GetEncoding() != b.GetEncoding()) return false;
   const std::vector<CModeRule>& rulesA = a.GetRules();
   const std::vector<CModeRule>& rulesB = b.GetRules();
   return std::equal(rulesA.begin(), rulesA.end(), rulesB.begin(), rulesB.end(),
-                    [](const CModeRule& x, const CModeRule& y) {
+                    [withLines](const CModeRule& x, const CModeRule& y) {
                       return x.GetPattern() == y.GetPattern() && x.GetActions() == y.GetActions() &&
-                             x.GetTexts() == y.GetTexts();
+                             x.GetTexts() == y.GetTexts() && (!withLines || x.GetLines() == y.GetLines());
                     });
 }
 
@@ -363,7 +364,7 @@ std::optional<std::string> CQuipsterDoc::RollCommandLine(std::string* changed) c
   if (SignatureAt(recipe.sourcePath) != recipe.source) return tell(FileChangedSinceRollNote(recipe.sourcePath));
   if (recipe.modePath != CMode::kBuiltInPath) {
     CMode now;
-    if (!LoadModeFile(now, recipe.modePath).ok() || !SameRules(now, recipe.mode)) {
+    if (!LoadModeFile(now, recipe.modePath).ok() || !SameRules(now, recipe.mode, false)) {
       return tell(FileChangedSinceRollNote(recipe.modePath));
     }
   }
@@ -388,11 +389,14 @@ void CQuipsterDoc::OnModeFileChanged() {
     ShowStatusNotes();
     return;
   }
+  m_strModeFileNote.clear();
+  ShowStatusNotes();
+  // Saved as it was (an editor's save without an edit): nothing to show.
+  // Rules moved to other lines are shown anew, for the lines they name.
+  if (SameRules(reread, m_mode, true) && !m_nPartialModeRevision) return;
   reread.SetPath(m_mode.GetPath());  // as the profile has it
   m_mode = std::move(reread);
   m_nPartialModeRevision.reset();
-  m_strModeFileNote.clear();
-  ShowStatusNotes();
   if (m_rolls.IsEmpty() || m_strPathName != m_strRollsPath) return;
   m_nextSeed = m_rolls.Current().seed;
   Reprocess();

@@ -178,7 +178,7 @@ class CQuipsterDoc {
   // that the author sees what the edit did. A file that cannot be read, or
   // stops at a bad line, leaves the mode and the text as they were, and the
   // status bar tells why until the mode is read whole. Nothing for the
-  // built-in mode.
+  // built-in mode, nor for a file saved with the same rules.
   void OnModeFileChanged();
   // The mode file in use, absolute (as loaded), or CMode::kBuiltInPath.
   const std::string& GetModeFile() const { return m_strModeFile; }

@@ -278,6 +278,11 @@ TEST_F(Rolls, TheModeFileWrittenAnewRerollsWithTheSameSeed) {
   EXPECT_EQ(window.roll->seed, seed);
   EXPECT_EQ(window.roll->count, 2u);
 
+  // Saved again as it was: no roll more.
+  dir.Write("m.mode", "a " + Sjis("。 ！") + "\n");
+  document->OnModeFileChanged();
+  EXPECT_EQ(window.roll->count, 2u);
+
   // A new file renamed over it.
   const std::string renamed = dir.Write("m.mode.new", "r " + Sjis("。 ？") + "\n");
   std::filesystem::rename(renamed, mode);
