@@ -26,8 +26,10 @@
 #include "shell/mode_file_watcher.h"
 #include "shell/quipster_app.h"
 #include "shell/quipster_view.h"
+#include "testing/accessible_text.h"
 #include "testing/cp932.h"
 #include "testing/fakes.h"
+#include "testing/own_profile_main.h"
 
 namespace {
 
@@ -55,18 +57,6 @@ std::string Run(const QString& command) {
   return ::pclose(pipe) == 0 ? output : "(failed: " + output + ")";
 }
 
-QAccessibleTextInterface* TextOf(QWidget& widget) {
-  const std::function<QAccessibleInterface*(QAccessibleInterface*)> find = [&](QAccessibleInterface* node) {
-    if (node == nullptr || node->textInterface() != nullptr) return node;
-    for (int i = 0; i < node->childCount(); ++i) {
-      if (QAccessibleInterface* found = find(node->child(i))) return found;
-    }
-    return static_cast<QAccessibleInterface*>(nullptr);
-  };
-  QAccessibleInterface* const text = find(QAccessible::queryAccessibleInterface(&widget));
-  return text != nullptr ? text->textInterface() : nullptr;
-}
-
 // WCAG's contrast ratio of two colours.
 double Contrast(const QColor& a, const QColor& b) {
   const auto luminance = [](const QColor& c) {
@@ -83,6 +73,31 @@ double Contrast(const QColor& a, const QColor& b) {
 const char* const kMode = "n 試し\nr です。 でした。\nb 。 （笑）\nd ね \n";
 // "晴れでした。雨（笑）。ここ": replaced 2..6, inserted 7..10, deleted at 12.
 const char* const kText = "晴れです。雨。こねこ";
+
+// A viewer to be started on a file of `text` with a mode file of `mode`,
+// each in a folder of its own; ended with the run.
+class CViewerOn {
+ public:
+  CViewerOn(const std::string& mode, const std::string& text)
+      : modeFile(m_dir.filePath(QStringLiteral("m.mode"))), m_diary(m_dir.filePath(QStringLiteral("diary.txt"))) {
+    WriteFile(modeFile, mode);
+    QSettings().setValue("Settings/modeFilePath", modeFile);
+    WriteFile(m_diary, text);
+  }
+  ~CViewerOn() { app.ExitInstance(); }
+  bool Start() { return app.InitInstance({Bytes(m_diary)}); }
+
+ private:
+  QTemporaryDir m_dir;
+
+ public:
+  const QString modeFile;
+  CRecordedMessages messages;
+  CQuipsterApp app{&messages};
+
+ private:
+  const QString m_diary;
+};
 
 }  // namespace
 
@@ -166,17 +181,11 @@ class RollsTest : public QObject {
   }
 
   void theModeFileSavedRerollsWithTheSameSeedAndABadLineIsNamed() {
-    QTemporaryDir dir;
-    const QString mode = dir.filePath(QStringLiteral("m.mode"));
-    WriteFile(mode, "r です。 でした。\n");
-    QSettings().setValue("Settings/modeFilePath", mode);
-    const QString diary = dir.filePath(QStringLiteral("diary.txt"));
-    WriteFile(diary, "晴れです。");
-    CRecordedMessages messages;
-    CQuipsterApp app(&messages);
-    QVERIFY(app.InitInstance({Bytes(diary)}));
-    CMainFrame& frame = *app.MainFrame();
-    CQuipsterDoc& document = *app.Document();
+    CViewerOn viewer("r です。 でした。\n", "晴れです。");
+    QVERIFY(viewer.Start());
+    const QString& mode = viewer.modeFile;
+    CMainFrame& frame = *viewer.app.MainFrame();
+    CQuipsterDoc& document = *viewer.app.Document();
     QCOMPARE(frame.View().GetText(), std::string("晴れでした。"));
     const std::uint32_t seed = document.GetRolls().Current().seed;
 
@@ -190,7 +199,7 @@ class RollsTest : public QObject {
     QCOMPARE(document.GetRolls().Current().seed, seed);
 
     // A new file renamed over it, as editors save.
-    const QString saved = dir.filePath(QStringLiteral("m.mode~new"));
+    const QString saved = mode + QStringLiteral("~new");
     WriteFile(saved, "r です。 やで。\n");
     std::filesystem::rename(Bytes(saved), Bytes(mode));
     QTRY_COMPARE_WITH_TIMEOUT(frame.View().GetText(), std::string("晴れやで。"), 5000);
@@ -206,21 +215,14 @@ class RollsTest : public QObject {
     QCOMPARE(frame.View().GetText(), std::string("晴れじゃ。"));
     frame.Action(ui::ID_FILE_RELOAD)->trigger();
     QCOMPARE(frame.View().GetText(), std::string("晴れじゃ。"));
-    QVERIFY(messages.texts.empty());
-    app.ExitInstance();
+    QVERIFY(viewer.messages.texts.empty());
   }
 
   void theChangesAreMarkedCountedAndVisitedWithF8() {
-    QTemporaryDir dir;
-    const QString mode = dir.filePath(QStringLiteral("m.mode"));
-    WriteFile(mode, kMode);
-    QSettings().setValue("Settings/modeFilePath", mode);
-    const QString diary = dir.filePath(QStringLiteral("diary.txt"));
-    WriteFile(diary, kText);
-    CRecordedMessages messages;
-    CQuipsterApp app(&messages);
-    QVERIFY(app.InitInstance({Bytes(diary)}));
-    CMainFrame& frame = *app.MainFrame();
+    CViewerOn viewer(kMode, kText);
+    QVERIFY(viewer.Start());
+    const QString& mode = viewer.modeFile;
+    CMainFrame& frame = *viewer.app.MainFrame();
     CQuipsterView& view = frame.View();
     QCOMPARE(view.DisplayedText(), Utf8("晴れでした。雨（笑）。ここ"));
     QCOMPARE(frame.ChangesPane()->text(), Utf8("書き換え 3 か所"));
@@ -269,8 +271,7 @@ class RollsTest : public QObject {
     QCOMPARE((std::pair{start, end}), (std::pair{2, 6}));
     QCOMPARE(text->attributes(6, &start, &end), QString());
     QCOMPARE((std::pair{start, end}), (std::pair{6, 7}));
-
-    app.ExitInstance();
+    QVERIFY(viewer.messages.texts.empty());
   }
 
   void theChangesItemIsKeptInTheProfile() {
@@ -316,15 +317,6 @@ class RollsTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  // A profile of the tests' own, never the user's.
-  QTemporaryDir profile;
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile.path()));
-  QApplication application(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Papaya"));
-  QApplication::setApplicationName(QStringLiteral("Quipster"));
-  RollsTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return RunWithOwnProfile<RollsTest>(argc, argv); }
 
 #include "rolls_test.moc"
