@@ -129,10 +129,11 @@ void Resize(benchmark::State& state, const std::string& text) {
 const CRollChanges& Rewritten(std::string& text) {
   static std::string rewritten;
   static CRollChanges changes;
-  if (!changes.listed) {
+  if (!changes.Listed()) {
     CNoProgress progress;
-    rewritten = TransformedText(ShortLines(), changes.mode, 2, false, false, progress, 20240501u, &changes.list);
-    changes.listed = true;
+    auto list = std::make_shared<CChangeList>();
+    rewritten = TransformedText(ShortLines(), changes.mode, 2, false, false, progress, 20240501u, list.get());
+    changes.list = std::move(list);
   }
   text = rewritten;
   return changes;
@@ -151,7 +152,7 @@ void OpenRewritten(benchmark::State& state, bool marking) {
     const qint64 key = shown.cacheKey();
     benchmark::DoNotOptimize(key);
   });
-  state.counters["changes"] = static_cast<double>(changes.list.size());
+  state.counters["changes"] = static_cast<double>(changes.list->size());
 }
 
 void BM_ViewDecodeCp932(benchmark::State& state) {

@@ -284,15 +284,15 @@ CStatus CQuipsterDoc::ReadPipe(const CReadableFile& file, const std::string& pat
 void CQuipsterDoc::TransformView(const std::string& path, std::optional<std::uint32_t> seed) {
   const CMode& mode = ModeFor(m_encoding);
   const std::uint32_t used = seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
-  CRollChanges changes;
-  changes.listed = m_bChangesWanted || m_pView->GetText().size() <= kChangesListedUpTo;
+  std::shared_ptr<CChangeList> list;
+  if (m_bChangesWanted || m_pView->GetText().size() <= kChangesListedUpTo) list = std::make_shared<CChangeList>();
   {
     const std::unique_ptr<CProgressSink> progress = m_pWindow->ShowProgress();
     std::string text = TransformedText(m_pView->GetText(), mode, m_nFrequency, m_bHtmlCut, m_bCppCut, *progress, used,
-                                       changes.listed ? &changes.list : nullptr);
+                                       list.get());
     SetViewText(std::move(text));
   }
-  changes.mode = mode;
+  CRollChanges changes{std::move(list), mode};
   if (path != m_strRollsPath) {
     m_rolls.Clear();
     m_strRollsPath = path;
@@ -339,7 +339,7 @@ void CQuipsterDoc::ShowRollStatus() {
   const CRollChanges& changes = m_rolls.CurrentChanges();
   m_pWindow->ShowRoll(CRollShown{current.seed, m_rolls.Number(), m_rolls.Count(),
                                  current.obstacle == CRollRecipe::Obstacle::kNone,
-                                 changes.listed ? std::optional<std::size_t>(changes.list.size()) : std::nullopt});
+                                 changes.Listed() ? std::optional<std::size_t>(changes.list->size()) : std::nullopt});
 }
 
 void CQuipsterDoc::ShowRoll(int step) {

@@ -170,7 +170,7 @@ class CQuipsterDoc {
   // its roll, for a text of up to kChangesListedUpTo bytes; for a longer
   // one only while they are wanted, as their list takes memory by the
   // change.
-  static constexpr std::size_t kChangesListedUpTo = std::size_t{64} << 20;
+  static constexpr std::size_t kChangesListedUpTo = std::size_t{16} << 20;
   void SetChangesWanted(bool wanted) { m_bChangesWanted = wanted; }
 
   // The mode file in use was written anew: it is read again, and the

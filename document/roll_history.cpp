@@ -20,7 +20,7 @@ void CRollHistory::Add(CRollRecipe recipe, CRollChanges changes, std::size_t len
     m_rolls.resize(m_nCurrent + 1);
     m_rolls.back().text = std::move(shownBefore);
   }
-  length += changes.list.size() * sizeof(CChange);
+  if (changes.Listed()) length += changes.list->size() * sizeof(CChange);
   m_rolls.push_back({std::move(recipe), std::move(changes), length, std::string()});
   m_nCurrent = m_rolls.size() - 1;
   m_nBytes += length;

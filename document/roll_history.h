@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,14 @@ struct CRollRecipe {
   Obstacle obstacle = Obstacle::kNone;
 };
 
-// The changes one pass made, and the mode they name rules of (the mode as
-// the pass used it, in the text's encoding; a copy shares its rules).
+// The changes one pass made, none when they were not listed, and the mode
+// they name rules of (the mode as the pass used it, in the text's encoding).
+// Copies share the list, as they share the mode's rules: the view marks the
+// changes of the roll shown without a list of its own.
 struct CRollChanges {
-  bool listed = false;  // whether the changes were listed at all
-  CChangeList list;
+  std::shared_ptr<const CChangeList> list;
   CMode mode;
+  bool Listed() const { return list != nullptr; }
 };
 
 // The last rolls of one document, oldest first, and which of them the view

@@ -207,8 +207,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   std::optional<CFindQuery> m_marks;    // the matches marked on screen
 
   // The changes of the text held, and the marks made of them.
-  std::optional<CChangeList> m_changes;
-  CMode m_changesMode;
+  CRollChanges m_changes;
   mutable std::optional<std::vector<CChangeMark>> m_changeMarks;
   bool m_bShowChanges = false;
 
@@ -276,7 +275,7 @@ void CQuipsterView::Impl::SetText(std::string& bytes, CTextEncoding encoding) {
   SyncScrollBar();
   m_finder.reset();  // it searched the text that went
   m_findRest.stop();
-  m_changes.reset();  // of the text that went
+  m_changes = CRollChanges();  // of the text that went
   m_changeMarks.reset();
   if (isVisible()) EnsureLines();
   viewport()->update();
@@ -360,13 +359,7 @@ void CQuipsterView::Impl::SelectAndReveal(qsizetype start, qsizetype end) {
 
 void CQuipsterView::Impl::SetChanges(const CRollChanges* changes) {
   m_changeMarks.reset();
-  if (changes != nullptr && changes->listed) {
-    m_changes = changes->list;
-    m_changesMode = changes->mode;
-  } else {
-    m_changes.reset();
-    m_changesMode = CMode();
-  }
+  m_changes = changes != nullptr ? *changes : CRollChanges();
   if (m_bShowChanges) viewport()->update();
 }
 
@@ -377,7 +370,8 @@ void CQuipsterView::Impl::SetShowChanges(bool on) {
 
 const std::vector<CChangeMark>& CQuipsterView::Impl::Marks() const {
   if (!m_changeMarks) {
-    m_changeMarks = m_changes ? ChangeMarks(m_text.Bytes(), m_text.Encoding(), *m_changes) : std::vector<CChangeMark>();
+    m_changeMarks = m_changes.Listed() ? ChangeMarks(m_text.Bytes(), m_text.Encoding(), *m_changes.list)
+                                       : std::vector<CChangeMark>();
   }
   return *m_changeMarks;
 }
@@ -404,7 +398,7 @@ CQuipsterView::ChangeStep CQuipsterView::Impl::GoToChange(bool backward) {
 QString CQuipsterView::Impl::ChangeTipAt(qsizetype offset) const {
   const CChangeMark* mark = MarkAt(offset);
   if (mark == nullptr) return QString();
-  return ChangeDescription((*m_changes)[mark->change], m_changesMode, m_text.Encoding());
+  return ChangeDescription((*m_changes.list)[mark->change], m_changes.mode, m_text.Encoding());
 }
 
 QString CQuipsterView::Impl::AttributesAt(int offset, int* start, int* end) const {

@@ -228,6 +228,16 @@ TEST_F(Rolls, GoingBackAndForthShowsTheRollsKeptWithoutAPass) {
   EXPECT_FALSE(document->RollCommandLine());
 }
 
+TEST_F(Rolls, TheChangesOfALongTextAreListedOnlyWhileWanted) {
+  Start(dir.Write("long.txt", std::string(CQuipsterDoc::kChangesListedUpTo + 1, 'a')));
+  ASSERT_TRUE(window.roll);
+  EXPECT_FALSE(window.roll->changes);
+  document->SetChangesWanted(true);
+  document->OnReload();
+  EXPECT_EQ(window.roll->changes, std::optional<std::size_t>(0));
+  EXPECT_EQ(document->GetRolls().CurrentChanges().list->size(), 0u);
+}
+
 TEST_F(Rolls, ATextTheFilterWouldReadOtherwiseHasNoCommandLine) {
   const std::string fifo = (dir.Path() / "fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
