@@ -512,7 +512,7 @@ void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
     m_messages.ShowMessage(kCancelFailedMessage);
     m_mode.LoadBuiltIn();
   }
-  if (m_mode.GetRevision() != before.GetRevision()) NoteModeLoaded();
+  NoteModeLoaded();  // from the working directory it was read again in
 }
 
 void CQuipsterDoc::Tell(const std::string& message) {
