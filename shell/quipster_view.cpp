@@ -167,6 +167,7 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   const std::vector<CChangeMark>& Marks() const;
   // The mark that holds `offset` (a point: stands at it), if any.
   const CChangeMark* MarkAt(qsizetype offset) const;
+  QString TipOf(const CChangeMark& mark) const;
   // Selects from `start` to `end` and brings it into view: to the middle
   // when it is off screen.
   void SelectAndReveal(qsizetype start, qsizetype end);
@@ -397,8 +398,11 @@ CQuipsterView::ChangeStep CQuipsterView::Impl::GoToChange(bool backward) {
 
 QString CQuipsterView::Impl::ChangeTipAt(qsizetype offset) const {
   const CChangeMark* mark = MarkAt(offset);
-  if (mark == nullptr) return QString();
-  return ChangeDescription((*m_changes.list)[mark->change], m_changes.mode, m_text.Encoding());
+  return mark != nullptr ? TipOf(*mark) : QString();
+}
+
+QString CQuipsterView::Impl::TipOf(const CChangeMark& mark) const {
+  return ChangeDescription((*m_changes.list)[mark.change], m_changes.mode, m_text.Encoding());
 }
 
 QString CQuipsterView::Impl::AttributesAt(int offset, int* start, int* end) const {
@@ -432,13 +436,26 @@ bool CQuipsterView::Impl::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
   const auto* help = static_cast<QHelpEvent*>(event);
   QString tip;
-  if (m_bShowChanges && m_lines.IsValid() && m_lines.Count() > 0) tip = ChangeTipAt(HitAt(help->pos()).position);
-  if (tip.isEmpty()) {
-    QToolTip::hideText();
-    event->ignore();
-  } else {
-    QToolTip::showText(help->globalPos(), tip, viewport());
+  if (m_bShowChanges && m_lines.IsValid() && m_lines.Count() > 0) {
+    // The mouse stands on a character of a change's text, or by the point
+    // of one that wrote nothing, which is the caret's place nearest to it.
+    const CViewLines::CHit hit = HitAt(help->pos());
+    const bool rightOfIt = m_lines.XOf(hit.position, hit.upstream) + kMargin > help->pos().x();
+    const qsizetype under = rightOfIt && hit.position > 0 ? hit.position - 1 : hit.position;
+    const CChangeMark* mark = MarkAt(under);
+    if (mark == nullptr || mark->IsPoint()) {
+      mark = nullptr;
+      for (const CChangeMark& point : MarksAround(Marks(), hit.position, hit.position)) {
+        if (point.IsPoint() && point.start == hit.position) mark = &point;
+      }
+    }
+    if (mark != nullptr) tip = TipOf(*mark);
   }
+  if (tip.isEmpty()) {
+    QToolTip::hideText();  // of the change the mouse left
+    return QAbstractScrollArea::viewportEvent(event);
+  }
+  QToolTip::showText(help->globalPos(), tip, viewport());
   return true;
 }
 

@@ -2,6 +2,7 @@
 // line that gives the text shown again, the mode file watched, and the
 // changes of the pass marked on the text.
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -264,6 +266,21 @@ class RollsTest : public QObject {
     QCOMPARE(view.ChangeTipAt(9), Utf8("「。」の前に「（笑）」を挿入\n") + file + Utf8(" の第3行"));
     QCOMPARE(view.ChangeTipAt(12), Utf8("「ね」を削除\n") + file + Utf8(" の第4行"));
     QCOMPARE(view.ChangeTipAt(6), QString());
+    // Hovering the replaced text shows its tip; the text beside it none.
+    auto* const area = view.findChild<QAbstractScrollArea*>();
+    QVERIFY(area != nullptr);
+    const auto hover = [&](int offset) {
+      const QPoint global = text->characterRect(offset).center();
+      QHelpEvent help(QEvent::ToolTip, area->viewport()->mapFromGlobal(global), global);
+      QCoreApplication::sendEvent(area->viewport(), &help);
+    };
+    hover(1);
+    QVERIFY(!QToolTip::isVisible());
+    hover(5);  // the last character of the replaced text
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), view.ChangeTipAt(3));
+    hover(6);
+    QTRY_VERIFY(!QToolTip::isVisible());
 
     QVERIFY(text->attributes(8, &start, &end).contains(QStringLiteral("quipster-change:inserted;")));
     QCOMPARE((std::pair{start, end}), (std::pair{7, 10}));
