@@ -70,18 +70,22 @@ void PassWithChangeList(benchmark::State& state, const CMode& mode, CTextEncodin
     state.SkipWithError("the prose or the words are not installed; see the message above");
     return;
   }
-  CChangeList changes;
+  std::size_t changeCount = 0;
   double with = 0;
   double without = 0;
   for (auto _ : state) {
     without += SecondsOfPass(text, mode, nullptr);
+    // A fresh list each time, grown as the pass goes, as a viewer's first
+    // pass over a text has it.
+    CChangeList changes;
     const double seconds = SecondsOfPass(text, mode, &changes);
     with += seconds;
+    changeCount = changes.size();
     state.SetIterationTime(seconds);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
   state.counters["x_without_list"] = with / without;
-  state.counters["changes/MiB"] = static_cast<double>(changes.size()) / static_cast<double>(text.size() >> 20);
+  state.counters["changes/MiB"] = static_cast<double>(changeCount) / static_cast<double>(text.size() >> 20);
 }
 
 const bool kRegistered = [] {

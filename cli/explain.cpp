@@ -1,7 +1,10 @@
 #include "cli/explain.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
+#include "engine/cp932.h"
 #include "engine/mode.h"
 #include "engine/mode_rule.h"
 #include "engine/utf8.h"
@@ -19,6 +22,21 @@ const char* ActionName(std::int32_t action) {
     case CModeRule::actionDelete: return "delete";
     default: return "replace";
   }
+}
+
+// The character CharacterLength finds at the start of `rest`, and its
+// length; U+FFFD for one that stands for none.
+std::size_t DecodeCharacter(std::string_view rest, CTextEncoding encoding, char32_t& character) {
+  const std::size_t length = CharacterLength(rest, encoding);
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  if (encoding == CTextEncoding::kCp932) {
+    character = length == 2                ? Cp932PairCharacter(lead, static_cast<unsigned char>(rest[1]))
+                : IsCp932LeadByte(lead) ? U'\uFFFD'
+                                        : Cp932SingleCharacter(lead);
+  } else if (DecodeUtf8Character(rest, character) == 0) {
+    character = U'\uFFFD';
+  }
+  return length;
 }
 
 void AppendEscaped(char32_t character, std::string& json) {
@@ -41,43 +59,74 @@ void AppendEscaped(char32_t character, std::string& json) {
   AppendUtf8(character, json);
 }
 
+// Writes `number` in decimal at `to`, which has room for 20 digits; where
+// the digits end.
+char* WriteNumber(std::size_t number, char* to) {
+  return std::to_chars(to, to + 20, number).ptr;  // 20 digits hold any 64-bit size_t
+}
+
+void AppendNumber(std::size_t number, std::string& to) {
+  char digits[20];
+  to.append(digits, WriteNumber(number, digits));
+}
+
+char* WriteText(std::string_view text, char* to) {
+  std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// CharacterLength, with the characters most texts are made of told apart
+// at once: the CP932 pairs, and the three-byte UTF-8 sequences whose lead
+// byte allows any continuation (E1 to EC, EE and EF: kana and kanji among
+// them).
+std::size_t QuickCharacterLength(std::string_view rest, CTextEncoding encoding) {
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  if (encoding == CTextEncoding::kCp932) {
+    return IsCp932LeadByte(lead) && rest.size() >= 2 && !IsLineEndByte(rest[1]) ? 2 : 1;
+  }
+  const bool anyContinuation = lead >= 0xE1 && lead <= 0xEF && lead != 0xED;
+  if (anyContinuation && rest.size() >= 3 && IsContinuationByte(rest[1]) && IsContinuationByte(rest[2])) return 3;
+  return CharacterLength(rest, encoding);
+}
+
 }  // namespace
 
-std::size_t CLineColumns::CharacterLength(std::size_t at) const {
-  const std::string_view rest = m_text.substr(at);
+std::size_t CharacterLength(std::string_view rest, CTextEncoding encoding) {
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  if (lead < 0x80) return 1;
+  if (encoding == CTextEncoding::kCp932) {
+    return IsCp932LeadByte(lead) && rest.size() >= 2 && !IsLineEndByte(rest[1]) ? 2 : 1;
+  }
   char32_t ignored;
-  const std::size_t length = m_encoding.DecodeCharacter(rest, ignored);
-  if (length == 0) return 1;
-  // A line end is never part of a character before it.
-  for (std::size_t i = 1; i < length; ++i)
-    if (IsLineEndByte(rest[i])) return 1;
-  return length;
+  const std::size_t length = DecodeUtf8Character(rest, ignored);
+  return length != 0 ? length : 1;
 }
 
 CLineColumns::Position CLineColumns::At(std::size_t offset) {
   while (m_nAt < offset) {
-    const std::size_t length = CharacterLength(m_nAt);
-    if (m_nAt + length > offset) break;  // inside this character
     const char byte = m_text[m_nAt];
+    if (static_cast<unsigned char>(byte) >= 0x80) {
+      const std::size_t length = QuickCharacterLength(m_text.substr(m_nAt), m_encoding);
+      if (m_nAt + length > offset) break;  // inside this character
+      ++m_position.column;
+      m_nAt += length;
+      continue;
+    }
     const bool endsLine = byte == '\n' || (byte == '\r' && (m_nAt + 1 == m_text.size() || m_text[m_nAt + 1] != '\n'));
     m_position = endsLine ? Position{m_position.line + 1, 1} : Position{m_position.line, m_position.column + 1};
-    m_nAt += length;
+    ++m_nAt;
   }
   return m_position;
 }
 
 void AppendJsonString(std::string_view bytes, CTextEncoding encoding, std::string& json) {
-  const CEncodingInfo& info = EncodingInfo(encoding);
   json += '"';
   while (!bytes.empty()) {
     char32_t character = 0;
-    std::size_t length = info.DecodeCharacter(bytes, character);
-    if (length == 0) {
-      character = U'\uFFFD';
-      length = 1;
-    }
+    bytes.remove_prefix(DecodeCharacter(bytes, encoding, character));
     AppendEscaped(character, json);
-    bytes.remove_prefix(length);
   }
   json += '"';
 }
@@ -89,31 +138,52 @@ std::string JsonString(std::string_view bytes, CTextEncoding encoding) {
 }
 
 CExplainReport::CExplainReport(std::string_view input, const CMode& mode, CTextEncoding encoding, CTextSink& out)
-    : m_mode(mode), m_encoding(encoding), m_positions(input, encoding), m_out(out) {}
+    : m_mode(mode), m_encoding(encoding), m_positions(input, encoding), m_out(out) {
+  const std::vector<CModeRule>& rules = mode.GetRules();
+  m_firstAlternative.reserve(rules.size());
+  std::size_t alternatives = 0;
+  for (const CModeRule& rule : rules) {
+    m_firstAlternative.push_back(static_cast<std::uint32_t>(alternatives));
+    alternatives += rule.GetTexts().size();
+  }
+  m_alternativeParts.resize(alternatives);
+}
+
+const std::string& CExplainReport::AlternativePart(const CChange& change) {
+  std::string& part = m_alternativeParts[m_firstAlternative[change.rule] + change.alternative];
+  if (!part.empty()) return part;
+  const CModeRule& rule = m_mode.GetRules()[change.rule];
+  const bool deletes = change.action == CModeRule::actionDelete;
+  part = ", \"action\": \"";
+  part += ActionName(change.action);
+  part += "\", \"pattern\": ";
+  AppendJsonString(rule.GetPattern(), m_encoding, part);
+  part += ", \"text\": ";
+  AppendJsonString(deletes ? std::string_view() : std::string_view(rule.GetTexts()[change.alternative]), m_encoding,
+                   part);
+  part += ", \"mode_line\": ";
+  if (change.modeLine == 0) {
+    part += "null";
+  } else {
+    AppendNumber(static_cast<std::size_t>(change.modeLine), part);
+  }
+  part += "}\n";
+  return part;
+}
 
 void CExplainReport::Take(const CChange& change) {
   if (!m_error.ok()) return;
-  const CModeRule& rule = m_mode.GetRules()[change.rule];
-  const std::string_view text = change.action == CModeRule::actionDelete
-                                    ? std::string_view()
-                                    : std::string_view(rule.GetTexts()[change.alternative]);
   const CLineColumns::Position position = m_positions.At(change.inputOffset);
-  std::string& line = m_gathered;
-  line += "{\"offset\": ";
-  line += std::to_string(change.inputOffset);
-  line += ", \"line\": ";
-  line += std::to_string(position.line);
-  line += ", \"column\": ";
-  line += std::to_string(position.column);
-  line += ", \"action\": \"";
-  line += ActionName(change.action);
-  line += "\", \"pattern\": ";
-  AppendJsonString(rule.GetPattern(), m_encoding, line);
-  line += ", \"text\": ";
-  AppendJsonString(text, m_encoding, line);
-  line += ", \"mode_line\": ";
-  line += change.modeLine == 0 ? std::string("null") : std::to_string(change.modeLine);
-  line += "}\n";
+  // The head of the line, put together in one piece.
+  char head[128];
+  char* end = WriteText("{\"offset\": ", head);
+  end = WriteNumber(change.inputOffset, end);
+  end = WriteText(", \"line\": ", end);
+  end = WriteNumber(position.line, end);
+  end = WriteText(", \"column\": ", end);
+  end = WriteNumber(position.column, end);
+  m_gathered.append(head, end);
+  m_gathered += AlternativePart(change);
   if (m_gathered.size() >= kGathered) Hand();
 }
 

@@ -188,17 +188,41 @@ class CAlternativeLines {
 struct CNoChanges {
   void Take(const CChange&) {}
 };
-struct CChangesToList {
-  CChangeList& list;
-  const CAlternativeLines lines;
+class CChangesToList {
+ public:
+  // For a walk over `length` bytes with `rules`.
+  CChangesToList(CChangeList& list, const std::vector<CModeRule>& rules, std::size_t length)
+      : m_list(list), m_lines(rules), m_nLength(length) {
+    list.reserve(length / 1024 + 64);
+  }
+
   void Take(CChange change) {
-    change.modeLine = lines.Of(change.rule, change.alternative);
+    change.modeLine = m_lines.Of(change.rule, change.alternative);
+    if (m_list.size() == m_list.capacity()) [[unlikely]] Grow(change.inputOffset);
     // The list's fresh memory is asked for a few cache lines ahead, so
     // that filling it waits less in between the walk's reads.
     constexpr std::size_t kAhead = 24;
-    if (list.capacity() - list.size() > kAhead) __builtin_prefetch(list.data() + list.size() + kAhead, 1, 0);
-    list.push_back(change);
+    if (m_list.capacity() - m_list.size() > kAhead) __builtin_prefetch(m_list.data() + m_list.size() + kAhead, 1, 0);
+    m_list.push_back(change);
   }
+
+ private:
+  // Makes room for the changes the rest of the text, from `input` on, is
+  // likely to have, as many per byte as the text had so far, and a little
+  // more: a list grown by doubling would be copied and given fresh memory
+  // several times over, which costs more than the walk that fills it. At
+  // least half as many again, so that growing stays rare however the
+  // changes are spread.
+  __attribute__((noinline)) void Grow(std::size_t input) {
+    const std::size_t sofar = m_list.size();
+    const double perByte = static_cast<double>(sofar) / static_cast<double>(std::max<std::size_t>(input, 1));
+    const auto expected = static_cast<std::size_t>(perByte * static_cast<double>(m_nLength) * 1.0625);
+    m_list.reserve(std::max(expected, sofar + sofar / 2 + 64));
+  }
+
+  CChangeList& m_list;
+  const CAlternativeLines m_lines;
+  const std::size_t m_nLength;
 };
 struct CChangesToSink {
   CChangeSink& sink;
@@ -210,17 +234,19 @@ struct CChangesToSink {
 };
 
 // Turns the alternatives the rules drew at one position into changes: the
-// position is `input` in the source and `output` in the walk's result.
+// position is `input` in the source, and in the walk's result it follows
+// what `out` holds and the source from `copied` up to it.
 template <typename Changes>
 struct CChangeRecorder {
   Changes& changes;
+  const COutput& out;
   std::size_t input;
-  std::size_t output;
+  std::size_t copied;
 
   void Record(const CRuleChoice& choice) {
-    if constexpr (std::is_same_v<Changes, CNoChanges>) return;
     // Dropped patterns wrote nothing, so every choice at the position
     // starts from the same point of the result.
+    const std::size_t output = out.Size() + (input - copied);
     const bool keepsPatternBefore = choice.action == CModeRule::actionInsertAfter;
     const bool writesText = choice.action != CModeRule::actionDelete;
     changes.Take({input + choice.dropped, choice.patternLength,
@@ -228,6 +254,24 @@ struct CChangeRecorder {
                   choice.action, choice.rule, choice.alternative, 0});
   }
 };
+
+// ApplyRules at `rest`, position `input` of the source, its choices going
+// to `changes` as changes (CChangeRecorder tells the rest). Without changes
+// to keep, ApplyRules as it stands, nothing computed for the changes even
+// if it would go unused, so that the walk compiles as if there were no
+// recording.
+template <typename Changes>
+inline __attribute__((always_inline)) CRuleOutcome ApplyRulesRecording(const std::vector<CModeRule>& rules,
+                                                                       const CRuleIndex& index, std::string_view rest,
+                                                                       CLcgRandom& random, Changes& changes,
+                                                                       const COutput& out, std::size_t input,
+                                                                       std::size_t copied) {
+  if constexpr (std::is_same_v<Changes, CNoChanges>) {
+    return ApplyRules(rules, index, rest, random);
+  } else {
+    return ApplyRules(rules, index, rest, random, CChangeRecorder<Changes>{changes, out, input, copied});
+  }
+}
 
 // The walk over `source`, its result going to `out` and its changes to
 // `changes`.
@@ -288,8 +332,7 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
     const std::string_view rest = source.substr(s);
     CLcgRandom forRules = random;
     const CRuleOutcome outcome =
-        ApplyRules(rules, index, rest, forRules,
-                   CChangeRecorder<std::remove_reference_t<Changes>>{changes, s, out.Size() + (s - copied)});
+        ApplyRulesRecording(rules, index, rest, forRules, changes, out, s, copied);
     random = forRules;
     if (!outcome.ChangesText()) {
       ++s;
@@ -345,7 +388,7 @@ void Pass(std::string_view text, const CMode& mode, int level, CProgressSink& pr
 void PassListing(std::string_view text, const CMode& mode, int level, CProgressSink& progress, std::uint32_t seed,
                  COutput& out, CChangeList* changes) {
   if (changes == nullptr) return Pass(text, mode, level, progress, seed, out, CNoChanges{});
-  Pass(text, mode, level, progress, seed, out, CChangesToList{*changes, CAlternativeLines(mode.GetRules())});
+  Pass(text, mode, level, progress, seed, out, CChangesToList(*changes, mode.GetRules(), text.size()));
 }
 
 // Offsets into a strip's input mapped to its output, asked for in order.
@@ -483,7 +526,7 @@ CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, boo
   changes->clear();
   CStripRecord removals;
   CStatus written = PassTo(text, mode, level, stripTags, stripComments, progress, seed, sink,
-                           CChangesToList{*changes, CAlternativeLines(mode.GetRules())}, &removals);
+                           CChangesToList(*changes, mode.GetRules(), text.size()), &removals);
   removals.MapChanges(*changes);
   return written;
 }

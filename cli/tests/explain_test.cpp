@@ -26,6 +26,8 @@ TEST(LineColumns, CountLinesAsTheViewerBreaksThemAndCharactersOfTheEncoding) {
       {"\xE3\x81\xBE\xE3\x81\x99x", CTextEncoding::kUtf8, 6, 1, 3},
       {"\xE3\x81\xBE\xE3\x81\x99x", CTextEncoding::kUtf8, 4, 1, 2},  // inside a character: its column
       {"\xFF\x80x", CTextEncoding::kUtf8, 2, 1, 3},                  // bytes that are no character
+      {"\xE3\x81x", CTextEncoding::kUtf8, 2, 1, 3},                  // a sequence cut short
+      {"\xED\xA0\x80x", CTextEncoding::kUtf8, 3, 1, 4},              // a surrogate's form
       {"\x82\xDC\x82\xB7x", CTextEncoding::kCp932, 4, 1, 3},
       {"\x82\xDC\xB1x", CTextEncoding::kCp932, 3, 1, 3},  // a half-width katakana is one byte
       {"\x82\nx", CTextEncoding::kCp932, 2, 2, 1},        // a lead byte never takes a line end
@@ -64,6 +66,10 @@ TEST(JsonString, DecodesToUtf8AndEscapesWhatJsonRequires) {
       {"\x82\xDC\xB1", CTextEncoding::kCp932, "\"\xE3\x81\xBE\xEF\xBD\xB1\""},  // ま and half-width ｱ
       {"\xFF\x61\xE3\x81", CTextEncoding::kUtf8, "\"\xEF\xBF\xBD\x61\xEF\xBF\xBD\xEF\xBF\xBD\""},  // "a" between
       {"\x80\xA0", CTextEncoding::kCp932, "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      // A pair that stands for nothing is one character; a lead byte alone, at
+      // the end or before a line end, is another.
+      {"\x85\x40x\x82", CTextEncoding::kCp932, "\"\xEF\xBF\xBDx\xEF\xBF\xBD\""},
+      {"\x82\n", CTextEncoding::kCp932, "\"\xEF\xBF\xBD\\n\""},
   };
   for (const auto& c : cases) EXPECT_EQ(JsonString(c.bytes, c.encoding), c.json) << c.bytes;
 }

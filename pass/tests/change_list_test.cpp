@@ -177,14 +177,23 @@ TEST(ChangeList, MatchesTheModelOnRandomModesWithAndWithoutTheStrips) {
   EXPECT_GT(coverage.textPartlyStripped, 0);
 }
 
-TEST(ChangeList, TheBuiltInModesChangesHaveNoLine) {
+// A long text, whose list grows many times past what it first had room
+// for, with the built-in mode, which comes from no file.
+TEST(ChangeList, OfALongTextWithTheBuiltInModeReplaysToItsResultAndHasNoLines) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += i % 7 == 0 ? "\r\n" : "\x82\xC5\x82\xB7\x81\x42\x82\xDC\x82\xB7\x81\x41";  // です。ます、
+  const ModelRules builtIn = RulesOf(CMode());
   CNoProgress progress;
+  std::string model = text;
+  ModelChanges modelChanges;
+  ModelTransformText(model, builtIn, 4, false, false, progress, 9u, nullptr, &modelChanges);
+
   CChangeList changes;
-  const std::string text = "\x82\xC5\x82\xB7\x81\x42\x82\xDC\x82\xB7\x81\x42";  // "です。ます。" in CP932
-  const std::string result = TransformedText(text, CMode(), 4, false, false, progress, 1u, &changes);
-  ASSERT_NE(result, text);
-  ASSERT_FALSE(changes.empty());
-  for (const CChange& change : changes) EXPECT_EQ(change.modeLine, 0) << Describe(change);
+  ASSERT_EQ(TransformedText(text, CMode(), 4, false, false, progress, 9u, &changes), model);
+  ASSERT_GT(changes.size(), 1000u);
+  EXPECT_TRUE(SameChanges(changes, modelChanges));
+  EXPECT_EQ(Replay(text, changes, builtIn), model);
+  for (const CChange& change : changes) ASSERT_EQ(change.modeLine, 0) << Describe(change);
 }
 
 TEST(ChangeList, IsEmptiedFirstAndStaysEmptyWhenNothingChanges) {
