@@ -15,7 +15,8 @@
 // change list and the changes marked, as the viewer does with 書き換えた箇所
 // on: the marks are made from the list on the first paint and only those of
 // the lines on screen are drawn; "OpenRewritten" opens the same text without
-// them, for the difference. Run, pinned to one
+// them, for the difference; "Repaint" paints that text again, the marks
+// made. Run, pinned to one
 // core:
 //   taskset -c 4 build-bench/bench/quipster_bench --benchmark_filter=View
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -155,6 +156,22 @@ void OpenRewritten(benchmark::State& state, bool marking) {
   state.counters["changes"] = static_cast<double>(changes.list->size());
 }
 
+void RepaintRewritten(benchmark::State& state, bool marking) {
+  EnsureApplication();
+  std::string text;
+  const CRollChanges& changes = Rewritten(text);
+  const std::unique_ptr<CQuipsterView> view = ShownView();
+  view->SetShowChanges(marking);
+  view->SetText(text, CTextEncoding::kCp932);
+  view->SetChanges(&changes);
+  const QPixmap first = view->grab();
+  TimeManually(state, text, [&] {
+    const QPixmap shown = view->grab();
+    const qint64 key = shown.cacheKey();
+    benchmark::DoNotOptimize(key);
+  });
+}
+
 void BM_ViewDecodeCp932(benchmark::State& state) {
   const std::string& text = ShortLines();
   TimeManually(state, text, [&] {
@@ -171,6 +188,8 @@ void BM_ViewResizeShortLines(benchmark::State& state) { Resize(state, ShortLines
 void BM_ViewResizeOneParagraph(benchmark::State& state) { Resize(state, OneParagraph()); }
 void BM_ViewOpenRewritten(benchmark::State& state) { OpenRewritten(state, false); }
 void BM_ViewOpenMarking(benchmark::State& state) { OpenRewritten(state, true); }
+void BM_ViewRepaintRewritten(benchmark::State& state) { RepaintRewritten(state, false); }
+void BM_ViewRepaintMarking(benchmark::State& state) { RepaintRewritten(state, true); }
 
 BENCHMARK(BM_ViewDecodeCp932)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewOpenShortLines)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -181,5 +200,7 @@ BENCHMARK(BM_ViewResizeShortLines)->UseManualTime()->Unit(benchmark::kMillisecon
 BENCHMARK(BM_ViewResizeOneParagraph)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewOpenRewritten)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewOpenMarking)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewRepaintRewritten)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewRepaintMarking)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

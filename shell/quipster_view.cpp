@@ -160,9 +160,8 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   // The marks of the matches that show on `range`.
   void AddMatchMarks(CLine range, QList<QTextLayout::FormatRange>& formats) const;
   // The marks of the changes, while they are shown: the background of the
-  // text they wrote, and the thin marks of the points, drawn over the line.
-  void AddChangeMarks(CLine range, QList<QTextLayout::FormatRange>& formats) const;
-  void PaintChangePoints(QPainter& painter, CLine range, const QTextLine& text, int y) const;
+  // text they wrote, and the thin marks of the points.
+  void PaintChangeMarks(QPainter& painter, CLine range, const QTextLine& text, int y) const;
   // The change marks of the text held, made when first asked for.
   const std::vector<CChangeMark>& Marks() const;
   // The mark that holds `offset` (a point: stands at it), if any.
@@ -700,8 +699,8 @@ void CQuipsterView::Impl::PaintLine(QPainter& painter, int line, int top) {
   const int y = LineTop(line, top);
   QTextLayout& layout = m_lines.Layout(line);
   const QTextLine text = layout.lineAt(0);
+  PaintChangeMarks(painter, range, text, y);
   QList<QTextLayout::FormatRange> selections;
-  AddChangeMarks(range, selections);
   AddMatchMarks(range, selections);
   if (from < range.end && to > range.start) {
     QTextLayout::FormatRange selection;
@@ -712,7 +711,6 @@ void CQuipsterView::Impl::PaintLine(QPainter& painter, int line, int top) {
     selections.append(selection);
   }
   layout.draw(&painter, QPointF(kMargin, y + m_lines.Ascent() - text.ascent()), selections);
-  PaintChangePoints(painter, range, text, y);
   // A selected line end shows as a space's width of selection.
   const bool endsParagraph = line + 1 < m_lines.Count() && !m_lines.IsWrapped(line);
   if (endsParagraph && from <= range.end && to > range.end) {
@@ -740,26 +738,23 @@ void CQuipsterView::Impl::AddMatchMarks(CLine range, QList<QTextLayout::FormatRa
   }
 }
 
-void CQuipsterView::Impl::AddChangeMarks(CLine range, QList<QTextLayout::FormatRange>& formats) const {
+// Filled under the text rather than given to the layout as formats, which
+// would have it draw the line once more for each.
+void CQuipsterView::Impl::PaintChangeMarks(QPainter& painter, CLine range, const QTextLine& text, int y) const {
   if (!m_bShowChanges) return;
   const CChangeColours colours = ChangeColours(palette());
+  const int height = m_lines.LineHeight();
+  const auto xOf = [&](qsizetype offset) { return kMargin + text.cursorToX(static_cast<int>(offset - range.start)); };
   for (const CChangeMark& mark : MarksAround(Marks(), range.start, range.end)) {
-    if (mark.IsPoint() || mark.end <= range.start || mark.start >= range.end) continue;
-    QTextLayout::FormatRange format;
-    format.format.setBackground(mark.kind == CChangeMark::Kind::kInserted ? colours.inserted : colours.replaced);
-    format.start = static_cast<int>(std::max(mark.start, range.start) - range.start);
-    format.length = static_cast<int>(std::min(mark.end, range.end) - range.start) - format.start;
-    formats.append(format);
-  }
-}
-
-void CQuipsterView::Impl::PaintChangePoints(QPainter& painter, CLine range, const QTextLine& text, int y) const {
-  if (!m_bShowChanges) return;
-  const QColor colour = ChangeColours(palette()).point;
-  for (const CChangeMark& mark : MarksAround(Marks(), range.start, range.end)) {
-    if (!mark.IsPoint()) continue;
-    const qreal x = kMargin + text.cursorToX(static_cast<int>(mark.start - range.start));
-    painter.fillRect(QRectF(x - 1, y, 2, m_lines.LineHeight()), colour);
+    if (mark.IsPoint()) {
+      painter.fillRect(QRectF(xOf(mark.start) - 1, y, 2, height), colours.point);
+      continue;
+    }
+    if (mark.end <= range.start || mark.start >= range.end) continue;
+    const qreal left = xOf(std::max(mark.start, range.start));
+    const qreal right = xOf(std::min(mark.end, range.end));
+    painter.fillRect(QRectF(left, y, right - left, height),
+                     mark.kind == CChangeMark::Kind::kInserted ? colours.inserted : colours.replaced);
   }
 }
 
