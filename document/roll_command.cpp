@@ -26,8 +26,8 @@ std::string ShellQuoted(std::string_view argument) {
 
 std::string QuipCommandLine(const CRollRecipe& recipe) {
   const int level = recipe.level >= 0 && recipe.level <= 4 ? recipe.level : 2;
-  std::string command = "quip -l " + std::to_string(level) + " -s " + std::to_string(recipe.seed) + " -m " +
-                        ShellQuoted(recipe.modePath);
+  std::string command =
+      "quip -l " + std::to_string(level) + " -s " + std::to_string(recipe.seed) + " -m " + ShellQuoted(recipe.modePath);
   if (recipe.stripTags) command += " -t";
   if (recipe.stripComments) command += " -c";
   if (recipe.encodingChosen) command += " -e " + std::string(EncodingInfo(recipe.encoding).names.front());

@@ -102,7 +102,7 @@ class CRollHistory {
     CRollRecipe recipe;
     CRollChanges changes;
     std::size_t length = 0;  // of the text and the changes
-    std::string text;  // empty while the roll is current
+    std::string text;        // empty while the roll is current
   };
   void DropOverBounds();
   const CRoll& At(int step) const;

@@ -50,13 +50,10 @@ std::vector<CChangeMark> ChangeMarks(std::string_view bytes, CTextEncoding encod
 }
 
 std::span<const CChangeMark> MarksAround(std::span<const CChangeMark> marks, qsizetype start, qsizetype end) {
-  const auto first =
-      std::lower_bound(marks.begin(), marks.end(), start, [](const CChangeMark& mark, qsizetype at) {
-        return mark.end < at;
-      });
-  const auto last = std::upper_bound(first, marks.end(), end, [](qsizetype at, const CChangeMark& mark) {
-    return at < mark.start;
-  });
+  const auto first = std::lower_bound(marks.begin(), marks.end(), start,
+                                      [](const CChangeMark& mark, qsizetype at) { return mark.end < at; });
+  const auto last =
+      std::upper_bound(first, marks.end(), end, [](qsizetype at, const CChangeMark& mark) { return at < mark.start; });
   return {first, last};
 }
 
@@ -88,16 +85,16 @@ QString ChangeDescription(const CChange& change, const CMode& mode, CTextEncodin
     case CModeRule::actionDelete: what = QString::fromUtf8(ui::kChangeDeleted).arg(pattern); break;
     default: what = QString::fromUtf8(ui::kChangeReplaced).arg(pattern, text); break;
   }
-  const QString from =
-      change.modeLine > 0
-          ? QString::fromUtf8(ui::kChangeModeLine)
-                .arg(QFile::decodeName(QByteArray::fromStdString(mode.GetPath())))
-                .arg(change.modeLine)
-          : QString::fromUtf8(ui::kChangeBuiltInMode).arg(Shown(mode.GetName(), encoding));
+  const QString from = change.modeLine > 0
+                           ? QString::fromUtf8(ui::kChangeModeLine)
+                                 .arg(QFile::decodeName(QByteArray::fromStdString(mode.GetPath())))
+                                 .arg(change.modeLine)
+                           : QString::fromUtf8(ui::kChangeBuiltInMode).arg(Shown(mode.GetName(), encoding));
   QString description = what + QLatin1Char('\n') + from;
   // The strips took away some or all of what the rule wrote.
   const bool writes = change.action != CModeRule::actionDelete;
-  if (writes && change.outputLength < written.size()) description += QLatin1Char('\n') + QString::fromUtf8(ui::kChangeStripped);
+  if (writes && change.outputLength < written.size())
+    description += QLatin1Char('\n') + QString::fromUtf8(ui::kChangeStripped);
   return description;
 }
 

@@ -78,7 +78,7 @@ std::vector<qsizetype> Cp932Offsets(std::string_view bytes, std::span<const std:
     const std::size_t target = std::min(offset, bytes.size());
     for (;;) {
       // A lead byte takes the next byte along, whatever it is (DecodeCp932).
-      const bool pair = at < bytes.size() && IsCp932LeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size();
+      const bool pair = at + 1 < bytes.size() && IsCp932LeadByte(static_cast<unsigned char>(bytes[at]));
       const std::size_t next = at + (pair ? 2 : 1);
       if (at >= target || next > target) break;
       at = next;

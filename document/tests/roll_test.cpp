@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
-#include <filesystem>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "document/messages.h"
@@ -247,7 +247,8 @@ TEST_F(Rolls, ATextTheFilterWouldReadOtherwiseHasNoCommandLine) {
     std::string mode;
   } cases[] = {
       // The view ends the text at its zero byte, where the filter reads on.
-      {"a zero byte", [&] { return dir.Write("zero.txt", Sjis("です。") + std::string(1, '\0') + Sjis("です。")); }, ""},
+      {"a zero byte", [&] { return dir.Write("zero.txt", Sjis("です。") + std::string(1, '\0') + Sjis("です。")); },
+       ""},
       // Read once; the command would wait for another writer.
       {"a named pipe",
        [&] {
