@@ -48,13 +48,15 @@ class CTextView {
 
 // Which of the document's rolls (its passes over the same file, CRollHistory)
 // the view shows: the roll's seed, its number among those kept (from 1), and
-// whether the filter can give its text again from the file, and how many
-// changes the pass made (nothing when they were not listed).
+// whether the filter can give its text again from the file (if not, why, in
+// the viewer's words), and how many changes the pass made (nothing when they
+// were not listed).
 struct CRollShown {
   std::uint32_t seed = 0;
   std::size_t number = 0;
   std::size_t count = 0;
   bool repeatable = false;
+  std::string notRepeatable;
   std::optional<std::size_t> changes;
   bool operator==(const CRollShown&) const = default;
 };

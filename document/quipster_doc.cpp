@@ -338,7 +338,7 @@ void CQuipsterDoc::ShowRollStatus() {
   const CRollRecipe& current = m_rolls.Current();
   const CRollChanges& changes = m_rolls.CurrentChanges();
   m_pWindow->ShowRoll(CRollShown{current.seed, m_rolls.Number(), m_rolls.Count(),
-                                 current.obstacle == CRollRecipe::Obstacle::kNone,
+                                 current.obstacle == CRollRecipe::Obstacle::kNone, RollObstacleNote(current.obstacle),
                                  changes.Listed() ? std::optional<std::size_t>(changes.list->size()) : std::nullopt});
 }
 

@@ -452,7 +452,12 @@ void CMainFrame::ShowRoll(const std::optional<CRollShown>& roll) {
   m_rollPane->setText(roll ? QString::fromStdString(ui::RollPaneText(roll->seed, roll->number, roll->count)) : QString());
   Action(ui::ID_VIEW_ROLL_PREVIOUS)->setEnabled(roll && roll->number > 1);
   Action(ui::ID_VIEW_ROLL_NEXT)->setEnabled(roll && roll->number < roll->count);
-  Action(ui::ID_EDIT_COPY_COMMAND)->setEnabled(roll && roll->repeatable);
+  // Greyed, its prompt says why.
+  QAction* const copyCommand = Action(ui::ID_EDIT_COPY_COMMAND);
+  copyCommand->setEnabled(roll && roll->repeatable);
+  const bool why = roll && !roll->notRepeatable.empty();
+  copyCommand->setStatusTip(why ? QString::fromStdString(roll->notRepeatable)
+                                : StatusTipOf(CommandInfo(ui::ID_EDIT_COPY_COMMAND)));
   const bool changes = roll && roll->changes;
   m_changesPane->setText(changes ? QString::fromStdString(ui::ChangeCountText(*roll->changes)) : QString());
   Action(ui::ID_VIEW_NEXT_CHANGE)->setEnabled(changes && *roll->changes > 0);

@@ -241,34 +241,42 @@ TEST_F(Rolls, TheChangesOfALongTextAreListedOnlyWhileWanted) {
 TEST_F(Rolls, ATextTheFilterWouldReadOtherwiseHasNoCommandLine) {
   const std::string fifo = (dir.Path() / "fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::optional<std::thread> writer;
+  using Obstacle = CRollRecipe::Obstacle;
   const struct {
     const char* what;
     std::function<std::string()> file;
     std::string mode;
+    Obstacle obstacle;
   } cases[] = {
       // The view ends the text at its zero byte, where the filter reads on.
-      {"a zero byte", [&] { return dir.Write("zero.txt", Sjis("です。") + std::string(1, '\0') + Sjis("です。")); },
-       ""},
+      {"a zero byte", [&] { return dir.Write("zero.txt", Sjis("です。") + std::string(1, '\0') + Sjis("です。")); }, "",
+       Obstacle::kCutAtZero},
       // Read once; the command would wait for another writer.
       {"a named pipe",
        [&] {
-         std::thread([fifo] { std::ofstream(fifo) << "text"; }).detach();
+         writer.emplace([fifo] { std::ofstream(fifo) << "text"; });
          return fifo;
        },
-       ""},
+       "", Obstacle::kNoFile},
       // A file, reached through a name that stands for whatever is there
       // when it is opened.
-      {"a name for what is open", [&] { return "/proc/self/root" + dir.Write("a.txt", "text"); }, ""},
+      {"a name for what is open", [&] { return "/proc/self/root" + dir.Write("a.txt", "text"); }, "",
+       Obstacle::kNoFile},
       // The filter refuses the bad line the viewer stopped at.
-      {"a mode cut short", [&] { return dir.Write("a.txt", "text"); }, dir.Write("bad.mode", "r a b\n?\n")},
+      {"a mode cut short", [&] { return dir.Write("a.txt", "text"); }, dir.Write("bad.mode", "r a b\n?\n"),
+       Obstacle::kPartialMode},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     profile.sections.clear();
     if (!c.mode.empty()) profile.WriteString("Settings", "modeFilePath", c.mode);
     Start(c.file());
+    if (writer) writer->join();
+    writer.reset();
     ASSERT_TRUE(window.roll);
     EXPECT_FALSE(window.roll->repeatable);
+    EXPECT_EQ(window.roll->notRepeatable, RollObstacleNote(c.obstacle));
     EXPECT_FALSE(document->RollCommandLine());
   }
 }
