@@ -140,36 +140,26 @@ const CRollChanges& Rewritten(std::string& text) {
   return changes;
 }
 
-void OpenRewritten(benchmark::State& state, bool marking) {
+// Times opening the rewritten prose with its changes marked or not, each
+// time afresh (`again`: painting it again, opened once).
+void TimeRewritten(benchmark::State& state, bool marking, bool again) {
   EnsureApplication();
   std::string text;
   const CRollChanges& changes = Rewritten(text);
   const std::unique_ptr<CQuipsterView> view = ShownView();
   view->SetShowChanges(marking);
-  TimeManually(state, text, [&] {
+  const auto open = [&] {
     view->SetText(text, CTextEncoding::kCp932);
     if (marking) view->SetChanges(&changes);
+  };
+  if (again) open();
+  TimeManually(state, text, [&] {
+    if (!again) open();
     const QPixmap shown = view->grab();
     const qint64 key = shown.cacheKey();
     benchmark::DoNotOptimize(key);
   });
   state.counters["changes"] = static_cast<double>(changes.list->size());
-}
-
-void RepaintRewritten(benchmark::State& state, bool marking) {
-  EnsureApplication();
-  std::string text;
-  const CRollChanges& changes = Rewritten(text);
-  const std::unique_ptr<CQuipsterView> view = ShownView();
-  view->SetShowChanges(marking);
-  view->SetText(text, CTextEncoding::kCp932);
-  view->SetChanges(&changes);
-  const QPixmap first = view->grab();
-  TimeManually(state, text, [&] {
-    const QPixmap shown = view->grab();
-    const qint64 key = shown.cacheKey();
-    benchmark::DoNotOptimize(key);
-  });
 }
 
 void BM_ViewDecodeCp932(benchmark::State& state) {
@@ -186,10 +176,10 @@ void BM_ViewFirstOpenShortLines(benchmark::State& state) { FirstOpen(state, Shor
 void BM_ViewFirstOpenOneParagraph(benchmark::State& state) { FirstOpen(state, OneParagraph()); }
 void BM_ViewResizeShortLines(benchmark::State& state) { Resize(state, ShortLines()); }
 void BM_ViewResizeOneParagraph(benchmark::State& state) { Resize(state, OneParagraph()); }
-void BM_ViewOpenRewritten(benchmark::State& state) { OpenRewritten(state, false); }
-void BM_ViewOpenMarking(benchmark::State& state) { OpenRewritten(state, true); }
-void BM_ViewRepaintRewritten(benchmark::State& state) { RepaintRewritten(state, false); }
-void BM_ViewRepaintMarking(benchmark::State& state) { RepaintRewritten(state, true); }
+void BM_ViewOpenRewritten(benchmark::State& state) { TimeRewritten(state, false, false); }
+void BM_ViewOpenMarking(benchmark::State& state) { TimeRewritten(state, true, false); }
+void BM_ViewRepaintRewritten(benchmark::State& state) { TimeRewritten(state, false, true); }
+void BM_ViewRepaintMarking(benchmark::State& state) { TimeRewritten(state, true, true); }
 
 BENCHMARK(BM_ViewDecodeCp932)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewOpenShortLines)->UseManualTime()->Unit(benchmark::kMillisecond);
