@@ -40,6 +40,7 @@
 #include "pass/progress_sink.h"
 #include "pass/transform_text.h"
 #include "qt_bench_support.h"
+#include "shell/change_marks.h"
 #include "shell/quipster_view.h"
 
 namespace {
@@ -162,6 +163,15 @@ void TimeRewritten(benchmark::State& state, bool marking, bool again) {
   state.counters["changes"] = static_cast<double>(changes.list->size());
 }
 
+void BM_ViewChangeMarks(benchmark::State& state) {
+  std::string text;
+  const CRollChanges& changes = Rewritten(text);
+  TimeManually(state, text, [&] {
+    const std::vector<CChangeMark> marks = ChangeMarks(text, CTextEncoding::kCp932, *changes.list);
+    benchmark::DoNotOptimize(marks.data());
+  });
+}
+
 void BM_ViewDecodeCp932(benchmark::State& state) {
   const std::string& text = ShortLines();
   TimeManually(state, text, [&] {
@@ -192,5 +202,6 @@ BENCHMARK(BM_ViewOpenRewritten)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewOpenMarking)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewRepaintRewritten)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewRepaintMarking)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewChangeMarks)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

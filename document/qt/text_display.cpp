@@ -1,6 +1,8 @@
 #include "document/qt/text_display.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "document/qt/cp932_display.h"
 #include "engine/cp932.h"
@@ -69,20 +71,34 @@ std::vector<qsizetype> Utf8Offsets(std::string_view bytes, std::span<const std::
   return units;
 }
 
+// The lead bytes of CP932 pairs, looked up rather than compared.
+struct CLeadBytes {
+  std::array<std::uint8_t, 256> lead{};
+  CLeadBytes() {
+    for (unsigned byte = 0; byte < 256; ++byte) lead[byte] = IsCp932LeadByte(static_cast<unsigned char>(byte)) ? 1 : 0;
+  }
+};
+
 std::vector<qsizetype> Cp932Offsets(std::string_view bytes, std::span<const std::size_t> offsets) {
+  static const CLeadBytes kLeadBytes;
   std::vector<qsizetype> units;
+  if (bytes.empty()) return std::vector<qsizetype>(offsets.size(), 0);
   units.reserve(offsets.size());
-  std::size_t at = 0;
+  const auto* const first = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* const last = first + bytes.size() - 1;  // a lead byte there stands alone
+  const unsigned char* at = first;
   qsizetype unit = 0;
   for (const std::size_t offset : offsets) {
-    const std::size_t target = std::min(offset, bytes.size());
-    for (;;) {
-      // A lead byte takes the next byte along, whatever it is (DecodeCp932).
-      const bool pair = at + 1 < bytes.size() && IsCp932LeadByte(static_cast<unsigned char>(bytes[at]));
-      const std::size_t next = at + (pair ? 2 : 1);
-      if (at >= target || next > target) break;
-      at = next;
+    const unsigned char* const target = first + std::min(offset, bytes.size());
+    // A lead byte takes the next byte along, whatever it is (DecodeCp932);
+    // a pair the target falls within is stepped back over.
+    while (at < target) {
+      at += at != last ? 1 + kLeadBytes.lead[*at] : 1;
       ++unit;
+    }
+    if (at > target) {
+      at -= 2;
+      --unit;
     }
     units.push_back(unit);
   }
