@@ -360,11 +360,13 @@ void CQuipsterView::Impl::SelectAndReveal(qsizetype start, qsizetype end) {
 void CQuipsterView::Impl::SetChanges(const CRollChanges* changes) {
   m_changeMarks.reset();
   m_changes = changes != nullptr ? *changes : CRollChanges();
+  QToolTip::hideText();  // it told of a change of the text shown before
   if (m_bShowChanges) viewport()->update();
 }
 
 void CQuipsterView::Impl::SetShowChanges(bool on) {
   m_bShowChanges = on;
+  if (!on) QToolTip::hideText();
   viewport()->update();
 }
 
