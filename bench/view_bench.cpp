@@ -10,7 +10,13 @@
 // second file on; "FirstOpen" makes a new view each time (made and shown
 // untimed), so it also measures the characters' advances for the first
 // time. "Resize" times a change of the window's width with a repaint, which
-// wraps everything again. "Decode" is DecodeCp932 alone. Run, pinned to one
+// wraps everything again. "Decode" is DecodeCp932 alone. "OpenMarking"
+// opens the text the built-in mode made of the prose at level 2, with its
+// change list and the changes marked, as the viewer does with 書き換えた箇所
+// on: the marks are made from the list on the first paint and only those of
+// the lines on screen are drawn; "OpenRewritten" opens the same text without
+// them, for the difference; "Repaint" paints that text again, the marks
+// made. Run, pinned to one
 // core:
 //   taskset -c 4 build-bench/bench/quipster_bench --benchmark_filter=View
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -30,7 +36,11 @@
 
 #include "bench_support.h"
 #include "document/qt/cp932_display.h"
+#include "document/roll_history.h"
+#include "pass/progress_sink.h"
+#include "pass/transform_text.h"
 #include "qt_bench_support.h"
+#include "shell/change_marks.h"
 #include "shell/quipster_view.h"
 
 namespace {
@@ -117,6 +127,51 @@ void Resize(benchmark::State& state, const std::string& text) {
   });
 }
 
+// The prose rewritten by the built-in mode at level 2, and its changes.
+const CRollChanges& Rewritten(std::string& text) {
+  static std::string rewritten;
+  static CRollChanges changes;
+  if (!changes.Listed()) {
+    CNoProgress progress;
+    auto list = std::make_shared<CChangeList>();
+    rewritten = TransformedText(ShortLines(), changes.mode, 2, false, false, progress, 20240501u, list.get());
+    changes.list = std::move(list);
+  }
+  text = rewritten;
+  return changes;
+}
+
+// Times opening the rewritten prose with its changes marked or not, each
+// time afresh (`again`: painting it again, opened once).
+void TimeRewritten(benchmark::State& state, bool marking, bool again) {
+  EnsureApplication();
+  std::string text;
+  const CRollChanges& changes = Rewritten(text);
+  const std::unique_ptr<CQuipsterView> view = ShownView();
+  view->SetShowChanges(marking);
+  const auto open = [&] {
+    view->SetText(text, CTextEncoding::kCp932);
+    if (marking) view->SetChanges(&changes);
+  };
+  if (again) open();
+  TimeManually(state, text, [&] {
+    if (!again) open();
+    const QPixmap shown = view->grab();
+    const qint64 key = shown.cacheKey();
+    benchmark::DoNotOptimize(key);
+  });
+  state.counters["changes"] = static_cast<double>(changes.list->size());
+}
+
+void BM_ViewChangeMarks(benchmark::State& state) {
+  std::string text;
+  const CRollChanges& changes = Rewritten(text);
+  TimeManually(state, text, [&] {
+    const std::vector<CChangeMark> marks = ChangeMarks(text, CTextEncoding::kCp932, *changes.list);
+    benchmark::DoNotOptimize(marks.data());
+  });
+}
+
 void BM_ViewDecodeCp932(benchmark::State& state) {
   const std::string& text = ShortLines();
   TimeManually(state, text, [&] {
@@ -131,6 +186,10 @@ void BM_ViewFirstOpenShortLines(benchmark::State& state) { FirstOpen(state, Shor
 void BM_ViewFirstOpenOneParagraph(benchmark::State& state) { FirstOpen(state, OneParagraph()); }
 void BM_ViewResizeShortLines(benchmark::State& state) { Resize(state, ShortLines()); }
 void BM_ViewResizeOneParagraph(benchmark::State& state) { Resize(state, OneParagraph()); }
+void BM_ViewOpenRewritten(benchmark::State& state) { TimeRewritten(state, false, false); }
+void BM_ViewOpenMarking(benchmark::State& state) { TimeRewritten(state, true, false); }
+void BM_ViewRepaintRewritten(benchmark::State& state) { TimeRewritten(state, false, true); }
+void BM_ViewRepaintMarking(benchmark::State& state) { TimeRewritten(state, true, true); }
 
 BENCHMARK(BM_ViewDecodeCp932)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewOpenShortLines)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -139,5 +198,10 @@ BENCHMARK(BM_ViewFirstOpenShortLines)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_ViewFirstOpenOneParagraph)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewResizeShortLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewResizeOneParagraph)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewOpenRewritten)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewOpenMarking)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewRepaintRewritten)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewRepaintMarking)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewChangeMarks)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

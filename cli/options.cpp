@@ -7,7 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/version_notice.h"
+
 namespace {
+
+// The values getopt_long returns for the long options without a short one.
+constexpr int kCheckOption = 0x100;
+constexpr int kExplain = 0x101;
 
 const option kLongOptions[] = {
     {"level", required_argument, nullptr, 'l'},
@@ -17,8 +23,10 @@ const option kLongOptions[] = {
     {"seed", required_argument, nullptr, 's'},
     {"encoding", required_argument, nullptr, 'e'},
     {"output", required_argument, nullptr, 'o'},
+    {"explain", no_argument, nullptr, kExplain},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
+    {"check", no_argument, nullptr, kCheckOption},
     {nullptr, 0, nullptr, 0},
 };
 constexpr const char* kShortOptions = ":l:m:tcs:e:o:hV";
@@ -90,6 +98,16 @@ std::string RefusedOption(char** argv) {
   return std::string("-") + static_cast<char>(optopt);
 }
 
+// The operands of --check, every one a mode file; at least one.
+std::optional<CQuipOptions> CheckOperands(int argc, char** argv, CQuipOptions& options, std::string& error) {
+  options.modeFiles.assign(argv + optind, argv + argc);
+  if (options.modeFiles.empty()) {
+    error = "--check には調べるモードファイルを指定してください。";
+    return std::nullopt;
+  }
+  return options;
+}
+
 }  // namespace
 
 std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string& error) {
@@ -130,6 +148,7 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
       case 'm': options.modePath = optarg; break;
       case 't': options.stripTags = true; break;
       case 'c': options.stripComments = true; break;
+      case kExplain: options.explain = true; break;
       case 'o':  // "-" is standard output, as it is standard input; "./-" is the file
         if (std::string_view(optarg) == "-") {
           options.output.reset();
@@ -139,6 +158,7 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
         break;
       case 'h': options.action = CQuipOptions::Action::kHelp; return options;
       case 'V': options.action = CQuipOptions::Action::kVersion; return options;
+      case kCheckOption: options.action = CQuipOptions::Action::kCheck; break;
       case ':':
         error = "オプション '" + RefusedOption(argv) + "' には値が必要です。";
         return std::nullopt;
@@ -151,6 +171,7 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
         return std::nullopt;
     }
   }
+  if (options.action == CQuipOptions::Action::kCheck) return CheckOperands(argc, argv, options, error);
   if (optind < argc) {
     const std::string operand = argv[optind++];
     if (operand != "-") options.input = operand;
@@ -164,6 +185,7 @@ std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string&
 
 const char* QuipUsage() {
   return "使い方: quip [オプション] [ファイル]\n"
+         "        quip --check [-e CODE] モードファイル...\n"
          "ファイル（省略したとき、または \"-\" のときは標準入力）の文章をモードの規則で\n"
          "書き換えて、標準出力に書き出します。文章は Shift_JIS (CP932)、UTF-8、EUC-JP の\n"
          "バイト列のまま読み書きし、文字コードも改行も変えません。UTF-16 は UTF-8 にして\n"
@@ -188,8 +210,17 @@ const char* QuipUsage() {
          "                         FILE は書き終えてから置き換えるので、途中で失敗しても\n"
          "                         元のまま残る (ほかにハードリンクがあるときなどは\n"
          "                         その場で書き直す)\n"
+         "      --check            文章は読まずにモードファイルを調べ、問題を一行ずつ示す:\n"
+         "                         読み込みの止まる行、書き誤りらしい行、働くことのない\n"
+         "                         規則、文章の文字コードで使えない規則 (-e の文字コード、\n"
+         "                         既定は両方)。読み込めないファイルがあれば終了コードは 2\n"
+         "      --explain          文章の代わりに、変えた箇所を一つずつ JSON で 1 行に\n"
+         "                         書き出す (JSON Lines、UTF-8)。位置は入力のバイト位置と\n"
+         "                         行・桁 (1 から)。-o FILE があれば文章は FILE に書く。\n"
+         "                         -t, -c で取り除いた部分は含めない\n"
          "  -h, --help             この説明を表示して終了する\n"
          "  -V, --version          版を表示して終了する\n"
          "\n"
-         "終了コード: 0 成功、1 入力または出力のエラー、2 使い方またはモードファイルの誤り\n";
+         "終了コード: 0 成功、1 入力または出力のエラー、2 使い方またはモードファイルの誤り\n"
+         "\n" QUIPSTER_BUG_REPORT_LINE;
 }

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/text_encoding.h"
 
 // What the command line of `quip` asks for.
 struct CQuipOptions {
-  enum class Action { kTransform, kHelp, kVersion };
+  enum class Action { kTransform, kHelp, kVersion, kCheck };
 
   Action action = Action::kTransform;
   int level = 2;
@@ -20,12 +21,15 @@ struct CQuipOptions {
   std::optional<CTextEncoding> encoding;  // none: detected from the text
   std::optional<std::string> output;   // none: standard output (also "-o -")
   std::optional<std::string> input;    // none: standard input
+  std::vector<std::string> modeFiles;  // those --check reads, one or more
+  bool explain = false;                // a report of the changes instead of the text
 };
 
 // Parses argv in the GNU style (short and long options, "--opt=value",
 // "--" ending the options, options and the operand in any order). On a usage
 // error returns nothing and sets `error` to the message, without the program
-// name.
+// name. With --check every operand is a mode file to check, and
+// `encoding` the documents' encoding to check it for.
 std::optional<CQuipOptions> ParseQuipOptions(int argc, char** argv, std::string& error);
 
 // The text of `quip --help`.

@@ -1,6 +1,7 @@
 // quip: the transformation as a filter. Reads a text, rewrites it once with a
-// mode and writes the raw result bytes. Nothing is written when anything
-// fails.
+// mode and writes the raw result bytes, or with --explain a report of the
+// changes (the text going to the file of -o, if any). Nothing is written
+// when anything fails.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +10,11 @@
 #include <ctime>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 
+#include "cli/check.h"
+#include "cli/explain.h"
 #include "cli/message_charset.h"
 #include "cli/options.h"
 #include "cli/reasons.h"
@@ -21,6 +25,7 @@
 #include "engine/mode_conversion.h"
 #include "engine/mode_file.h"
 #include "engine/mode_messages.h"
+#include "engine/version_notice.h"
 #include "pass/progress_sink.h"
 #include "pass/text_sink.h"
 #include "pass/transform_text.h"
@@ -112,6 +117,22 @@ class CFileSink final : public CTextSink {
   CSafeFileWriter& m_writer;
 };
 
+// The text of --explain without -o: nowhere.
+class CDroppedSink final : public CTextSink {
+ public:
+  CStatus Write(std::string_view) override { return {}; }
+};
+
+// The whole result, for a file written in place with --explain.
+class CKeptSink final : public CTextSink {
+ public:
+  CStatus Write(std::string_view bytes) override {
+    text.append(bytes);
+    return {};
+  }
+  std::string text;
+};
+
 // What the pass needs besides the text.
 struct CPassSettings {
   const CMode& mode;
@@ -119,7 +140,18 @@ struct CPassSettings {
   bool stripTags;
   bool stripComments;
   std::uint32_t seed;
+  CChangeSink* changes;  // with --explain, where the changes go
 };
+
+// The pass over `text`, its result to `sink` and its changes where asked.
+CStatus PassTo(std::string_view text, const CPassSettings& pass, CTextSink& sink) {
+  CNoProgress progress;
+  if (pass.changes == nullptr) {
+    return TransformTextTo(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed, sink);
+  }
+  return TransformTextTo(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed, sink,
+                         *pass.changes);
+}
 
 // The whole result in memory, then written: a file written in place needs
 // it whole.
@@ -136,33 +168,41 @@ CStatus TransformWhole(std::string& text, const CPassSettings& pass, const std::
 CStatus TransformStreaming(CInput& input, const CPassSettings& pass, const std::optional<std::string>& inputPath,
                            const std::optional<std::string>& output) {
   const auto shortened = [&] { return CStatus::Shortened(inputPath.value_or(std::string())); };
-  CNoProgress progress;
   if (!output) {
-    CStandardOutputSink sink;
-    CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, pass.stripTags, pass.stripComments,
-                                      progress, pass.seed, sink);
+    CStandardOutputSink standardOutput;
+    CDroppedSink dropped;  // standard output has the report
+    CStatus written =
+        PassTo(input.Bytes(), pass, pass.changes != nullptr ? static_cast<CTextSink&>(dropped) : standardOutput);
     return input.Shortened() ? shortened() : written;
   }
   CSafeFileWriter writer;
   if (CStatus opened = writer.Open(*output); !opened.ok()) return opened;
+  if (writer.InPlace() && pass.changes != nullptr) {
+    // The report tells of the input as it stands, which must stay where
+    // it is: the result is kept whole beside it.
+    CKeptSink kept;
+    (void)PassTo(input.Bytes(), pass, kept);  // keeping never fails
+    return input.Shortened() ? shortened() : WriteFileSafely(*output, kept.text);
+  }
   if (writer.InPlace()) {
     std::string& text = input.Editable();  // out of the mapping whole: cut short now or never
     return input.Shortened() ? shortened() : TransformWhole(text, pass, output);
   }
   CFileSink sink(writer);
-  CStatus written = TransformTextTo(input.Bytes(), pass.mode, pass.level, pass.stripTags, pass.stripComments, progress,
-                                    pass.seed, sink);
+  CStatus written = PassTo(input.Bytes(), pass, sink);
   // Without the commit the temporary file goes, and the old file stays.
   if (input.Shortened()) return shortened();
   return written.ok() ? writer.Commit() : written;
 }
 
-// A UTF-16 text through its UTF-8 form `text`, written back in `encoding`.
-CStatus TransformUtf16(std::string& text, CTextEncoding encoding, const CPassSettings& pass,
+// A UTF-16 text through its UTF-8 form `text`, written back in `encoding`
+// (with --explain and no -o, standard output has the report instead).
+CStatus TransformUtf16(std::string_view text, CTextEncoding encoding, const CPassSettings& pass,
                        const std::optional<std::string>& output) {
-  CNoProgress progress;
-  TransformText(text, pass.mode, pass.level, pass.stripTags, pass.stripComments, progress, pass.seed);
-  const std::string bytes = FileBytes(std::move(text), encoding);
+  CKeptSink kept;
+  (void)PassTo(text, pass, kept);  // keeping never fails
+  if (!output && pass.changes != nullptr) return {};
+  const std::string bytes = FileBytes(std::move(kept.text), encoding);
   return output ? WriteFileSafely(*output, bytes) : WriteToStandardOutput(bytes);
 }
 
@@ -194,12 +234,28 @@ int Transform(const CQuipOptions& options) {
   // rules that have no form there.
   const CModeForEncoding forText = ConvertMode(mode, encoding);
   if (!forText.leftOutLines.empty()) Say(options.modePath + ": " + LeftOutRulesMessage(forText.leftOutLines, encoding));
-  const CPassSettings pass{forText.mode, options.level, options.stripTags, options.stripComments,
-                           options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr))};
-  const CStatus written =
-      utf16 ? TransformUtf16(utf16->text, encoding, pass, options.output)
-            : TransformStreaming(input, pass, options.input, options.output);
-  return written.ok() ? 0 : Fail(CQuipStep::kWritingOutput, written, files);
+  CStandardOutputSink standardOutput;
+  std::optional<CExplainReport> report;
+  if (options.explain) {
+    report.emplace(utf16 ? std::string_view(utf16->text) : input.Bytes(), forText.mode, encoding, standardOutput);
+  }
+  const CPassSettings pass{forText.mode,
+                           options.level,
+                           options.stripTags,
+                           options.stripComments,
+                           options.seed ? *options.seed : static_cast<std::uint32_t>(std::time(nullptr)),
+                           report ? &*report : nullptr};
+  const CStatus written = utf16 ? TransformUtf16(utf16->text, encoding, pass, options.output)
+                                : TransformStreaming(input, pass, options.input, options.output);
+  if (!written.ok()) return Fail(CQuipStep::kWritingOutput, written, files);
+  // The report goes to standard output, whatever -o names; the text of -o
+  // is written whole either way.
+  if (report) {
+    if (CStatus reported = report->Finish(); !reported.ok()) {
+      return Fail(CQuipStep::kWritingOutput, reported, CQuipFiles{files.mode, files.input, std::nullopt});
+    }
+  }
+  return 0;
 }
 
 // Standard output's text, for --help and --version.
@@ -220,11 +276,15 @@ int main(int argc, char** argv) {
   }
   switch (options->action) {
     case CQuipOptions::Action::kHelp: return Show(Charset().ForTerminal(QuipUsage()));
-    case CQuipOptions::Action::kVersion: return Show("quip " QUIPSTER_VERSION "\n");
+    case CQuipOptions::Action::kVersion: return Show(Charset().ForTerminal(VersionNotice("quip")));
+    case CQuipOptions::Action::kCheck:
     case CQuipOptions::Action::kTransform:
       break;
   }
   try {
+    if (options->action == CQuipOptions::Action::kCheck) {
+      return RunCheck(options->modeFiles, options->encoding, Charset(), Say);
+    }
     return Transform(*options);
   } catch (const std::bad_alloc&) {
     return Fail(CQuipStep::kRunning, CStatus::OutOfMemory(), CQuipFiles{});

@@ -34,6 +34,10 @@ foreach(line IN LISTS lines)
   set(function "${CMAKE_MATCH_1}")
   set(test "${NAME}.${function}")
   string(APPEND tests "add_test([==[${test}]==]${launcher} [==[${PROGRAM}]==] [==[${function}]==])\n")
+  # A function that skipped itself (QSKIP, saying why), with nothing else run
+  # but initTestCase and cleanupTestCase, is skipped for CTest too.
+  string(APPEND tests "set_tests_properties([==[${test}]==] PROPERTIES SKIP_REGULAR_EXPRESSION "
+                      "[==[Totals: [0-2] passed, 0 failed, [1-9][0-9]* skipped]==])\n")
   if(properties)
     string(APPEND tests "set_tests_properties([==[${test}]==] PROPERTIES${properties})\n")
   endif()

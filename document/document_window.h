@@ -2,7 +2,9 @@
 #define QUIPSTER_DOCUMENT_DOCUMENT_WINDOW_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "document/pipe_reading.h"
@@ -44,6 +46,21 @@ class CTextView {
   virtual void OnInitialUpdate() = 0;
 };
 
+// Which of the document's rolls (its passes over the same file, CRollHistory)
+// the view shows: the roll's seed, its number among those kept (from 1), and
+// whether the filter can give its text again from the file (if not, why, in
+// the viewer's words), and how many changes the pass made (nothing when they
+// were not listed).
+struct CRollShown {
+  std::uint32_t seed = 0;
+  std::size_t number = 0;
+  std::size_t count = 0;
+  bool repeatable = false;
+  std::string notRepeatable;
+  std::optional<std::size_t> changes;
+  bool operator==(const CRollShown&) const = default;
+};
+
 // What the document and its sequences need of the main window.
 class CDocumentWindow {
  public:
@@ -64,6 +81,9 @@ class CDocumentWindow {
   // A note on the text shown (UTF-8), in the status bar instead of its idle
   // text until the next note; an empty note takes it away.
   virtual void ShowStatusNote(const std::string& note) = 0;
+  // The roll the view shows now; nothing while it shows none (no file
+  // transformed since the last New or Open).
+  virtual void ShowRoll(const std::optional<CRollShown>& roll) = 0;
   // Brings the main window to the front.
   virtual void Activate() = 0;
 };

@@ -95,6 +95,35 @@ std::string BuiltInModeStandsInNote(const std::string& modePath) {
   return WithPath("組み込みモードで代用しています（モードファイル %1 を読み込めません）。", modePath);
 }
 
+std::string RollObstacleNote(CRollRecipe::Obstacle obstacle) {
+  switch (obstacle) {
+    case CRollRecipe::Obstacle::kNone: break;
+    case CRollRecipe::Obstacle::kNoFile: return "パイプなどから一度だけ読んだ文章なので、同じ結果を出すコマンドはありません。";
+    case CRollRecipe::Obstacle::kCutAtZero:
+      return "0 のバイトで切れた文章なので、同じ結果を出すコマンドはありません（quip は続きも読みます）。";
+    case CRollRecipe::Obstacle::kPartialMode:
+      return "正しくない行で止まったモードで書き換えたので、同じ結果を出すコマンドはありません。";
+  }
+  return std::string();
+}
+
+std::string FileChangedSinceRollNote(const std::string& path) {
+  return WithPath("%1 はこの結果のあとで変わったので、同じ結果を出すコマンドは作れません。", path);
+}
+
+std::string ModeFileNotRereadNote(const std::string& message) {
+  // One line in the status bar: the message's own lines side by side.
+  std::string note;
+  for (const char c : message) {
+    if (c == '\n') {
+      note += "　";
+    } else {
+      note += c;
+    }
+  }
+  return note + "　モードは前のままです。";
+}
+
 std::string ProfileUnwritableNote(const std::string& place) {
   return WithPath("設定は保存されません（%1 に書き込めません）。", place);
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "document/roll_history.h"
+
 #include "engine/status.h"
 
 // What the document and its dialogs tell the user, in UTF-8, in one place
@@ -38,5 +40,13 @@ std::string ModeLoadMessage(const CStatus& status);
 std::string BuiltInModeStandsInNote(const std::string& modePath);
 // What the run changes cannot be stored: `place` cannot be written.
 std::string ProfileUnwritableNote(const std::string& place);
+// Why no command line gives the text of a roll again.
+std::string RollObstacleNote(CRollRecipe::Obstacle obstacle);
+// The roll shown was made of `path` as it was: it has changed since, so no
+// command line gives that text again.
+std::string FileChangedSinceRollNote(const std::string& path);
+// The mode file in use was written anew and could not be read again, for
+// the reason `message` (StatusMessage) gives: the mode stays as it was.
+std::string ModeFileNotRereadNote(const std::string& message);
 
 #endif  // QUIPSTER_DOCUMENT_MESSAGES_H_

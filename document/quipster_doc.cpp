@@ -1,5 +1,7 @@
 #include "document/quipster_doc.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "document/messages.h"
 #include "document/mode_file_load.h"
 #include "document/pipe_reading.h"
+#include "document/roll_command.h"
 #include "engine/mode_messages.h"
 #include "pass/strip_text.h"
 #include "pass/transform_text.h"
@@ -66,7 +69,12 @@ CQuipsterDoc::CQuipsterDoc(CSettingsStore& profile, CMessageSink& messages)
   // reading fails part way, stays as far as it got. An empty path names no
   // file to stand in for.
   const std::string modePath = m_modePathAtStart.stored.value_or(std::string(CMode::kBuiltInPath));
-  RunCommand(messages, [&] { Tell(ModeLoadMessage(LoadModeFile(m_mode, modePath))); });
+  RunCommand(messages, [&] {
+    const CStatus load = LoadModeFile(m_mode, modePath);
+    if (!load.ok() && m_mode.GetPath() == modePath) m_nPartialModeRevision = m_mode.GetRevision();
+    Tell(ModeLoadMessage(load));
+  });
+  NoteModeLoaded();  // before the working directory changes
   if (!modePath.empty() && m_mode.GetPath() != modePath) m_strModeStandingIn = modePath;
   m_nFrequency = m_frequencyAtStart.stored.value_or(2);
   m_bHtmlCut = m_htmlCutAtStart.stored.value_or(0) != 0;
@@ -115,7 +123,7 @@ const std::string& CQuipsterDoc::ModePathToStore() const {
 void CQuipsterDoc::ShowStatusNotes() {
   if (m_pWindow == nullptr) return;
   const std::string standIn = m_strModeStandingIn.empty() ? std::string() : BuiltInModeStandsInNote(m_strModeStandingIn);
-  const std::string* const parts[] = {&m_strReadNote, &standIn, &m_strLeftOutNote, &m_strProfileNote};
+  const std::string* const parts[] = {&m_strReadNote, &m_strModeFileNote, &standIn, &m_strLeftOutNote, &m_strProfileNote};
   std::string notes;
   for (const std::string* note : parts) {
     if (note->empty()) continue;
@@ -138,6 +146,9 @@ void CQuipsterDoc::SetTitle(const std::string& title) {
 bool CQuipsterDoc::OnNewDocument() {
   m_strPathName.clear();
   m_bModified = false;
+  m_rolls.Clear();
+  m_strRollsPath.clear();
+  ShowRollStatus();
   if (m_bViewReady) {
     m_messages.ShowMessage(kNewDocumentAnnouncement);
     m_pWindow->Pause(kNewDocumentPauseMs);
@@ -149,7 +160,7 @@ bool CQuipsterDoc::OnNewDocument() {
 CStatus CQuipsterDoc::OnOpenDocument(const std::string& path) {
   const CKeepingTheView keeping(*this);
   CStatus read = ReadIntoView(path);
-  if (read.ok() && m_bViewReady) TransformView();
+  if (read.ok() && m_bViewReady) TransformView(path, std::exchange(m_nextSeed, std::nullopt));
   return read;
 }
 
@@ -192,13 +203,47 @@ void CQuipsterDoc::RestoreViewText(const std::string& text) noexcept {
   }
 }
 
+namespace {
+
+CFileSignature SignatureOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::uint64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+// The file at `path` as it stands; nothing when it cannot be looked at.
+std::optional<CFileSignature> SignatureAt(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return SignatureOf(status);
+}
+
+// Whether two modes have the same rules, read from the same bytes; and,
+// `withLines`, from the same lines of their files.
+bool SameRules(const CMode& a, const CMode& b, bool withLines) {
+  if (a.GetName() != b.GetName() || a.GetEncoding() != b.GetEncoding()) return false;
+  const std::vector<CModeRule>& rulesA = a.GetRules();
+  const std::vector<CModeRule>& rulesB = b.GetRules();
+  return std::equal(rulesA.begin(), rulesA.end(), rulesB.begin(), rulesB.end(),
+                    [withLines](const CModeRule& x, const CModeRule& y) {
+                      return x.GetPattern() == y.GetPattern() && x.GetActions() == y.GetActions() &&
+                             x.GetTexts() == y.GetTexts() && (!withLines || x.GetLines() == y.GetLines());
+                    });
+}
+
+}  // namespace
+
 CStatus CQuipsterDoc::ReadIntoView(const std::string& path) {
   CReadableFile file;
   if (CStatus opened = file.Open(path, CReadableFile::PipeOpening::kWithoutWaiting); !opened.ok()) return opened;
+  struct stat status {};
+  m_readSignature = ::fstat(file.Descriptor(), &status) == 0 ? SignatureOf(status) : CFileSignature{};
   const CFlagWhileAlive reading(m_bModified);
   if (file.HasLength() && file.Length() == 0) {
     // An empty file replaces the text without a read.
     m_encoding = m_encodingChoice.value_or(DetectEncoding({}));
+    m_bReadFromFile = true;
+    m_bReadCutAtZero = false;
     NoteOnRead({});
     SetViewTextRead(std::string());
     return {};
@@ -227,8 +272,10 @@ CStatus CQuipsterDoc::Serialize(CDocumentArchive& archive) {
   if (!file.HasLength() && bytes.size() > kMaxTextLength) return CStatus::TooLarge(archive.Path());
   if (file.HasLength() && bytes.size() < length) return CStatus::Shortened(archive.Path());
   // The view ends at a zero byte, and so does what its encoding is told by.
+  m_bReadFromFile = file.HasLength();
   CFileText text = ReadFileText(std::move(bytes), m_encodingChoice, /*endAtZero=*/true);
   if (text.badUnitAt) return CStatus::BadUtf16(archive.Path(), *text.badUnitAt);
+  m_bReadCutAtZero = text.zeroAt.has_value();
   m_encoding = text.encoding;
   NoteOnRead(text);
   SetViewTextRead(std::move(text.text));
@@ -248,12 +295,126 @@ CStatus CQuipsterDoc::ReadPipe(const CReadableFile& file, const std::string& pat
   });
 }
 
-void CQuipsterDoc::TransformView() {
+void CQuipsterDoc::TransformView(const std::string& path, std::optional<std::uint32_t> seed) {
   const CMode& mode = ModeFor(m_encoding);
-  const std::unique_ptr<CProgressSink> progress = m_pWindow->ShowProgress();
-  std::string text = TransformedText(m_pView->GetText(), mode, m_nFrequency, m_bHtmlCut, m_bCppCut, *progress,
-                                     static_cast<std::uint32_t>(std::time(nullptr)));
-  SetViewText(std::move(text));
+  const std::uint32_t used = seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
+  std::shared_ptr<CChangeList> list;
+  if (m_bChangesWanted || m_pView->GetText().size() <= kChangesListedUpTo) list = std::make_shared<CChangeList>();
+  {
+    const std::unique_ptr<CProgressSink> progress = m_pWindow->ShowProgress();
+    std::string text = TransformedText(m_pView->GetText(), mode, m_nFrequency, m_bHtmlCut, m_bCppCut, *progress, used,
+                                       list.get());
+    SetViewText(std::move(text));
+  }
+  CRollChanges changes{std::move(list), mode};
+  if (path != m_strRollsPath) {
+    m_rolls.Clear();
+    m_strRollsPath = path;
+  }
+  // The text the view showed before this open is the roll it showed.
+  std::string before = m_shownBefore && m_bShownBeforeTaken ? std::move(*m_shownBefore) : std::string();
+  m_rolls.Add(RecipeOf(path, used), std::move(changes), m_pView->GetText().size(), std::move(before));
+  ShowRollStatus();
+}
+
+CRollRecipe CQuipsterDoc::RecipeOf(const std::string& path, std::uint32_t seed) const {
+  CRollRecipe recipe;
+  recipe.seed = seed;
+  recipe.level = m_nFrequency;
+  recipe.modePath = m_strModeFile;
+  recipe.mode = m_mode;
+  recipe.stripTags = m_bHtmlCut;
+  recipe.stripComments = m_bCppCut;
+  recipe.encoding = m_encoding;
+  recipe.encodingChosen = m_encodingChoice.has_value();
+  recipe.sourcePath = path;
+  recipe.source = m_readSignature;
+  using Obstacle = CRollRecipe::Obstacle;
+  // /dev/stdin, /dev/fd/N, /proc/self/fd/N: what stands behind them now is
+  // another's by the time the command runs, even when it is a file.
+  const bool standsFor = path.starts_with("/dev/") || path.starts_with("/proc/");
+  if (!m_bReadFromFile || standsFor) {
+    recipe.obstacle = Obstacle::kNoFile;
+  } else if (m_bReadCutAtZero) {
+    recipe.obstacle = Obstacle::kCutAtZero;
+  } else if (m_nPartialModeRevision == m_mode.GetRevision()) {
+    recipe.obstacle = Obstacle::kPartialMode;
+  }
+  return recipe;
+}
+
+void CQuipsterDoc::ShowRollStatus() {
+  if (m_pWindow == nullptr) return;
+  if (m_rolls.IsEmpty()) {
+    m_pWindow->ShowRoll(std::nullopt);
+    return;
+  }
+  const CRollRecipe& current = m_rolls.Current();
+  const CRollChanges& changes = m_rolls.CurrentChanges();
+  m_pWindow->ShowRoll(CRollShown{current.seed, m_rolls.Number(), m_rolls.Count(),
+                                 current.obstacle == CRollRecipe::Obstacle::kNone, RollObstacleNote(current.obstacle),
+                                 changes.Listed() ? std::optional<std::size_t>(changes.list->size()) : std::nullopt});
+}
+
+void CQuipsterDoc::ShowRoll(int step) {
+  if (!m_rolls.CanMove(step)) return;
+  const CTextView::CPlace place = m_pView->Place();
+  const CTextEncoding encoding = m_rolls.RecipeAt(step).encoding;
+  // A copy, so that the roll's text stays should the view fail to take it.
+  std::string shown = m_pView->SetText(std::string(m_rolls.TextAt(step)), encoding);
+  m_encoding = encoding;
+  m_rolls.Move(step, std::move(shown));
+  m_pView->ShowPlace(place);
+  ShowRollStatus();
+}
+
+std::optional<std::string> CQuipsterDoc::RollCommandLine(std::string* changed) const {
+  if (m_rolls.IsEmpty() || m_rolls.Current().obstacle != CRollRecipe::Obstacle::kNone) return std::nullopt;
+  const CRollRecipe& recipe = m_rolls.Current();
+  const auto tell = [changed](const std::string& note) {
+    if (changed != nullptr) *changed = note;
+    return std::nullopt;
+  };
+  if (SignatureAt(recipe.sourcePath) != recipe.source) return tell(FileChangedSinceRollNote(recipe.sourcePath));
+  if (recipe.modePath != CMode::kBuiltInPath) {
+    CMode now;
+    if (!LoadModeFile(now, recipe.modePath).ok() || !SameRules(now, recipe.mode, false)) {
+      return tell(FileChangedSinceRollNote(recipe.modePath));
+    }
+  }
+  return QuipCommandLine(recipe);
+}
+
+void CQuipsterDoc::NoteModeLoaded() {
+  const std::string& path = m_mode.GetPath();
+  std::error_code unknown;
+  const std::filesystem::path absolute =
+      path == CMode::kBuiltInPath || path.empty() ? std::filesystem::path() : std::filesystem::absolute(path, unknown);
+  m_strModeFile = absolute.empty() ? path : absolute.lexically_normal().string();
+}
+
+void CQuipsterDoc::OnModeFileChanged() {
+  if (m_strModeFile == CMode::kBuiltInPath || m_strModeFile.empty()) return;
+  // Read beside the mode in use, which stays unless the file reads whole.
+  CMode reread;
+  const CStatus load = LoadModeFile(reread, m_strModeFile);
+  if (!load.ok()) {
+    m_strModeFileNote = ModeFileNotRereadNote(StatusMessage(load));
+    ShowStatusNotes();
+    return;
+  }
+  m_strModeFileNote.clear();
+  ShowStatusNotes();
+  // Saved as it was (an editor's save without an edit): nothing to show.
+  // Rules moved to other lines are shown anew, for the lines they name.
+  if (SameRules(reread, m_mode, true) && !m_nPartialModeRevision) return;
+  reread.SetPath(m_mode.GetPath());  // as the profile has it
+  m_mode = std::move(reread);
+  m_nPartialModeRevision.reset();
+  if (m_rolls.IsEmpty() || m_strPathName != m_strRollsPath) return;
+  m_nextSeed = m_rolls.Current().seed;
+  Reprocess();
+  m_nextSeed.reset();
 }
 
 void CQuipsterDoc::TransformText(std::string& text, const CMode& mode, int level, bool stripTags,
@@ -337,7 +498,7 @@ bool CQuipsterDoc::OnViewInitialUpdate() {
   // only once).
   RunCommand(m_messages, [this] {
     const CKeepingTheView keeping(*this);
-    TransformView();
+    TransformView(m_strPathName, std::nullopt);
   });
   return true;
 }
@@ -353,6 +514,8 @@ void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
     m_bCppCut = values.cppCut;
     if (m_mode.GetRevision() != before.GetRevision()) {
       m_strModeStandingIn.clear();
+      m_strModeFileNote.clear();
+      NoteModeLoaded();
       ShowStatusNotes();
     }
     Reprocess();
@@ -365,6 +528,7 @@ void CQuipsterDoc::OnSettings(CSettingsDialogRunner& dialog) {
     m_messages.ShowMessage(kCancelFailedMessage);
     m_mode.LoadBuiltIn();
   }
+  NoteModeLoaded();  // from the working directory it was read again in
 }
 
 void CQuipsterDoc::Tell(const std::string& message) {

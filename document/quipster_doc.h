@@ -13,6 +13,7 @@
 #include "document/settings_dialog_runner.h"
 #include "document/settings_store.h"
 #include "document/message_sink.h"
+#include "document/roll_history.h"
 #include "engine/mode.h"
 #include "engine/mode_conversion.h"
 #include "engine/text_encoding.h"
@@ -148,6 +149,40 @@ class CQuipsterDoc {
   // as the exception passes.
   void OnSettings(CSettingsDialogRunner& dialog);
 
+  // The rolls: each pass over the document's file (the first display, every
+  // Reload, the settings' OK, an encoding chosen, the mode file read again)
+  // is kept, with how it was made, as CRollHistory says; New and an Open of
+  // another file start the history afresh. The status bar shows the roll the
+  // view shows (CDocumentWindow::ShowRoll).
+  const CRollHistory& GetRolls() const { return m_rolls; }
+  // Shows the roll `step` rolls from the one shown (-1 the one before, 1 the
+  // one after), as it was made, without a pass; the reader's place stays.
+  // Nothing when there is no such roll.
+  bool CanShowRoll(int step) const { return m_rolls.CanMove(step); }
+  void ShowRoll(int step);
+  // The filter's command line that gives the text shown again
+  // (QuipCommandLine), in the platform's bytes; nothing while no roll is
+  // shown or the filter could not give its text (CRollRecipe::Obstacle),
+  // nor when the file or the mode file is no longer what the roll was made
+  // of, which `changed` then tells (in the viewer's words).
+  std::optional<std::string> RollCommandLine(std::string* changed = nullptr) const;
+  // The changes of each pass are listed (pass/change_list.h) and kept with
+  // its roll, for a text of up to kChangesListedUpTo bytes; for a longer
+  // one only while they are wanted, as their list takes memory by the
+  // change.
+  static constexpr std::size_t kChangesListedUpTo = std::size_t{16} << 20;
+  void SetChangesWanted(bool wanted) { m_bChangesWanted = wanted; }
+
+  // The mode file in use was written anew: it is read again, and the
+  // document's file transformed afresh with the seed of the roll shown, so
+  // that the author sees what the edit did. A file that cannot be read, or
+  // stops at a bad line, leaves the mode and the text as they were, and the
+  // status bar tells why until the mode is read whole. Nothing for the
+  // built-in mode, nor for a file saved with the same rules.
+  void OnModeFileChanged();
+  // The mode file in use, absolute (as loaded), or CMode::kBuiltInPath.
+  const std::string& GetModeFile() const { return m_strModeFile; }
+
   // The encoding of the text in the view.
   CTextEncoding GetEncoding() const { return m_encoding; }
   // The encoding files are read in for the rest of the run; nothing to
@@ -182,7 +217,16 @@ class CQuipsterDoc {
   // Reads a pipe opened without blocking into `bytes`, waiting in the
   // window.
   CStatus ReadPipe(const CReadableFile& file, const std::string& path, std::string& bytes);
-  void TransformView();
+  // The pass over the view's text, with the seed given or the time; the
+  // result is a new roll.
+  void TransformView(const std::string& path, std::optional<std::uint32_t> seed);
+  // How the roll of `path` just made with `seed` was made.
+  CRollRecipe RecipeOf(const std::string& path, std::uint32_t seed) const;
+  // The mode was loaded: the absolute path of its file is taken (from the
+  // working directory it was loaded in).
+  void NoteModeLoaded();
+  // Tells the window which roll is shown.
+  void ShowRollStatus();
   // The view holds a zero-terminated text: what follows a zero byte is gone.
   // Once the view is ready, a file as read is only held there until the
   // pass has rewritten it.
@@ -271,6 +315,23 @@ class CQuipsterDoc {
   std::string m_strReadNote;
   // What Save As writes for a UTF-16 document: its text written back.
   std::string m_strFileBytes;
+  // Why the mode file, written anew, could not be read again.
+  std::string m_strModeFileNote;
+
+  CRollHistory m_rolls;
+  std::string m_strRollsPath;  // the file the rolls are of
+  // The file of m_mode, absolute; or CMode::kBuiltInPath.
+  std::string m_strModeFile;
+  // The seed the next pass takes, instead of the time.
+  std::optional<std::uint32_t> m_nextSeed;
+  // How the text in the view was read: from a file with a length (not a
+  // pipe), and cut at a zero byte.
+  bool m_bChangesWanted = false;
+  bool m_bReadFromFile = false;
+  bool m_bReadCutAtZero = false;
+  CFileSignature m_readSignature;
+  // The revision of m_mode when it was loaded only up to a bad line.
+  std::optional<std::uint64_t> m_nPartialModeRevision;
 
   CSettingsStore& m_profile;
   CMessageSink& m_messages;

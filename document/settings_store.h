@@ -13,6 +13,8 @@ inline constexpr const char* kHtmlCut = "HTMLCut";
 inline constexpr const char* kCppCut = "CPPCut";
 inline constexpr const char* kCurrentDirectory = "CurrentDirectory";
 inline constexpr const char* kPreviewPages = "PreviewPages";
+// Whether the viewer marks the changes of the pass on the text (1) or not.
+inline constexpr const char* kShowChanges = "ShowChanges";
 // The recent files, as "File1" (the most recent) to "File4".
 inline constexpr const char* kRecentFileList = "Recent File List";
 // The main window's normal place, its client area, and whether it is

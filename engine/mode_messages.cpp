@@ -30,7 +30,7 @@ std::string ShownLine(std::string_view line, CTextEncoding encoding) {
 std::string LineErrorMessage(const CStatus& badLine) {
   std::string message = "第" + std::to_string(badLine.line()) + "行で読み込みエラーが起きました。";
   if (badLine.kind() == CStatus::Kind::kBadLineInUnknownEncoding) {
-    message += "ファイルの文字コードが Shift_JIS、EUC-JP、UTF-8、UTF-16 のどれでもないのかもしれません。";
+    message += kUnknownEncodingHint;
   }
   return message + "\n" + badLine.path() + ": 「" + badLine.detail() + "」";
 }

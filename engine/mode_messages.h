@@ -19,10 +19,15 @@
 inline constexpr std::size_t kBadLineShownLength = 40;
 std::string ShownLine(std::string_view line, CTextEncoding encoding);
 
+// The sentence that a message about a mode file's bad line adds when the
+// file may be written in an encoding the program does not read.
+inline constexpr std::string_view kUnknownEncodingHint =
+    "ファイルの文字コードが Shift_JIS、EUC-JP、UTF-8、UTF-16 のどれでもないのかもしれません。";
+
 // The message of a bad line's status (CStatus::Kind::kBadLine or
 // kBadLineInUnknownEncoding), the same in both programs:
-// "第%d行で読み込みエラーが起きました。", with a second sentence when the
-// file may be written in an encoding the program does not read; then, on a
+// "第%d行で読み込みエラーが起きました。", and kUnknownEncodingHint when the
+// status is of that kind; then, on a
 // line of its own so that the user can find the line, the file and the line,
 // "path: 「line」". The path goes in as its bytes, as in every message that
 // names a file.

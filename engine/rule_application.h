@@ -75,10 +75,29 @@ struct CRuleOutcome {
   };
 };
 
+// What ApplyRules tells a caller that keeps a record of its choices: each
+// alternative it drew, in order, the dropped empty replacements first.
+// `dropped` is how many bytes from the position on the patterns dropped
+// before this one took.
+struct CRuleChoice {
+  std::size_t dropped;
+  std::size_t patternLength;
+  std::uint32_t rule;
+  std::uint32_t alternative;
+  std::int32_t action;
+  std::string_view text;
+};
+
+// A recorder that keeps nothing, so that a walk without one is compiled as
+// if there were no recording at all.
+struct CNoRuleChoices {
+  void Record(const CRuleChoice&) {}
+};
+
 // ApplyRules for an index that TriesInTurn() (kInTurn) or does not.
-template <bool kInTurn, typename Random>
+template <bool kInTurn, typename Random, typename Recorder = CNoRuleChoices>
 CRuleOutcome ApplyRulesOfIndex(const std::vector<CModeRule>& rules, const CRuleIndex& index, std::string_view rest,
-                               Random& random) {
+                               Random& random, Recorder&& recorder = {}) {
   CRuleOutcome outcome;
   std::uint32_t untried = 0;  // rules before this one had their turn at this position
   for (;;) {
@@ -90,6 +109,7 @@ CRuleOutcome ApplyRulesOfIndex(const std::vector<CModeRule>& rules, const CRuleI
     const std::uint32_t count = index.AlternativeCount<kInTurn>(rules, found);
     const std::uint32_t k = count == 1 ? 0 : draw % count;
     const CRuleIndex::Alternative alternative = index.AlternativeOf<kInTurn>(rules, found, k);
+    recorder.Record({outcome.dropped, found.patternLength, found.rule, k, alternative.action, alternative.text});
     if (alternative.action == CModeRule::actionReplace && alternative.text.empty()) {
       // The pattern is gone and nothing moves the walk on, so the later
       // rules get their turn at the same position, on the bytes that
@@ -110,12 +130,14 @@ CRuleOutcome ApplyRulesOfIndex(const std::vector<CModeRule>& rules, const CRuleI
 // at the text `rest` that starts at a position, after the percentage draw
 // let the position through. Draws once for each rule that applies: the
 // first rule (in rule order) that `index`, an index of `rules` as they
-// stand, finds at the position. `Random` is any type with `int Draw()`.
-template <typename Random>
+// stand, finds at the position. `Random` is any type with `int Draw()`;
+// `recorder`, any type with `void Record(const CRuleChoice&)`, is told each
+// alternative drawn.
+template <typename Random, typename Recorder = CNoRuleChoices>
 CRuleOutcome ApplyRules(const std::vector<CModeRule>& rules, const CRuleIndex& index, std::string_view rest,
-                        Random& random) {
-  return index.TriesInTurn() ? ApplyRulesOfIndex<true>(rules, index, rest, random)
-                             : ApplyRulesOfIndex<false>(rules, index, rest, random);
+                        Random& random, Recorder&& recorder = {}) {
+  return index.TriesInTurn() ? ApplyRulesOfIndex<true>(rules, index, rest, random, recorder)
+                             : ApplyRulesOfIndex<false>(rules, index, rest, random, recorder);
 }
 
 #endif  // QUIPSTER_ENGINE_RULE_APPLICATION_H_

@@ -5,6 +5,8 @@
 // before it; the last line needs no line end; each line goes to
 // CMode::ParseLine, and the first one it refuses ends the load, reported by
 // number (with a hint when the file is neither UTF-8 nor CP932) and shown.
+// The check of the same bytes (mode_check.h) stops at that line too, says
+// so of its hint, and tells why each line it stops at does.
 //
 // An input whose first byte has its top bit set is put behind a comment line
 // of nearly 64 KiB (by up to 63 bytes less, as the first byte says), so that
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "engine/mode.h"
+#include "engine/mode_check.h"
 #include "engine/mode_file.h"
 #include "engine/mode_messages.h"
 #include "fuzz/fuzz_support.h"
@@ -97,5 +100,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_support::ExpectSame("the path differs", model.GetPath(), loaded.GetPath());
   fuzz_support::ExpectSame("the rules differ", pass_model::Describe(pass_model::RulesOf(model)),
                            pass_model::Describe(pass_model::RulesOf(loaded)));
+
+  const CModeCheck check = CheckModeText(content, std::nullopt);
+  fuzz_support::ExpectSame("the check stops elsewhere", std::to_string(load.ok() ? 0 : load.line()),
+                           std::to_string(check.StopLine()));
+  if (!load.ok()) {
+    fuzz_support::ExpectSame("the check hints otherwise",
+                             load.kind() == CStatus::Kind::kBadLineInUnknownEncoding ? "true" : "false",
+                             check.unknownEncoding ? "true" : "false");
+  }
+  for (const CModeFinding& finding : check.findings) {
+    const bool told = finding.kind != CModeFinding::Kind::kRejected;
+    fuzz_support::ExpectSame("the check cannot tell why this line stops the load", "",
+                             told ? "" : std::to_string(finding.line));
+  }
   return 0;
 }

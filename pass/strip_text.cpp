@@ -15,8 +15,12 @@ namespace {
 // Compacts a text in place: Keep copies bytes down, Skip drops them.
 class CCompactor {
  public:
-  explicit CCompactor(std::string& text)
-      : m_text(text), m_pRead(text.data()), m_pWrite(text.data()), m_pEnd(text.data() + text.size()) {}
+  CCompactor(std::string& text, CStripRemovals* removals)
+      : m_text(text),
+        m_pRead(text.data()),
+        m_pWrite(text.data()),
+        m_pEnd(text.data() + text.size()),
+        m_pRemovals(removals) {}
 
   const char* Read() const { return m_pRead; }
   const char* End() const { return m_pEnd; }
@@ -28,7 +32,11 @@ class CCompactor {
     m_pWrite += count;
     m_pRead += count;
   }
-  void SkipUpTo(const char* until) { m_pRead += until - m_pRead; }
+  void SkipUpTo(const char* until) {
+    if (m_pRemovals != nullptr && until != m_pRead)
+      m_pRemovals->emplace_back(m_pRead - m_text.data(), until - m_text.data());
+    m_pRead += until - m_pRead;
+  }
 
   void Finish() {
     KeepUpTo(m_pEnd);
@@ -40,6 +48,7 @@ class CCompactor {
   char* m_pRead;
   char* m_pWrite;
   char* const m_pEnd;
+  CStripRemovals* const m_pRemovals;
 };
 
 const char* Find(const char* from, const char* end, char byte) {
@@ -79,8 +88,10 @@ bool StartsWith(const CCompactor& text, char first, char second) {
 
 }  // namespace
 
-void StripTags(std::string& text) {
-  CCompactor compactor(text);
+void StripTags(std::string& text) { StripTagsNotingRemovals(text, nullptr); }
+
+void StripTagsNotingRemovals(std::string& text, CStripRemovals* removals) {
+  CCompactor compactor(text, removals);
   for (;;) {
     const char* open = Find(compactor.Read(), compactor.End(), '<');
     if (open == nullptr) break;
@@ -93,8 +104,10 @@ void StripTags(std::string& text) {
   compactor.Finish();
 }
 
-void StripComments(std::string& text) {
-  CCompactor compactor(text);
+void StripComments(std::string& text) { StripCommentsNotingRemovals(text, nullptr); }
+
+void StripCommentsNotingRemovals(std::string& text, CStripRemovals* removals) {
+  CCompactor compactor(text, removals);
   // Once an opener finds no closer, no later opener of its kind can.
   bool blockCloserAhead = true;
   bool lineEndAhead = true;
@@ -127,7 +140,11 @@ void StripComments(std::string& text) {
 }
 
 CStatus CStripStage::Write(std::string_view piece) {
-  if (m_error.ok() && !piece.empty()) Take(piece);
+  if (m_error.ok() && !piece.empty()) {
+    m_pPiece = piece.data();
+    Take(piece);
+    m_nPieceAt += piece.size();
+  }
   HandGathered();
   return m_error;
 }
@@ -148,6 +165,10 @@ void CStripStage::HandOn(const char* from, const char* to) {
   }
   if (m_gathered.size() + count > kGathered) HandGathered();
   m_gathered.append(from, count);
+}
+
+void CStripStage::AddRemovals(const CStripRemovals& removals, std::size_t offset) {
+  for (const auto& [from, to] : removals) Removed(offset + from, offset + to);
 }
 
 void CStripStage::Pass(std::string_view bytes) {
@@ -172,6 +193,7 @@ void CTagStrip::Take(std::string_view piece) {
     }
     m_open.clear();
     from = close + 1;
+    Removed(m_nOpenAt, OffsetOf(from));
   }
   for (;;) {
     const char* open = Find(from, end, '<');
@@ -180,9 +202,11 @@ void CTagStrip::Take(std::string_view piece) {
     HandOn(from, open);
     if (close == nullptr) {
       m_open.assign(open, end);
+      m_nOpenAt = OffsetOf(open);
       return;
     }
     from = close + 1;
+    Removed(OffsetOf(open), OffsetOf(from));
   }
   HandOn(from, end);
 }
@@ -203,7 +227,13 @@ void CCommentStrip::Take(std::string_view piece) {
 void CCommentStrip::TakeTheEnd() {
   // What is held never closed and is the rest of the text, its first byte
   // where the scan stands: the strip of a whole text decides it.
-  StripComments(m_held);
+  if (RecordsRemovals()) {
+    CStripRemovals removals;
+    StripCommentsNotingRemovals(m_held, &removals);
+    AddRemovals(removals, m_nHeldAt);
+  } else {
+    StripComments(m_held);
+  }
   HandOn(m_held);
   m_held.clear();
   m_wait = Wait::kNothing;
@@ -235,6 +265,7 @@ const char* CCommentStrip::CloseBlock(const char* from, const char* end) {
   const bool closedWhereTheyMeet = from < end && *from == '/' && m_held.size() > 2 && m_held.back() == '*';
   const char* resume = closedWhereTheyMeet ? from + 1 : AfterBlockComment(from, end);
   if (resume != nullptr) {
+    Removed(m_nHeldAt, OffsetOf(resume));
     m_held.clear();
     m_wait = Wait::kNothing;
   }
@@ -248,6 +279,7 @@ const char* CCommentStrip::EndLine(const char* from, const char* end) {
   if (resume == nullptr) return nullptr;
   // The CR of a CR LF may be the last byte held: it stays.
   const bool heldCarriageReturn = resume == from && *resume == '\n' && m_held.back() == '\r';
+  Removed(m_nHeldAt, OffsetOf(resume) - (heldCarriageReturn ? 1 : 0));
   m_held.clear();
   m_wait = Wait::kNothing;
   if (heldCarriageReturn) HandOn("\r");
@@ -272,6 +304,7 @@ void CCommentStrip::Scan(const char* from, const char* end) {
     }
     if (resume == nullptr) return Hold(wait, kept, slash, end);
     HandOn(kept, slash);
+    Removed(OffsetOf(slash), OffsetOf(resume));
     kept = from = resume;
   }
   HandOn(kept, end);
@@ -281,6 +314,7 @@ void CCommentStrip::Scan(const char* from, const char* end) {
 void CCommentStrip::Hold(Wait wait, const char* kept, const char* opener, const char* end) {
   HandOn(kept, opener);
   m_held.assign(opener, end);
+  m_nHeldAt = OffsetOf(opener);
   m_wait = wait;
 }
 
@@ -292,6 +326,11 @@ CStripSink::CStripSink(bool stripTags, bool stripComments, CTextSink& next)
       m_first(stripTags       ? static_cast<CTextSink&>(m_tags)
               : stripComments ? static_cast<CTextSink&>(m_comments)
                               : next) {}
+
+void CStripSink::RecordRemovalsIn(CStripRemovals* tags, CStripRemovals* comments) {
+  if (m_bTags) m_tags.RecordRemovalsIn(tags);
+  if (m_bComments) m_comments.RecordRemovalsIn(comments);
+}
 
 CStatus CStripSink::Finish() {
   // The comment strip takes what the tag strip still held before it ends.

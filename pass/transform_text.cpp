@@ -15,10 +15,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/compiled_mode.h"
@@ -27,6 +28,7 @@
 #include "engine/random_source.h"
 #include "engine/rule_application.h"
 #include "engine/rule_index.h"
+#include "pass/change_list.h"
 #include "pass/progress_sink.h"
 #include "pass/strip_text.h"
 #include "pass/text_sink.h"
@@ -161,9 +163,121 @@ class COutput {
   CStatus m_error;
 };
 
-// The walk over `source`, its result going to `out`.
+// The mode file line of every alternative of a mode, in one array: a
+// change looks its line up here rather than in its rule, whose alternatives
+// lie elsewhere in memory for each rule, which in a mode of many rules
+// costs a cache miss or two per change.
+class CAlternativeLines {
+ public:
+  explicit CAlternativeLines(const std::vector<CModeRule>& rules) {
+    m_first.reserve(rules.size());
+    for (const CModeRule& rule : rules) {
+      m_first.push_back(static_cast<std::uint32_t>(m_lines.size()));
+      m_lines.insert(m_lines.end(), rule.GetLines().begin(), rule.GetLines().end());
+    }
+  }
+  int Of(std::uint32_t rule, std::uint32_t alternative) const { return m_lines[m_first[rule] + alternative]; }
+
+ private:
+  std::vector<std::uint32_t> m_first;  // by rule, where its alternatives' lines begin
+  std::vector<int> m_lines;
+};
+
+// Where the walk puts its changes: nowhere, a list, a sink. The walk leaves
+// the line out; those that keep changes fill it in.
+struct CNoChanges {
+  void Take(const CChange&) {}
+};
+class CChangesToList {
+ public:
+  // For a walk over `length` bytes with `rules`.
+  CChangesToList(CChangeList& list, const std::vector<CModeRule>& rules, std::size_t length)
+      : m_list(list), m_lines(rules), m_nLength(length) {
+    list.reserve(length / 1024 + 64);
+  }
+
+  void Take(CChange change) {
+    change.modeLine = m_lines.Of(change.rule, change.alternative);
+    if (m_list.size() == m_list.capacity()) [[unlikely]] Grow(change.inputOffset);
+    // The list's fresh memory is asked for a few cache lines ahead, so
+    // that filling it waits less in between the walk's reads.
+    constexpr std::size_t kAhead = 24;
+    if (m_list.capacity() - m_list.size() > kAhead) __builtin_prefetch(m_list.data() + m_list.size() + kAhead, 1, 0);
+    m_list.push_back(change);
+  }
+
+ private:
+  // Makes room for the changes the rest of the text, from `input` on, is
+  // likely to have, as many per byte as the text had so far, and a little
+  // more: a list grown by doubling would be copied and given fresh memory
+  // several times over, which costs more than the walk that fills it. At
+  // least half as many again, so that growing stays rare however the
+  // changes are spread.
+  __attribute__((noinline)) void Grow(std::size_t input) {
+    const std::size_t sofar = m_list.size();
+    const double perByte = static_cast<double>(sofar) / static_cast<double>(std::max<std::size_t>(input, 1));
+    const auto expected = static_cast<std::size_t>(perByte * static_cast<double>(m_nLength) * 1.0625);
+    m_list.reserve(std::max(expected, sofar + sofar / 2 + 64));
+  }
+
+  CChangeList& m_list;
+  const CAlternativeLines m_lines;
+  const std::size_t m_nLength;
+};
+struct CChangesToSink {
+  CChangeSink& sink;
+  const CAlternativeLines lines;
+  void Take(CChange change) {
+    change.modeLine = lines.Of(change.rule, change.alternative);
+    sink.Take(change);
+  }
+};
+
+// Turns the alternatives the rules drew at one position into changes: the
+// position is `input` in the source, and in the walk's result it follows
+// what `out` holds and the source from `copied` up to it.
+template <typename Changes>
+struct CChangeRecorder {
+  Changes& changes;
+  const COutput& out;
+  std::size_t input;
+  std::size_t copied;
+
+  void Record(const CRuleChoice& choice) {
+    // Dropped patterns wrote nothing, so every choice at the position
+    // starts from the same point of the result.
+    const std::size_t output = out.Size() + (input - copied);
+    const bool keepsPatternBefore = choice.action == CModeRule::actionInsertAfter;
+    const bool writesText = choice.action != CModeRule::actionDelete;
+    changes.Take({input + choice.dropped, choice.patternLength,
+                  output + (keepsPatternBefore ? choice.patternLength : 0), writesText ? choice.text.size() : 0,
+                  choice.action, choice.rule, choice.alternative, 0});
+  }
+};
+
+// ApplyRules at `rest`, position `input` of the source, its choices going
+// to `changes` as changes (CChangeRecorder tells the rest). Without changes
+// to keep, ApplyRules as it stands, nothing computed for the changes even
+// if it would go unused, so that the walk compiles as if there were no
+// recording.
+template <typename Changes>
+inline __attribute__((always_inline)) CRuleOutcome ApplyRulesRecording(const std::vector<CModeRule>& rules,
+                                                                       const CRuleIndex& index, std::string_view rest,
+                                                                       CLcgRandom& random, Changes& changes,
+                                                                       const COutput& out, std::size_t input,
+                                                                       std::size_t copied) {
+  if constexpr (std::is_same_v<Changes, CNoChanges>) {
+    return ApplyRules(rules, index, rest, random);
+  } else {
+    return ApplyRules(rules, index, rest, random, CChangeRecorder<Changes>{changes, out, input, copied});
+  }
+}
+
+// The walk over `source`, its result going to `out` and its changes to
+// `changes`.
+template <typename Changes>
 void Walk(std::string_view source, const CMode& mode, int percentage, std::uint32_t seed, CProgressSteps& steps,
-          COutput& out) {
+          COutput& out, Changes&& changes) {
   // Only this copy of the generator ever has its address taken, so that the
   // one the walk draws from can live in a register.
   CLcgRandom random(seed);
@@ -222,7 +336,8 @@ void Walk(std::string_view source, const CMode& mode, int percentage, std::uint3
     }
     const std::string_view rest = source.substr(s);
     CLcgRandom forRules = random;
-    const CRuleOutcome outcome = ApplyRules(rules, index, rest, forRules);
+    const CRuleOutcome outcome =
+        ApplyRulesRecording(rules, index, rest, forRules, changes, out, s, copied);
     random = forRules;
     if (!outcome.ChangesText()) {
       ++s;
@@ -264,30 +379,97 @@ void TransformText(std::string& text, const CMode& mode, int level, bool stripTa
 namespace {
 
 // The pass without the strips: the bar set up, the walk, the bar filled.
+template <typename Changes>
 void Pass(std::string_view text, const CMode& mode, int level, CProgressSink& progress, std::uint32_t seed,
-          COutput& out) {
+          COutput& out, Changes&& changes) {
   progress.SetStep(5);
   progress.SetPos(0);
   CProgressSteps steps(progress);
-  Walk(text, mode, PercentageOfLevel(level), seed, steps, out);
+  Walk(text, mode, PercentageOfLevel(level), seed, steps, out, changes);
   steps.Finish(text.empty());
 }
+
+// The pass, its changes going to the end of `changes` when that is not null.
+void PassListing(std::string_view text, const CMode& mode, int level, CProgressSink& progress, std::uint32_t seed,
+                 COutput& out, CChangeList* changes) {
+  if (changes == nullptr) return Pass(text, mode, level, progress, seed, out, CNoChanges{});
+  Pass(text, mode, level, progress, seed, out, CChangesToList(*changes, mode.GetRules(), text.size()));
+}
+
+// Offsets into a strip's input mapped to its output, asked for in order.
+class COffsetMap {
+ public:
+  explicit COffsetMap(const CStripRemovals& removals) : m_removals(removals) {}
+
+  // Where `offset` went: a removed byte goes where its removal began.
+  std::size_t Map(std::size_t offset) {
+    while (m_nNext < m_removals.size() && m_removals[m_nNext].second <= offset) {
+      m_nRemoved += m_removals[m_nNext].second - m_removals[m_nNext].first;
+      ++m_nNext;
+    }
+    const bool removed = m_nNext < m_removals.size() && m_removals[m_nNext].first < offset;
+    return (removed ? m_removals[m_nNext].first : offset) - m_nRemoved;
+  }
+
+ private:
+  const CStripRemovals& m_removals;
+  std::size_t m_nNext = 0;     // the first removal that may end after the offsets asked for
+  std::size_t m_nRemoved = 0;  // the bytes of those before it
+};
+
+// Moves the changes' output offsets through a strip: what it removed of a
+// change's text no longer counts. The walk's changes go from left to right
+// in the output, their starts and ends alike.
+void MapThroughStrip(CChangeList& changes, const CStripRemovals& removals) {
+  if (removals.empty()) return;
+  COffsetMap starts(removals);
+  COffsetMap ends(removals);
+  for (CChange& change : changes) {
+    const std::size_t end = ends.Map(change.outputOffset + change.outputLength);
+    change.outputOffset = starts.Map(change.outputOffset);
+    change.outputLength = end - change.outputOffset;
+  }
+}
+
+// The removals the strips asked for make, when there is a list to map.
+struct CStripRecord {
+  CStripRemovals tags;
+  CStripRemovals comments;
+
+  void MapChanges(CChangeList& changes) const {
+    MapThroughStrip(changes, tags);
+    MapThroughStrip(changes, comments);
+  }
+};
 
 }  // namespace
 
 void TransformText(std::string& text, const CMode& mode, int level, bool stripTags, bool stripComments,
                    CProgressSink& progress, std::uint32_t seed) {
-  std::string result = TransformedText(text, mode, level, stripTags, stripComments, progress, seed);
+  TransformText(text, mode, level, stripTags, stripComments, progress, seed, nullptr);
+}
+
+void TransformText(std::string& text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                   CProgressSink& progress, std::uint32_t seed, CChangeList* changes) {
+  std::string result = TransformedText(text, mode, level, stripTags, stripComments, progress, seed, changes);
   text.swap(result);
 }
 
 std::string TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
                             CProgressSink& progress, std::uint32_t seed) {
+  return TransformedText(text, mode, level, stripTags, stripComments, progress, seed, nullptr);
+}
+
+std::string TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                            CProgressSink& progress, std::uint32_t seed, CChangeList* changes) {
+  if (changes != nullptr) changes->clear();
   COutput out(text.size() + text.size() / 4 + 64);
-  Pass(text, mode, level, progress, seed, out);
+  PassListing(text, mode, level, progress, seed, out, changes);
   std::string result = out.Finish();
-  if (stripTags) StripTags(result);
-  if (stripComments) StripComments(result);
+  CStripRecord removals;
+  if (stripTags) StripTagsNotingRemovals(result, changes != nullptr ? &removals.tags : nullptr);
+  if (stripComments) StripCommentsNotingRemovals(result, changes != nullptr ? &removals.comments : nullptr);
+  if (changes != nullptr) removals.MapChanges(*changes);
   return result;
 }
 
@@ -310,13 +492,15 @@ class CGatheringSink final : public CTextSink {
   COutput m_out;
 };
 
-}  // namespace
-
-CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
-                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink) {
+// TransformTextTo with the walk's changes going to `changes`; the strips'
+// removals go to `removals` when that is not null.
+template <typename Changes>
+CStatus PassTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+               CProgressSink& progress, std::uint32_t seed, CTextSink& sink, Changes&& changes,
+               CStripRecord* removals) {
   if (!stripTags && !stripComments) {
     COutput out(sink);
-    Pass(text, mode, level, progress, seed, out);
+    Pass(text, mode, level, progress, seed, out, changes);
     out.Finish();
     return out.Error();
   }
@@ -325,10 +509,35 @@ CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, boo
   // again.
   CGatheringSink gathered(sink);
   CStripSink strips(stripTags, stripComments, gathered);
+  if (removals != nullptr) strips.RecordRemovalsIn(&removals->tags, &removals->comments);
   COutput out(strips);
-  Pass(text, mode, level, progress, seed, out);
+  Pass(text, mode, level, progress, seed, out, changes);
   out.Finish();
   // Every failure comes from the sink, and the first is kept with it.
   (void)strips.Finish();
   return gathered.Finish();
+}
+
+}  // namespace
+
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink) {
+  return PassTo(text, mode, level, stripTags, stripComments, progress, seed, sink, CNoChanges{}, nullptr);
+}
+
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink, CChangeList* changes) {
+  if (changes == nullptr) return TransformTextTo(text, mode, level, stripTags, stripComments, progress, seed, sink);
+  changes->clear();
+  CStripRecord removals;
+  CStatus written = PassTo(text, mode, level, stripTags, stripComments, progress, seed, sink,
+                           CChangesToList(*changes, mode.GetRules(), text.size()), &removals);
+  removals.MapChanges(*changes);
+  return written;
+}
+
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink, CChangeSink& changes) {
+  return PassTo(text, mode, level, stripTags, stripComments, progress, seed, sink,
+                CChangesToSink{changes, CAlternativeLines(mode.GetRules())}, nullptr);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/status.h"
+#include "pass/change_list.h"
 
 class CMode;
 class CProgressSink;
@@ -32,10 +33,21 @@ void TransformText(std::string& text, const CMode& mode, int level, bool stripTa
 void TransformText(std::string& text, const CMode& mode, int level, bool stripTags, bool stripComments,
                    CProgressSink& progress, std::uint32_t seed);
 
+// The same, with the list of changes the pass made put in `changes` when
+// that is not null (what it held before is gone): in the order the walk
+// made them, their output offsets those of the result, strips included
+// (change_list.h). Without a list the pass runs as fast as ever. The list
+// keeps the memory it had, so that a caller that passes the same list pass
+// after pass spares each pass filling fresh memory with it.
+void TransformText(std::string& text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                   CProgressSink& progress, std::uint32_t seed, CChangeList* changes);
+
 // The same pass, strips included, on a text it leaves as it is: the result
 // is returned instead.
 std::string TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
                             CProgressSink& progress, std::uint32_t seed);
+std::string TransformedText(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                            CProgressSink& progress, std::uint32_t seed, CChangeList* changes);
 
 // The same pass, strips included, its result handed to `sink` in pieces as
 // the walk makes them, never held whole: memory stays the text's and a few
@@ -43,5 +55,14 @@ std::string TransformedText(std::string_view text, const CMode& mode, int level,
 // reports a failure, nothing more goes to it, and its status is the result.
 CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
                         CProgressSink& progress, std::uint32_t seed, CTextSink& sink);
+// The same, with the list of changes as TransformText makes it: the
+// strips' removals are kept to the end to map the list through them.
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink, CChangeList* changes);
+// The same, each change handed to `changes` as the walk makes it, its
+// output offsets those of the walk's result before the strips; nothing of
+// the changes is held, for a report of any length.
+CStatus TransformTextTo(std::string_view text, const CMode& mode, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, CTextSink& sink, CChangeSink& changes);
 
 #endif  // QUIPSTER_PASS_TRANSFORM_TEXT_H_

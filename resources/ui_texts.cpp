@@ -4,6 +4,12 @@ namespace ui {
 
 std::string PrinterNotFoundMessage(const std::string& name) { return "ﾌﾟﾘﾝﾀ " + name + " が見つかりません。"; }
 
+std::string RollPaneText(std::uint32_t seed, std::size_t number, std::size_t count) {
+  return std::to_string(number) + "/" + std::to_string(count) + "　種 " + std::to_string(seed);
+}
+
+std::string ChangeCountText(std::size_t count) { return "書き換え " + std::to_string(count) + " か所"; }
+
 std::string NotFoundNote(const std::string& pattern) { return "見つかりません: " + pattern; }
 
 std::string ReplaceFileQuestion(const std::string& path, bool openFile) {

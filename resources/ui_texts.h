@@ -4,6 +4,8 @@
 // The viewer's texts apart from its commands' (shell/commands.h): titles,
 // messages, the recent-file entries and the status bar's panes. UTF-8.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ui {
@@ -33,6 +35,29 @@ inline constexpr const char* kZoomNote = "表示倍率 %1%";
 inline constexpr const char* kFindWrappedToStartNote = "末尾まで検索したので先頭から検索しました";
 inline constexpr const char* kFindWrappedToEndNote = "先頭まで検索したので末尾から検索しました";
 std::string NotFoundNote(const std::string& pattern);
+
+// The status bar's roll pane: which roll of how many is shown, and its seed.
+std::string RollPaneText(std::uint32_t seed, std::size_t number, std::size_t count);
+// The command line of the roll shown went to the clipboard.
+inline constexpr const char* kCommandCopiedNote = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰしました: %1";
+
+// What a change of the pass did, for its tool tip: %1 the rule's pattern,
+// %2 the text of its alternative; then where that came from, %1 the mode
+// file and %2 its line, or %1 the built-in mode's name; and a note for a
+// text the strips took away.
+inline constexpr const char* kChangeReplaced = "「%1」を「%2」に置き換え";
+inline constexpr const char* kChangeInsertedBefore = "「%1」の前に「%2」を挿入";
+inline constexpr const char* kChangeInsertedAfter = "「%1」の後に「%2」を挿入";
+inline constexpr const char* kChangeDeleted = "「%1」を削除";
+inline constexpr const char* kChangeModeLine = "%1 の第%2行";
+inline constexpr const char* kChangeBuiltInMode = "組み込みモード「%1」";
+inline constexpr const char* kChangeStripped = "（書いた文字列はタグやコメントと一緒に取り除かれました）";
+// The status bar's count of the changes of the roll shown, and the notes of
+// going from change to change: round an end, or none to go to.
+std::string ChangeCountText(std::size_t count);
+inline constexpr const char* kChangesWrappedToStartNote = "最後の書き換え箇所まで来たので最初に戻りました";
+inline constexpr const char* kChangesWrappedToEndNote = "最初の書き換え箇所まで来たので最後に戻りました";
+inline constexpr const char* kNoChangesNote = "書き換えた箇所はありません";
 
 // The status bar's indicator panes, left to right: the text shown while the
 // lock is on.

@@ -1,5 +1,7 @@
 #include "shell/information_switches.h"
 
+#include "engine/version_notice.h"
+
 namespace {
 
 constexpr const char* kUsage =
@@ -25,16 +27,15 @@ constexpr const char* kUsage =
     "スイッチは \"/\" でも始められます (/p)。\"/\" で始まってもほかに \"/\" を含む\n"
     "引数はファイルです。Qt の標準オプション (-platform、-display など) も使えます。\n"
     "\n"
-    "終了コード: 0 正常終了、1 ファイルを開けなかった、または画面に接続できなかった\n";
-
-constexpr const char* kVersion = "quipster " QUIPSTER_VERSION "\n";
+    "終了コード: 0 正常終了、1 ファイルを開けなかった、または画面に接続できなかった\n"
+    "\n" QUIPSTER_BUG_REPORT_LINE;
 
 }  // namespace
 
 std::optional<std::string> InformationText(const std::vector<std::string>& parameters) {
   for (const std::string& parameter : parameters) {
     if (parameter == "--help" || parameter == "-h") return kUsage;
-    if (parameter == "--version" || parameter == "-V") return kVersion;
+    if (parameter == "--version" || parameter == "-V") return VersionNotice("quipster");
   }
   return std::nullopt;
 }

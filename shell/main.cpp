@@ -8,6 +8,9 @@
 #include <iostream>
 #include <optional>
 
+#include "document/file_access.h"
+#include "engine/errno_reasons.h"
+#include "engine/status.h"
 #include "resources/ui_texts.h"
 #include "shell/information_switches.h"
 #include "shell/quipster_app.h"
@@ -17,8 +20,13 @@
 int main(int argc, char** argv) {
   // --help and --version need no display: answered before the toolkit starts.
   if (const auto text = InformationText(std::vector<std::string>(argv + 1, argv + argc))) {
-    std::cout << *text << std::flush;
-    return std::cout ? 0 : 1;
+    const CStatus written = WriteToStandardOutput(*text);
+    if (written.ok()) return 0;
+    // Worded as quip words it: the reason from the table both programs share.
+    const CErrnoReason* reason = FindErrnoReason(written.error());
+    std::cerr << "quipster: 標準出力 に書き込めません: " << (reason ? reason->text : "予期しないエラーが発生しました")
+              << '\n';
+    return 1;
   }
   // Without a display the toolkit gives up here: a message and status 1.
   std::optional<CToolkitStartGuard> starting(std::in_place);

@@ -106,6 +106,12 @@ void CMainFrame::CreateActions() {
   QAction* goToLine = Action(ui::ID_EDIT_GOTO_LINE);
   goToLine->setEnabled(m_view->CanSelectAll());
   connect(m_view, &CQuipsterView::SelectAllAvailable, goToLine, &QAction::setEnabled);
+  // Until a file is transformed there is no roll, and no change.
+  for (const ui::Command command : {ui::ID_VIEW_ROLL_PREVIOUS, ui::ID_VIEW_ROLL_NEXT, ui::ID_EDIT_COPY_COMMAND,
+                                    ui::ID_VIEW_NEXT_CHANGE, ui::ID_VIEW_PREVIOUS_CHANGE}) {
+    Action(command)->setEnabled(false);
+  }
+  Action(ui::ID_VIEW_CHANGES)->setCheckable(true);
 }
 
 void CMainFrame::OnAppExit() { close(); }
@@ -181,6 +187,22 @@ void CMainFrame::OnViewZoomIn() { m_view->ZoomIn(); }
 void CMainFrame::OnViewZoomOut() { m_view->ZoomOut(); }
 
 void CMainFrame::OnViewZoomReset() { m_view->ResetZoom(); }
+
+void CMainFrame::OnViewChanges() { m_view->SetShowChanges(Action(ui::ID_VIEW_CHANGES)->isChecked()); }
+
+void CMainFrame::OnViewNextChange() { GoToChange(false); }
+
+void CMainFrame::OnViewPreviousChange() { GoToChange(true); }
+
+void CMainFrame::GoToChange(bool backward) {
+  switch (m_view->GoToChange(backward)) {
+    case CQuipsterView::ChangeStep::kNone: statusBar()->showMessage(Text(ui::kNoChangesNote)); break;
+    case CQuipsterView::ChangeStep::kWrapped:
+      statusBar()->showMessage(Text(backward ? ui::kChangesWrappedToEndNote : ui::kChangesWrappedToStartNote));
+      break;
+    case CQuipsterView::ChangeStep::kMoved: statusBar()->clearMessage(); break;
+  }
+}
 
 void CMainFrame::ShowZoom(int percent) { statusBar()->showMessage(Text(ui::kZoomNote).arg(percent), kZoomNoteMs); }
 
@@ -282,6 +304,20 @@ void CMainFrame::CreateStatusBar() {
   m_message->setMinimumWidth(1);
   bar->addWidget(m_message, 1);
   const QFontMetrics metrics(bar->font());
+
+  // The roll shown, as wide as the widest there can be.
+  m_rollPane = new QLabel(bar);
+  m_rollPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  m_rollPane->setAlignment(Qt::AlignCenter);
+  m_rollPane->setFixedWidth(metrics.horizontalAdvance(QString::fromStdString(ui::RollPaneText(4294967295u, 20, 20))) +
+                            2 * metrics.averageCharWidth());
+  bar->addPermanentWidget(m_rollPane);
+  m_changesPane = new QLabel(bar);
+  m_changesPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  m_changesPane->setAlignment(Qt::AlignCenter);
+  m_changesPane->setFixedWidth(metrics.horizontalAdvance(QString::fromStdString(ui::ChangeCountText(9999999))) +
+                               2 * metrics.averageCharWidth());
+  bar->addPermanentWidget(m_changesPane);
 
   // The encoding of the text shown, left of the lock indicators, as wide as
   // the widest name.
@@ -410,6 +446,23 @@ void CMainFrame::ShowStatusNote(const std::string& note) {
   const QString text = QString::fromUtf8(note.data(), static_cast<qsizetype>(note.size()));
   m_message->setText(text.isEmpty() ? Text(ui::kIdlePrompt) : text);
   m_message->setToolTip(text);
+}
+
+void CMainFrame::ShowRoll(const std::optional<CRollShown>& roll) {
+  m_rollPane->setText(roll ? QString::fromStdString(ui::RollPaneText(roll->seed, roll->number, roll->count)) : QString());
+  Action(ui::ID_VIEW_ROLL_PREVIOUS)->setEnabled(roll && roll->number > 1);
+  Action(ui::ID_VIEW_ROLL_NEXT)->setEnabled(roll && roll->number < roll->count);
+  // Greyed, its prompt says why.
+  QAction* const copyCommand = Action(ui::ID_EDIT_COPY_COMMAND);
+  copyCommand->setEnabled(roll && roll->repeatable);
+  const bool why = roll && !roll->notRepeatable.empty();
+  copyCommand->setStatusTip(why ? QString::fromStdString(roll->notRepeatable)
+                                : StatusTipOf(CommandInfo(ui::ID_EDIT_COPY_COMMAND)));
+  const bool changes = roll && roll->changes;
+  m_changesPane->setText(changes ? QString::fromStdString(ui::ChangeCountText(*roll->changes)) : QString());
+  Action(ui::ID_VIEW_NEXT_CHANGE)->setEnabled(changes && *roll->changes > 0);
+  Action(ui::ID_VIEW_PREVIOUS_CHANGE)->setEnabled(changes && *roll->changes > 0);
+  m_view->TakeChangesOfRoll();
 }
 
 void CMainFrame::Activate() {

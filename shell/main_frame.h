@@ -72,6 +72,12 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void OnViewZoomOut();
   void OnViewZoomReset();
   static constexpr int kZoomNoteMs = 2000;
+  // The changes of the roll shown: marked while the check item is on; F8
+  // and Shift+F8 go from one to the next, round the ends, as the status
+  // bar then says.
+  void OnViewChanges();
+  void OnViewNextChange();
+  void OnViewPreviousChange();
 
   // The recent files shown in the File menu, and what choosing one does.
   void SetRecentFiles(const CRecentFileList* list, std::function<void(int)> open);
@@ -95,6 +101,13 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void ShowTitle(const std::string& title) override;
   // In the message pane, clipped to its width; whole in its tooltip.
   void ShowStatusNote(const std::string& note) override;
+  // In the roll pane, left of the encoding; the commands of the rolls are
+  // enabled as far as there are rolls to go to and a command line to copy.
+  void ShowRoll(const std::optional<CRollShown>& roll) override;
+  // The roll shown: "3/5　種 12345"; empty while there is none. And how
+  // many changes it made: "書き換え 12 か所"; empty when they were not listed.
+  QLabel* RollPane() const { return m_rollPane; }
+  QLabel* ChangesPane() const { return m_changesPane; }
   void Activate() override;
 
  signals:
@@ -114,6 +127,9 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void EncodingUtf16BeRequested();
   void FontRequested();
   void SettingsRequested();
+  void RollPreviousRequested();
+  void RollNextRequested();
+  void CopyRollCommandRequested();
   void AboutRequested();
 
  protected:
@@ -139,6 +155,7 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   void ShowFindOutcome(bool found, bool wrapped);
   void ShowEncoding(CTextEncoding encoding);
   void ShowZoom(int percent);
+  void GoToChange(bool backward);
   void CreateToolBar();
   void CreateStatusBar();
   void UpdateIndicators();
@@ -151,6 +168,8 @@ class CMainFrame final : public QMainWindow, public CDocumentWindow {
   QToolBar* m_wndToolBar = nullptr;
   QLabel* m_message = nullptr;
   QLabel* m_encodingPane = nullptr;
+  QLabel* m_rollPane = nullptr;
+  QLabel* m_changesPane = nullptr;
   std::vector<QLabel*> m_indicators;
   std::map<ui::Command, QAction*> m_actions;
 

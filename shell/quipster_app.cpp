@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QStatusBar>
+#include <QTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,6 +21,7 @@
 #include "resources/ui_texts.h"
 #include "shell/about_dlg.h"
 #include "shell/main_frame.h"
+#include "shell/mode_file_watcher.h"
 #include "shell/print_commands.h"
 #include "shell/quipster_view.h"
 #include "shell/window_placement.h"
@@ -81,6 +85,8 @@ bool CQuipsterApp::InitInstance(const std::vector<std::string>& parameters) {
   m_recentFiles.Read(*m_profile);
   m_nPreviewPages = m_profile->GetInt(profile_keys::kSettings, profile_keys::kPreviewPages, 0);
   m_nPreviewPagesAtStart = m_nPreviewPages;
+  m_bShowChangesAtStart = m_profile->GetInt(profile_keys::kSettings, profile_keys::kShowChanges, 0) != 0;
+  m_bShowChanges = m_bShowChangesAtStart;
 
   CCommandLineInfo info = CCommandLineInfo::Parse(parameters);
   // The file is named from the folder the program was started in, which
@@ -136,7 +142,22 @@ void CQuipsterApp::CreateDocumentAndFrame() {
   m_print->SetPreviewPages(m_nPreviewPages);
   m_print->SetTitle([this] { return QFile::decodeName(QByteArray::fromStdString(m_document->GetTitle())); });
   m_print->SetPathName([this] { return QFile::decodeName(QByteArray::fromStdString(m_document->GetPathName())); });
+  QAction* const showChanges = m_frame->Action(ui::ID_VIEW_CHANGES);
+  QObject::connect(showChanges, &QAction::toggled, m_frame.get(), [this](bool on) { m_document->SetChangesWanted(on); });
+  if (m_bShowChangesAtStart) showChanges->trigger();
+  m_modeWatcher = std::make_unique<CModeFileWatcher>();
+  m_modeWatcher->Watch(m_document->GetModeFile());
+  QObject::connect(m_modeWatcher.get(), &CModeFileWatcher::Changed, m_frame.get(), [this] { ModeFileChanged(); });
   ConnectCommands();
+}
+
+void CQuipsterApp::ModeFileChanged() {
+  if (!m_document || !m_frame) return;
+  if (m_frame->IsBusy() || QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr) {
+    QTimer::singleShot(CModeFileWatcher::kSettleMs, m_frame.get(), [this] { ModeFileChanged(); });
+    return;
+  }
+  RunCommand(m_messages, [this] { m_document->OnModeFileChanged(); });
 }
 
 // Where the window was when one was last closed, on the screens there are
@@ -184,13 +205,19 @@ void CQuipsterApp::ConnectCommands() {
   frame.Answer(&CMainFrame::SettingsRequested, [this] {
     CQtSettingsDialogRunner dialog(m_frame.get(), m_messages);
     m_document->OnSettings(dialog);
+    m_modeWatcher->Watch(m_document->GetModeFile());
   });
+  frame.Answer(&CMainFrame::RollPreviousRequested, [this] { m_document->ShowRoll(-1); });
+  frame.Answer(&CMainFrame::RollNextRequested, [this] { m_document->ShowRoll(1); });
+  frame.Answer(&CMainFrame::CopyRollCommandRequested, [this] { OnEditCopyRollCommand(); });
 }
 
 void CQuipsterApp::DestroyDocumentAndFrame() {
   if (m_print) m_nPreviewPages = m_print->PreviewPages();
+  if (m_frame) m_bShowChanges = m_frame->Action(ui::ID_VIEW_CHANGES)->isChecked();
   m_print.reset();
   m_manager.reset();
+  m_modeWatcher.reset();
   m_messageBoxes.SetOwner(nullptr);
   m_frame.reset();
   m_document.reset();  // writes the settings
@@ -205,6 +232,9 @@ void CQuipsterApp::ExitInstance() {
     if (window) WriteWindowRecord(*m_profile, *window);
     if (m_bWriteRecentFiles) m_recentFiles.Write(*m_profile);
     // As the framework does, never 0; and only when this run changed it.
+    if (m_bWriteRecentFiles && m_bShowChanges != m_bShowChangesAtStart) {
+      m_profile->WriteInt(profile_keys::kSettings, profile_keys::kShowChanges, m_bShowChanges ? 1 : 0);
+    }
     const bool previewPagesChanged = m_nPreviewPages != 0 && m_nPreviewPages != m_nPreviewPagesAtStart;
     if (m_bWriteRecentFiles && previewPagesChanged) {
       m_profile->WriteInt(profile_keys::kSettings, profile_keys::kPreviewPages, m_nPreviewPages);
@@ -228,6 +258,20 @@ void CQuipsterApp::Quit() {
 void CQuipsterApp::OnAppAbout() {
   CAboutDlg about(m_frame.get());
   about.exec();
+}
+
+void CQuipsterApp::OnEditCopyRollCommand() {
+  constexpr int kNoteMs = 5000;
+  std::string changed;
+  const std::optional<std::string> command = m_document->RollCommandLine(&changed);
+  if (!command) {
+    // The clipboard keeps what it had.
+    if (!changed.empty()) m_frame->statusBar()->showMessage(QString::fromStdString(changed), kNoteMs);
+    return;
+  }
+  const QString text = QFile::decodeName(QByteArray::fromStdString(*command));
+  QGuiApplication::clipboard()->setText(text);
+  m_frame->statusBar()->showMessage(QString::fromUtf8(ui::kCommandCopiedNote).arg(text), kNoteMs);
 }
 
 void CQuipsterApp::OnFileOpen() {

@@ -11,6 +11,7 @@
 #include "shell/message_boxes.h"
 
 class CMainFrame;
+class CModeFileWatcher;
 class CPrintCommands;
 class CQtSettingsStore;
 class CQuipsterDoc;
@@ -51,12 +52,17 @@ class CQuipsterApp {
   void OnAppAbout();
   void OnFileOpen();
   void OnFileSaveAs();
+  // The command line of the roll shown, to the clipboard (as the platform
+  // decodes file names), and what went there in the status bar; or there,
+  // why there is none: the file or the mode file changed since the roll.
+  void OnEditCopyRollCommand();
 
   CMainFrame* MainFrame() const { return m_frame.get(); }
   CQuipsterDoc* Document() const { return m_document.get(); }
   CSingleDocManager* Manager() const { return m_manager.get(); }
   CPrintCommands* Print() const { return m_print.get(); }
   const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+  CModeFileWatcher* ModeFileWatcher() const { return m_modeWatcher.get(); }
 
  private:
   // The Open or Save As dialog, with its title; the chosen path.
@@ -65,6 +71,9 @@ class CQuipsterApp {
   void PlaceMainWindow();
   void ConnectCommands();
   void DestroyDocumentAndFrame();
+  // The mode file in use written anew: the document reads it again, once
+  // nothing else goes on (no pass, no dialog, which may be using the mode).
+  void ModeFileChanged();
 
   std::unique_ptr<CQtSettingsStore> m_profile;
   CRecentFileList m_recentFiles;
@@ -74,8 +83,13 @@ class CQuipsterApp {
   std::unique_ptr<CMainFrame> m_frame;
   std::unique_ptr<CSingleDocManager> m_manager;
   std::unique_ptr<CPrintCommands> m_print;
+  // Watches the file of the document's mode, as long as the document lives.
+  std::unique_ptr<CModeFileWatcher> m_modeWatcher;
   int m_nPreviewPages = 0;
   int m_nPreviewPagesAtStart = 0;  // as the profile held it
+  // The check item 書き換えた箇所, kept in the profile; as it was read.
+  bool m_bShowChangesAtStart = false;
+  bool m_bShowChanges = false;
   std::unique_ptr<CWindowSlot> m_windowSlot;  // the main window's place among the viewer's windows
   std::string m_strLastFolder;  // where the last file dialog of the run chose a file
   bool m_bWriteRecentFiles = true;

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -24,6 +25,7 @@
 
 #include "document/quipster_doc.h"
 #include "shell/caret_model.h"
+#include "shell/change_marks.h"
 #include "shell/text_finder.h"
 #include "shell/view_accessible.h"
 #include "shell/view_lines.h"
@@ -104,8 +106,16 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   int OffsetAtPoint(QPoint screen) override;
   void ScrollToOffsets(int start, int end) override;
   std::pair<int, int> LineOffsets(int offset) override;
+  QString AttributesAt(int offset, int* start, int* end) const override;
+
+  void SetChanges(const CRollChanges* changes);
+  void SetShowChanges(bool on);
+  bool ShowsChanges() const { return m_bShowChanges; }
+  ChangeStep GoToChange(bool backward);
+  QString ChangeTipAt(qsizetype offset) const;
 
  protected:
+  bool viewportEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -149,6 +159,17 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   void PaintLine(QPainter& painter, int line, int top);
   // The marks of the matches that show on `range`.
   void AddMatchMarks(CLine range, QList<QTextLayout::FormatRange>& formats) const;
+  // The marks of the changes, while they are shown: the background of the
+  // text they wrote, and the thin marks of the points.
+  void PaintChangeMarks(QPainter& painter, CLine range, const QTextLine& text, int y) const;
+  // The change marks of the text held, made when first asked for.
+  const std::vector<CChangeMark>& Marks() const;
+  // The mark that holds `offset` (a point: stands at it), if any.
+  const CChangeMark* MarkAt(qsizetype offset) const;
+  QString TipOf(const CChangeMark& mark) const;
+  // Selects from `start` to `end` and brings it into view: to the middle
+  // when it is off screen.
+  void SelectAndReveal(qsizetype start, qsizetype end);
   void PaintCaret(QPainter& painter, int top, int last);
   void MoveCaret(CCaretModel::Move move, bool extend);
   void DragTo(QPoint point);
@@ -184,6 +205,11 @@ class CQuipsterView::Impl final : public QAbstractScrollArea, public CAccessible
   std::optional<CTextFinder> m_finder;  // the search going on, or the last one
   QBasicTimer m_findRest;               // goes on with it, a slice at a time
   std::optional<CFindQuery> m_marks;    // the matches marked on screen
+
+  // The changes of the text held, and the marks made of them.
+  CRollChanges m_changes;
+  mutable std::optional<std::vector<CChangeMark>> m_changeMarks;
+  bool m_bShowChanges = false;
 
   bool m_bSelecting = false;  // a left-button drag
   QPoint m_lastMouse;
@@ -249,6 +275,8 @@ void CQuipsterView::Impl::SetText(std::string& bytes, CTextEncoding encoding) {
   SyncScrollBar();
   m_finder.reset();  // it searched the text that went
   m_findRest.stop();
+  m_changes = CRollChanges();  // of the text that went
+  m_changeMarks.reset();
   if (isVisible()) EnsureLines();
   viewport()->update();
   SelectionChanged();
@@ -259,8 +287,10 @@ void CQuipsterView::Impl::SetTextBeforePass(std::string& bytes, CTextEncoding en
     SetText(bytes, encoding);  // nothing shown, nobody told
     return;
   }
-  // What is shown stays, and so do the place, the selection and the lines;
-  // nothing more of it is decoded or wrapped.
+  // What is shown stays, and so do the place, the selection, the lines and
+  // the change marks (made now of the bytes shown, which go); nothing more
+  // of it is decoded or wrapped.
+  if (m_bShowChanges) Marks();
   m_text.TakeKeepingShown(bytes, encoding);
   m_wrapRest.stop();
   m_bReplacing = true;
@@ -306,21 +336,128 @@ void CQuipsterView::Impl::FindForAWhile() {
 void CQuipsterView::Impl::ShowFound() {
   const std::optional<CTextFinder::CMatch>& match = m_finder->Found();
   if (match) {
-    EnsureLines();
-    m_caret.MoveTo(match->start, false, false);
-    m_caret.MoveTo(match->end, true, true);  // a match that ends a wrapped line keeps the caret on it
-    // A match off screen comes to the middle, with what stands around it;
-    // one far away is wrapped afresh around it, as the end is for Ctrl+End.
-    const int page = VisibleLines();
-    if (!ScreenRowOf(match->start, false, page) || !ScreenRowOf(match->end, true, page)) {
-      const int first = m_lines.LineOf(match->start, false);
-      const int last = m_lines.LineOf(match->end, true);
-      ScrollTo(m_lines.LineBy(first, -((page - (last - first + 1)) / 2)));
-    }
-    CaretMoved();
+    SelectAndReveal(match->start, match->end);
     OfferPrimarySelection();
   }
   emit m_owner.FindDone(match.has_value(), m_finder->Wrapped());
+}
+
+void CQuipsterView::Impl::SelectAndReveal(qsizetype start, qsizetype end) {
+  EnsureLines();
+  m_caret.MoveTo(start, false, false);
+  if (end != start) m_caret.MoveTo(end, true, true);  // a stretch that ends a wrapped line keeps the caret on it
+  // A stretch off screen comes to the middle, with what stands around it;
+  // one far away is wrapped afresh around it, as the end is for Ctrl+End.
+  const int page = VisibleLines();
+  if (!ScreenRowOf(start, false, page) || !ScreenRowOf(end, true, page)) {
+    const int first = m_lines.LineOf(start, false);
+    const int last = m_lines.LineOf(end, true);
+    ScrollTo(m_lines.LineBy(first, -((page - (last - first + 1)) / 2)));
+  }
+  CaretMoved();
+}
+
+void CQuipsterView::Impl::SetChanges(const CRollChanges* changes) {
+  m_changeMarks.reset();
+  m_changes = changes != nullptr ? *changes : CRollChanges();
+  QToolTip::hideText();  // it told of a change of the text shown before
+  if (m_bShowChanges) viewport()->update();
+}
+
+void CQuipsterView::Impl::SetShowChanges(bool on) {
+  m_bShowChanges = on;
+  if (!on) QToolTip::hideText();
+  viewport()->update();
+}
+
+const std::vector<CChangeMark>& CQuipsterView::Impl::Marks() const {
+  if (!m_changeMarks) {
+    m_changeMarks = m_changes.Listed() ? ChangeMarks(m_text.Bytes(), m_text.Encoding(), *m_changes.list)
+                                       : std::vector<CChangeMark>();
+  }
+  return *m_changeMarks;
+}
+
+const CChangeMark* CQuipsterView::Impl::MarkAt(qsizetype offset) const {
+  const std::span<const CChangeMark> around = MarksAround(Marks(), offset, offset);
+  for (const CChangeMark& mark : around) {
+    if (mark.IsPoint() ? mark.start == offset : mark.start <= offset && offset < mark.end) return &mark;
+  }
+  return nullptr;
+}
+
+CQuipsterView::ChangeStep CQuipsterView::Impl::GoToChange(bool backward) {
+  const std::vector<CChangeMark>& marks = Marks();
+  if (marks.empty()) return ChangeStep::kNone;
+  const qsizetype from = m_caret.Selection().first;
+  std::optional<std::size_t> next = backward ? MarkBefore(marks, from) : MarkAfter(marks, from);
+  const bool wrapped = !next;
+  if (wrapped) next = backward ? marks.size() - 1 : 0;
+  SelectAndReveal(marks[*next].start, marks[*next].end);
+  return wrapped ? ChangeStep::kWrapped : ChangeStep::kMoved;
+}
+
+QString CQuipsterView::Impl::ChangeTipAt(qsizetype offset) const {
+  const CChangeMark* mark = MarkAt(offset);
+  return mark != nullptr ? TipOf(*mark) : QString();
+}
+
+QString CQuipsterView::Impl::TipOf(const CChangeMark& mark) const {
+  return ChangeDescription((*m_changes.list)[mark.change], m_changes.mode, m_text.Encoding());
+}
+
+QString CQuipsterView::Impl::AttributesAt(int offset, int* start, int* end) const {
+  *start = 0;
+  *end = static_cast<int>(ShownText().size());
+  if (!m_bShowChanges) return QString();
+  const std::vector<CChangeMark>& marks = Marks();
+  // The run of a change's text, or the stretch between two.
+  const auto after = std::upper_bound(marks.begin(), marks.end(), qsizetype{offset},
+                                      [](qsizetype at, const CChangeMark& mark) { return at < mark.start; });
+  if (after != marks.end()) *end = static_cast<int>(after->start);
+  if (after == marks.begin()) return QString();
+  const CChangeMark& mark = *(after - 1);
+  if (offset >= mark.end) {
+    *start = static_cast<int>(mark.end);
+    return QString();
+  }
+  *start = static_cast<int>(mark.start);
+  *end = static_cast<int>(mark.end);
+  const CChangeColours colours = ChangeColours(palette());
+  const bool inserted = mark.kind == CChangeMark::Kind::kInserted;
+  const QColor& background = inserted ? colours.inserted : colours.replaced;
+  return QStringLiteral("background-color:rgb(%1,%2,%3);quipster-change:%4;")
+      .arg(background.red())
+      .arg(background.green())
+      .arg(background.blue())
+      .arg(inserted ? QStringLiteral("inserted") : QStringLiteral("replaced"));
+}
+
+bool CQuipsterView::Impl::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  QString tip;
+  if (m_bShowChanges && m_lines.IsValid() && m_lines.Count() > 0) {
+    // The mouse stands on a character of a change's text, or by the point
+    // of one that wrote nothing, which is the caret's place nearest to it.
+    const CViewLines::CHit hit = HitAt(help->pos());
+    const bool rightOfIt = m_lines.XOf(hit.position, hit.upstream) + kMargin > help->pos().x();
+    const qsizetype under = rightOfIt && hit.position > 0 ? hit.position - 1 : hit.position;
+    const CChangeMark* mark = MarkAt(under);
+    if (mark == nullptr || mark->IsPoint()) {
+      mark = nullptr;
+      for (const CChangeMark& point : MarksAround(Marks(), hit.position, hit.position)) {
+        if (point.IsPoint() && point.start == hit.position) mark = &point;
+      }
+    }
+    if (mark != nullptr) tip = TipOf(*mark);
+  }
+  if (tip.isEmpty()) {
+    QToolTip::hideText();  // of the change the mouse left
+    return QAbstractScrollArea::viewportEvent(event);
+  }
+  QToolTip::showText(help->globalPos(), tip, viewport());
+  return true;
 }
 
 void CQuipsterView::Impl::MarkMatches(std::optional<CFindQuery> query) {
@@ -564,6 +701,7 @@ void CQuipsterView::Impl::PaintLine(QPainter& painter, int line, int top) {
   const int y = LineTop(line, top);
   QTextLayout& layout = m_lines.Layout(line);
   const QTextLine text = layout.lineAt(0);
+  PaintChangeMarks(painter, range, text, y);
   QList<QTextLayout::FormatRange> selections;
   AddMatchMarks(range, selections);
   if (from < range.end && to > range.start) {
@@ -599,6 +737,26 @@ void CQuipsterView::Impl::AddMatchMarks(CLine range, QList<QTextLayout::FormatRa
     format.start = static_cast<int>(std::max(start, range.start) - range.start);
     format.length = static_cast<int>(std::min(end, range.end) - range.start) - format.start;
     formats.append(format);
+  }
+}
+
+// Filled under the text rather than given to the layout as formats, which
+// would have it draw the line once more for each.
+void CQuipsterView::Impl::PaintChangeMarks(QPainter& painter, CLine range, const QTextLine& text, int y) const {
+  if (!m_bShowChanges) return;
+  const CChangeColours colours = ChangeColours(palette());
+  const int height = m_lines.LineHeight();
+  const auto xOf = [&](qsizetype offset) { return kMargin + text.cursorToX(static_cast<int>(offset - range.start)); };
+  for (const CChangeMark& mark : MarksAround(Marks(), range.start, range.end)) {
+    if (mark.IsPoint()) {
+      painter.fillRect(QRectF(xOf(mark.start) - 1, y, 2, height), colours.point);
+      continue;
+    }
+    if (mark.end <= range.start || mark.start >= range.end) continue;
+    const qreal left = xOf(std::max(mark.start, range.start));
+    const qreal right = xOf(std::min(mark.end, range.end));
+    painter.fillRect(QRectF(left, y, right - left, height),
+                     mark.kind == CChangeMark::Kind::kInserted ? colours.inserted : colours.replaced);
   }
 }
 
@@ -891,6 +1049,25 @@ int CQuipsterView::LineCount() const {
 int CQuipsterView::CaretLine() const { return m_pImpl->CaretLine(); }
 
 void CQuipsterView::GoToLine(int line) { ShowPlace({static_cast<std::size_t>(std::max(1, line) - 1), 0}); }
+
+void CQuipsterView::SetChanges(const CRollChanges* changes) { m_pImpl->SetChanges(changes); }
+
+void CQuipsterView::TakeChangesOfRoll() {
+  const bool shown = m_pDocument != nullptr && !m_pDocument->GetRolls().IsEmpty();
+  SetChanges(shown ? &m_pDocument->GetRolls().CurrentChanges() : nullptr);
+}
+
+void CQuipsterView::SetShowChanges(bool on) { m_pImpl->SetShowChanges(on); }
+
+bool CQuipsterView::ShowsChanges() const { return m_pImpl->ShowsChanges(); }
+
+CQuipsterView::ChangeStep CQuipsterView::GoToChange(bool backward) {
+  const ChangeStep step = m_pImpl->GoToChange(backward);
+  if (step != ChangeStep::kNone) m_pImpl->setFocus(Qt::OtherFocusReason);
+  return step;
+}
+
+QString CQuipsterView::ChangeTipAt(qsizetype offset) const { return m_pImpl->ChangeTipAt(offset); }
 
 QString CQuipsterView::DisplayedText() const { return m_pImpl->Text().Whole().text; }
 

@@ -11,6 +11,7 @@
 #include "document/document_window.h"
 
 class CQuipsterDoc;
+struct CRollChanges;
 class QAction;
 
 // The document's one view, where its text lives: the bytes exactly as put
@@ -74,6 +75,25 @@ class CQuipsterView : public QWidget, public CTextView {
   int LineCount() const;
   int CaretLine() const;
   void GoToLine(int line);
+
+  // The changes of the pass that made the text now held (nothing: none),
+  // marked on it while ShowChanges is on: a soft background of one colour
+  // for replaced and of another for inserted text, a thin mark where text
+  // went and nothing came (ChangeColours); its tool tip tells what the
+  // change did, and screen readers find each as a run of text attributes.
+  // A new text takes the marks away.
+  void SetChanges(const CRollChanges* changes);
+  // The same with the changes of the roll the document shows.
+  void TakeChangesOfRoll();
+  void SetShowChanges(bool on);
+  bool ShowsChanges() const;
+  // F8 and Shift+F8: to the change after the selection's start (before it,
+  // backward), round the ends of the text; its text is selected (the caret
+  // put at a point) and brought into view. kNone when there is none.
+  enum class ChangeStep { kNone, kMoved, kWrapped };
+  ChangeStep GoToChange(bool backward);
+  // The tool tip of the change at `offset` of the text as shown, or empty.
+  QString ChangeTipAt(qsizetype offset) const;
 
   // The text as shown: the bytes decoded.
   QString DisplayedText() const;

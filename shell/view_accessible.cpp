@@ -90,11 +90,7 @@ class CAccessibleTextView final : public QAccessibleWidget, public QAccessibleTe
     m_source.ScrollToOffsets(Clamp(startIndex), Clamp(endIndex));
   }
   QString attributes(int offset, int* startOffset, int* endOffset) const override {
-    // One run without attributes of its own.
-    *startOffset = 0;
-    (void)offset;
-    *endOffset = characterCount();
-    return QString();
+    return m_source.AttributesAt(Clamp(offset), startOffset, endOffset);
   }
 
  private:

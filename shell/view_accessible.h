@@ -28,6 +28,14 @@ class CAccessibleTextSource {
   // The line on screen holding `offset`: from its start to the start of the
   // next, so a paragraph's last line takes its line end along.
   virtual std::pair<int, int> LineOffsets(int offset) = 0;
+  // The text attributes at `offset`, as "name:value;" pairs, and the run
+  // around it that has them; here one run without attributes of its own.
+  virtual QString AttributesAt(int offset, int* start, int* end) const {
+    (void)offset;
+    *start = 0;
+    *end = static_cast<int>(ShownText().size());
+    return QString();
+  }
 
   // Lets screen readers reach every text view that is one of these: installs
   // the interface that tells them, once for the program.

@@ -88,9 +88,11 @@ class CFakeWindow final : public CDocumentWindow {
   }
   void Activate() override { m_log.Add("activate"); }
   void ShowStatusNote(const std::string& note) override { statusNote = note; }
+  void ShowRoll(const std::optional<CRollShown>& shown) override { roll = shown; }
 
   std::string title;
   std::string statusNote;
+  std::optional<CRollShown> roll;
   int waits = 0;
   int waitSlices = 0;
   std::string waitedFor;

@@ -15,7 +15,16 @@ inline QFont KnownFont() {
   return font;
 }
 
-// Whether the font is installed, rather than another standing in for it.
-inline bool KnownFontInstalled() { return QFontInfo(KnownFont()).family().startsWith(u"IPAGothic"); }
+// Whether the font `family` is installed, rather than another standing in
+// for it.
+inline bool FontInstalled(const char* family) {
+  return QFontInfo(QFont(QString::fromLatin1(family))).family().startsWith(QString::fromLatin1(family));
+}
+inline bool KnownFontInstalled() { return FontInstalled("IPAGothic"); }
+
+// The Debian packages of the fonts the tests name, for the reasons of their
+// skips.
+#define QUIPSTER_IPA_GOTHIC_MISSING "IPAGothic is not installed (Debian: fonts-ipafont-gothic)"
+#define QUIPSTER_IPA_MINCHO_MISSING "IPAMincho is not installed (Debian: fonts-ipafont-mincho)"
 
 #endif  // QUIPSTER_TESTING_KNOWN_FONT_H_

@@ -27,15 +27,21 @@ int ClampAction(int action) { return action < 0 ? 0 : action > 3 ? 3 : action; }
 
 }  // namespace
 
-int ModelApplyAt(std::string& text, int pos, int percentage, const ModelRules& rules,
-                 CRandomSource& random, Coverage* coverage) {
+int ModelApplyAt(std::string& text, int pos, int percentage, const ModelRules& rules, CRandomSource& random,
+                 Coverage* coverage) {
+  return ModelApplyAt(text, pos, percentage, rules, random, coverage, nullptr);
+}
+
+int ModelApplyAt(std::string& text, int pos, int percentage, const ModelRules& rules, CRandomSource& random,
+                 Coverage* coverage, ModelChanges* changes) {
   if (random.Draw() % 100 >= percentage) {
     if (coverage) ++coverage->refused;
     return 0;
   }
   int result = 0;
   bool replacedByEmpty = false;
-  for (const ModelRule& rule : rules) {
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    const ModelRule& rule = rules[r];
     if (!StandsAt(text, pos, rule.pattern)) continue;
     if (rule.alternatives.empty()) {
       if (coverage) ++coverage->ruleWithoutAlternativesMatched;
@@ -66,6 +72,10 @@ int ModelApplyAt(std::string& text, int pos, int percentage, const ModelRules& r
         break;
     }
     text = rebuilt;
+    if (changes) {
+      const long written = action == 3 ? 0 : T;
+      changes->push_back({pos, static_cast<int>(r), k, action, alternative.line, action == 2 ? pos + P : pos, written});
+    }
     if (coverage) {
       ++coverage->actions[action];
       if (action != alternative.action) ++coverage->clampedActions;
@@ -84,7 +94,7 @@ CMode BuildMode(const ModelRules& rules) {
   for (const ModelRule& r : rules) {
     CModeRule rule;
     rule.SetPattern(r.pattern);
-    for (const ModelAlternative& a : r.alternatives) rule.AddAlternative(a.action, a.text);
+    for (const ModelAlternative& a : r.alternatives) rule.AddAlternative(a.action, a.text, a.line);
     mode.AppendRule(rule);
   }
   return mode;
@@ -95,7 +105,7 @@ ModelRules RulesOf(const CMode& mode) {
   for (const CModeRule& rule : mode.GetRules()) {
     ModelRule r{rule.GetPattern(), {}};
     for (std::size_t k = 0; k < rule.GetTexts().size(); ++k)
-      r.alternatives.push_back({rule.GetActions()[k], rule.GetTexts()[k]});
+      r.alternatives.push_back({rule.GetActions()[k], rule.GetTexts()[k], rule.GetLines()[k]});
     rules.push_back(r);
   }
   return rules;
@@ -116,6 +126,11 @@ int ModelPercentage(int level) {
 }
 
 void ModelStripTags(std::string& text, Coverage* coverage) {
+  std::vector<long> origins(text.size());
+  ModelStripTags(text, coverage, origins);
+}
+
+void ModelStripTags(std::string& text, Coverage* coverage, std::vector<long>& origins) {
   long i = 0;
   long length = static_cast<long>(text.size());
   while (i <= length) {
@@ -132,6 +147,7 @@ void ModelStripTags(std::string& text, Coverage* coverage) {
           break;
         }
         text = Left(text, i) + Mid(text, j + 1);
+        origins.erase(origins.begin() + i, origins.begin() + j + 1);
         length = static_cast<long>(text.size());
         if (coverage && round > 0) ++coverage->tagAgainAtSamePlace;
         if (!(i < length && text[static_cast<std::size_t>(i)] == '<')) break;
@@ -142,6 +158,11 @@ void ModelStripTags(std::string& text, Coverage* coverage) {
 }
 
 void ModelStripComments(std::string& text, Coverage* coverage) {
+  std::vector<long> origins(text.size());
+  ModelStripComments(text, coverage, origins);
+}
+
+void ModelStripComments(std::string& text, Coverage* coverage, std::vector<long>& origins) {
   long i = 0;
   long length = static_cast<long>(text.size());
   while (i <= length) {
@@ -159,6 +180,7 @@ void ModelStripComments(std::string& text, Coverage* coverage) {
           break;
         }
         text = Left(text, i) + Mid(text, j + 2);
+        origins.erase(origins.begin() + i, origins.begin() + j + 2);
         length = static_cast<long>(text.size());
         removedBlock = true;
         if (coverage && round > 0) ++coverage->blockAgainAtSamePlace;
@@ -183,6 +205,7 @@ void ModelStripComments(std::string& text, Coverage* coverage) {
         const long end = crLf ? j - 1 : j;
         if (coverage) ++(crLf ? coverage->lineEndCrLf : coverage->lineEndLf);
         text = Left(text, i) + Mid(text, end);
+        origins.erase(origins.begin() + i, origins.begin() + end);
         length = static_cast<long>(text.size());
         if (!TwoBytesAt(text, i, '/', '/')) break;
       }
@@ -194,6 +217,34 @@ void ModelStripComments(std::string& text, Coverage* coverage) {
 void ModelTransformText(std::string& text, const ModelRules& rules, int level, bool stripTags,
                         bool stripComments, CProgressSink& progress, std::uint32_t seed,
                         Coverage* coverage) {
+  ModelTransformText(text, rules, level, stripTags, stripComments, progress, seed, coverage, nullptr);
+}
+
+namespace {
+
+// Moves the changes' output through the strips: with `origins` the offset
+// before the strips of each byte that stayed, a change's text is what stayed
+// of it, starting after the bytes that stayed before it.
+void MapThroughStrips(ModelChanges& changes, const std::vector<long>& origins) {
+  for (ModelChange& change : changes) {
+    const long end = change.outputOffset + change.outputLength;
+    long before = 0;
+    long within = 0;
+    for (const long origin : origins) {
+      if (origin < change.outputOffset)
+        ++before;
+      else if (origin < end)
+        ++within;
+    }
+    change.outputOffset = before;
+    change.outputLength = within;
+  }
+}
+
+}  // namespace
+
+void ModelTransformText(std::string& text, const ModelRules& rules, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, Coverage* coverage, ModelChanges* changes) {
   CModelRandom random(seed);
   const int percentage = ModelPercentage(level);
   progress.SetStep(5);
@@ -212,7 +263,7 @@ void ModelTransformText(std::string& text, const ModelRules& rules, int level, b
       ++steps;
     }
     if (coverage && steps > 1) ++coverage->severalStepsAtOneVisit;
-    const int d = ModelApplyAt(text, static_cast<int>(e), percentage, rules, random, coverage);
+    const int d = ModelApplyAt(text, static_cast<int>(e), percentage, rules, random, coverage, changes);
     e = e + d + 1;
     length = static_cast<long>(text.size());
   }
@@ -221,8 +272,11 @@ void ModelTransformText(std::string& text, const ModelRules& rules, int level, b
     if (coverage && length == 0) ++coverage->walkEmptiedText;
     for (; t <= 100; t += 5) progress.StepIt();
   }
-  if (stripTags) ModelStripTags(text, coverage);
-  if (stripComments) ModelStripComments(text, coverage);
+  std::vector<long> origins(text.size());
+  for (std::size_t i = 0; i < origins.size(); ++i) origins[i] = static_cast<long>(i);
+  if (stripTags) ModelStripTags(text, coverage, origins);
+  if (stripComments) ModelStripComments(text, coverage, origins);
+  if (changes) MapThroughStrips(*changes, origins);
 }
 
 std::string Hex(const std::string& bytes) {

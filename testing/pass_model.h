@@ -19,6 +19,7 @@ namespace pass_model {
 struct ModelAlternative {
   int action;  // as handed to AddAlternative, possibly outside 0..3
   std::string text;
+  int line = 0;  // the mode file line it is said to come from
 };
 
 struct ModelRule {
@@ -73,14 +74,39 @@ struct Coverage {
 // Whether `pattern` stands at `pos` of `text`; nothing past the end matches.
 bool StandsAt(const std::string& text, long pos, const std::string& pattern);
 
-// ApplyAt, the pass and the strips, the literal way. `coverage` may be null.
+// A change the model made: the alternative `alternative` of rule `rule`
+// carried out, its action clamped, on the pattern at `position` of the text
+// as it stood; where the text it wrote went ([outputOffset, +outputLength)
+// of the text as it stood after the change, and after the strips once the
+// pass has made them), and the line of the alternative.
+struct ModelChange {
+  long position;
+  int rule;
+  int alternative;
+  int action;
+  int line;
+  long outputOffset;
+  long outputLength;
+};
+using ModelChanges = std::vector<ModelChange>;
+
+// ApplyAt, the pass and the strips, the literal way. `coverage` and
+// `changes` may be null.
 int ModelApplyAt(std::string& text, int pos, int percentage, const ModelRules& rules, CRandomSource& random,
                  Coverage* coverage);
+int ModelApplyAt(std::string& text, int pos, int percentage, const ModelRules& rules, CRandomSource& random,
+                 Coverage* coverage, ModelChanges* changes);
 int ModelPercentage(int level);
 void ModelStripTags(std::string& text, Coverage* coverage);
 void ModelStripComments(std::string& text, Coverage* coverage);
+// The strips, each byte's entry of `origins` (as long as the text) removed
+// with it.
+void ModelStripTags(std::string& text, Coverage* coverage, std::vector<long>& origins);
+void ModelStripComments(std::string& text, Coverage* coverage, std::vector<long>& origins);
 void ModelTransformText(std::string& text, const ModelRules& rules, int level, bool stripTags, bool stripComments,
                         CProgressSink& progress, std::uint32_t seed, Coverage* coverage);
+void ModelTransformText(std::string& text, const ModelRules& rules, int level, bool stripTags, bool stripComments,
+                        CProgressSink& progress, std::uint32_t seed, Coverage* coverage, ModelChanges* changes);
 
 // Bytes in hexadecimal with their count, and a mode's rules, for reports.
 std::string Hex(const std::string& bytes);

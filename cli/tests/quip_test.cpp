@@ -30,6 +30,7 @@
 #include "testing/pass_cases.h"
 #include "testing/pass_fakes.h"
 #include "testing/pass_model.h"
+#include "testing/shell_run.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -37,11 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_cp932::Sjis;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = CShellOutcome;
 
 class QuipCli : public ::testing::Test {
  protected:
@@ -61,15 +58,7 @@ class QuipCli : public ::testing::Test {
   }
 
   // Runs `command` through the shell in the test's directory.
-  Outcome Run(const std::string& command) {
-    const std::string inFolder = "cd '" + dir.Path().string() + "' && " + command;
-    const int raw = std::system(("sh -c \"" + inFolder + "\"").c_str());
-    Outcome run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = CTempDir::Read(dir.Path() / ".stdout");
-    run.err = CTempDir::Read(dir.Path() / ".stderr");
-    return run;
-  }
+  Outcome Run(const std::string& command) { return RunInFolder(dir.Path(), command); }
 
   static std::string Expected(std::string text, std::uint32_t seed, int level = 2, bool tags = false,
                               bool comments = false, const CMode& mode = CMode()) {
@@ -130,11 +119,13 @@ TEST_F(QuipCli, HelpAndVersion) {
     EXPECT_EQ(run.status, 0) << args;
     EXPECT_TRUE(run.out.starts_with("使い方: quip [オプション] [ファイル]\n")) << args;
     EXPECT_NE(run.out.find("--strip-comments"), std::string::npos);
+    EXPECT_TRUE(run.out.ends_with("\n\nバグの報告先: <" QUIPSTER_BUG_ADDRESS ">\n")) << args;
   }
   for (const char* args : {"-V", "--version"}) {
     const Outcome run = RunQuip(args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "quip 3.14\n");
+    EXPECT_TRUE(run.out.starts_with("quip 3.14\nCopyright (C) 2026 The Quipster authors\nライセンス: MIT")) << run.out;
+    EXPECT_TRUE(run.out.ends_with("一切の保証はありません。\n")) << run.out;
   }
 }
 
@@ -803,3 +794,93 @@ TEST_F(QuipCli, WithoutASeedThePassIsSeededWithTheTime) {
 }
 
 }  // namespace
+
+// A mode of every action, an empty replacement first, on lines 2 to 6.
+constexpr const char* kEveryActionMode = "n テスト\nr x \nr です でし\nb 猫 黒い\na 犬 \"\\\nd ! \n";
+
+// The report of that mode on "です\r\n猫と犬 !!\rxです", offsets aside:
+// lines and columns are the same in both encodings.
+std::string EveryActionReport(const std::vector<int>& offsets) {
+  const char* const lines[] = {
+      R"(, "line": 1, "column": 1, "action": "replace", "pattern": "です", "text": "でし", "mode_line": 3})",
+      R"(, "line": 2, "column": 1, "action": "before", "pattern": "猫", "text": "黒い", "mode_line": 4})",
+      R"(, "line": 2, "column": 3, "action": "after", "pattern": "犬", "text": "\"\\", "mode_line": 5})",
+      R"(, "line": 2, "column": 5, "action": "delete", "pattern": "!", "text": "", "mode_line": 6})",
+      R"(, "line": 2, "column": 6, "action": "delete", "pattern": "!", "text": "", "mode_line": 6})",
+      R"(, "line": 3, "column": 1, "action": "replace", "pattern": "x", "text": "", "mode_line": 2})",
+      R"(, "line": 3, "column": 2, "action": "replace", "pattern": "です", "text": "でし", "mode_line": 3})",
+  };
+  std::string report;
+  for (std::size_t i = 0; i < offsets.size(); ++i)
+    report += "{\"offset\": " + std::to_string(offsets[i]) + lines[i] + "\n";
+  return report;
+}
+
+TEST_F(QuipCli, ExplainReportsEachChangeOfTheRulesOnALineOfItsOwn) {
+  dir.Write("every.mode", kEveryActionMode);
+  const std::string utf8 = "です\r\n猫と犬 !!\rxです";
+  const std::string cp932 = Sjis(utf8);
+  const std::string utf8Report = EveryActionReport({0, 8, 14, 18, 19, 21, 22});
+  const std::string cp932Report = EveryActionReport({0, 6, 10, 13, 14, 16, 17});
+  const struct {
+    std::string args;
+    std::string input;
+    std::string report;
+  } cases[] = {
+      {"", utf8, utf8Report},
+      {"", cp932, cp932Report},
+      // The strips remove what the rules wrote or not; the report is the rules'.
+      {"-t -c", "<です>\n//猫",
+       R"({"offset": 1, "line": 1, "column": 2, "action": "replace", "pattern": "です", "text": "でし", "mode_line": 3}
+{"offset": 11, "line": 2, "column": 3, "action": "before", "pattern": "猫", "text": "黒い", "mode_line": 4}
+)"},
+      // A byte that is no character counts as one, and shows as U+FFFD.
+      {"-e utf-8", "\xFF\xE7\x8A\xAC",
+       "{\"offset\": 1, \"line\": 1, \"column\": 2, \"action\": \"after\", \"pattern\": "
+       "\"犬\", \"text\": \"\\\"\\\\\", \"mode_line\": 5}\n"},
+      {"", "nothing to change\n", ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunQuip("--explain -m every.mode -l 4 -s 1 " + c.args, c.input);
+    EXPECT_EQ(run.status, 0) << c.args << run.err;
+    EXPECT_EQ(run.out, c.report) << c.args;
+    EXPECT_EQ(run.err, "") << c.args;
+  }
+}
+
+TEST_F(QuipCli, ExplainWritesTheTextToTheFileOfOutputAndTheReportToStandardOutput) {
+  const std::string text = "<b>" + Sjis("ますか。ます。") + "</b>\r\n" + Sjis("です。");
+  const Outcome alone = RunQuip("--explain -l 4 -s 5", text);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  CChangeList changes;
+  CNoProgress progress;
+  TransformedText(text, CMode(), 4, false, false, progress, 5, &changes);
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(std::count(alone.out.begin(), alone.out.end(), '\n'), static_cast<long>(changes.size()));
+  // The built-in mode has no file, so no line of one.
+  std::size_t lineStart = 0;
+  for (std::size_t end; (end = alone.out.find('\n', lineStart)) != std::string::npos; lineStart = end + 1)
+    EXPECT_TRUE(alone.out.substr(lineStart, end - lineStart).ends_with(", \"mode_line\": null}")) << alone.out;
+
+  for (const std::string strips : {"", "-t -c"}) {
+    const Outcome run = RunQuip("--explain -l 4 -s 5 -o out.txt " + strips, text);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, alone.out) << strips;
+    EXPECT_EQ(CTempDir::Read(dir.Path() / "out.txt"), Expected(text, 5, 4, !strips.empty(), !strips.empty())) << strips;
+  }
+  // A file with a second name is written in place, from the result made
+  // whole first.
+  fs::create_hard_link(dir.Path() / "out.txt", dir.Path() / "twin.txt");
+  const Outcome inPlace = RunQuip("--explain -l 4 -s 5 -o out.txt", text);
+  EXPECT_EQ(inPlace.status, 0) << inPlace.err;
+  EXPECT_EQ(inPlace.out, alone.out);
+  EXPECT_EQ(CTempDir::Read(dir.Path() / "twin.txt"), Expected(text, 5, 4));
+}
+
+TEST_F(QuipCli, ExplainSaysWhyItsReportCouldNotBeWritten) {
+  for (const std::string args : {"--explain > /dev/full", "--explain -o out.txt >&-"}) {
+    const Outcome run = RunQuip("-l 4 -s 1 " + args, Sjis("ます。"));
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_TRUE(run.err.starts_with("quip: 標準出力 に書き込めません: ")) << args << ": " << run.err;
+  }
+}

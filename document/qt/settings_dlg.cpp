@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <filesystem>
 
 #include "document/command_boundary.h"
 #include "document/qt/dialog_units.h"
@@ -78,11 +79,17 @@ CSettingsDlg::CSettingsDlg(QWidget* owner, CMessageSink& messages) : QDialog(own
   connect(m_load, &QPushButton::clicked, this, &CSettingsDlg::OnLoadFile);
   connect(m_builtIn, &QPushButton::clicked, this, &CSettingsDlg::OnBuiltInMode);
   m_chooseFile = [this]() -> std::optional<std::string> {
-    // In the folder of the mode file in use, if it is one.
     CFileDialogRequest request;
-    if (m_pMode != nullptr && m_pMode->GetPath() != CMode::kBuiltInPath) request.folder = FolderOf(m_pMode->GetPath());
+    request.folder = ModeFileFolder(m_pMode, QUIPSTER_SAMPLE_MODES_DIR);
     return AskForFileName(this, request);
   };
+}
+
+std::string CSettingsDlg::ModeFileFolder(const CMode* mode, const std::string& samples) {
+  if (mode != nullptr && mode->GetPath() != CMode::kBuiltInPath) return FolderOf(mode->GetPath());
+  // Where another mode is to be found, while none is chosen yet.
+  std::error_code unknown;
+  return std::filesystem::is_directory(samples, unknown) ? samples : std::string();
 }
 
 int CSettingsDlg::exec() {

@@ -53,6 +53,12 @@ class CSettingsDlg final : public QDialog {
   // The built-in mode button: gives the mode the built-in rules.
   void OnBuiltInMode();
 
+  // Where the load button's file dialog starts for `mode`: in the folder of
+  // its file, or, for the built-in mode, in `samples` (where the sample
+  // modes are installed) when that is a folder; else nowhere in particular
+  // (the working directory).
+  static std::string ModeFileFolder(const CMode* mode, const std::string& samples);
+
   // How the load button asks for a file; a file dialog unless replaced.
   void SetFileChooser(std::function<std::optional<std::string>()> chooser) { m_chooseFile = std::move(chooser); }
 

@@ -3,7 +3,9 @@
 
 #include <QString>
 #include <cstddef>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/text_encoding.h"
 
@@ -11,6 +13,13 @@
 // become Unicode, for the screen, the printer and the clipboard. One decoder
 // per encoding; a UTF-16 document's text is its UTF-8 form.
 QString DecodeText(std::string_view bytes, CTextEncoding encoding);
+
+// Where the byte offsets `offsets` of `bytes` (ascending, each at most the
+// length) fall in DecodeText(bytes, encoding), in UTF-16 units: an offset
+// within a character goes to its start. One walk through the bytes up to
+// the last offset.
+std::vector<qsizetype> DecodedOffsets(std::string_view bytes, CTextEncoding encoding,
+                                      std::span<const std::size_t> offsets);
 
 // UTF-8 as shown: a byte-order mark at the start is not shown (any other
 // one is, as U+FEFF), and each sequence that is no character shows as U+FFFD.

@@ -3,42 +3,22 @@
 # it: exactly the expected files, a desktop entry and metainfo that their
 # validators pass, manual pages that render without a warning in both
 # languages, and a quip that runs.
-# Usage: check_install.sh PREFIX VERSION viewer|filter
+# Usage: check_install.sh PREFIX VERSION viewer|filter [install|package]
+# (package: the packages unpacked together, with their Debian papers).
 # Skips (77) when a validator is missing, except under CI.
 set -euo pipefail
-prefix=$1 version=$2 flavour=$3
+prefix=$1 version=$2 flavour=$3 where=${4:-install}
 
 # shellcheck source=need_tools.sh
 source "$(dirname "$0")/need_tools.sh"
-need_tools desktop-file-validate appstreamcli man
+# shellcheck source=expected_files.sh
+source "$(dirname "$0")/expected_files.sh"
+need_tools desktop-file-validate appstreamcli man mandoc
 
-expected=(
-  bin/quip
-  share/bash-completion/completions/quip
-  share/doc/quipster/changelog.gz
-  share/doc/quipster/copyright
-  share/lintian/overrides/quipster
-  share/man/ja/man1/quip.1.gz
-  share/man/ja/man5/quipster-mode.5.gz
-  share/man/man1/quip.1.gz
-  share/man/man5/quipster-mode.5.gz
-  share/quipster/kansai.mode
-  share/quipster/nikki.txt
-  share/quipster/sample.txt
-)
-if [ "$flavour" = viewer ]; then
-  expected+=(
-    bin/quipster
-    share/applications/quipster.desktop
-    share/icons/hicolor/scalable/apps/quipster.svg
-    share/man/ja/man1/quipster.1.gz
-    share/man/man1/quipster.1.gz
-    share/metainfo/example.quipster.viewer.metainfo.xml
-  )
-  for size in 16 22 24 32 48 64 128 256; do
-    expected+=("share/icons/hicolor/${size}x${size}/apps/quipster.png")
-  done
-fi
+expected=()
+for package in $(packages_of "$flavour"); do
+  mapfile -t -O "${#expected[@]}" expected < <(expected_files "$package" "$where")
+done
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -52,28 +32,37 @@ fi
 
 if [ "$flavour" = viewer ]; then
   desktop-file-validate "$prefix/share/applications/quipster.desktop" || fail "desktop-file-validate"
-  appstreamcli validate --no-net "$prefix/share/metainfo/example.quipster.viewer.metainfo.xml" ||
-    fail "appstreamcli validate"
+  appstreamcli validate --pedantic "$prefix/share/metainfo/example.quipster.viewer.metainfo.xml" ||
+    fail "appstreamcli validate --pedantic"
 fi
 
-# Each page renders, says which page it is, and groff has nothing to warn of.
+# Each page renders, says which page it is, and groff has nothing to warn of,
+# in a UTF-8 locale and (the English pages) in the C locale, whose output has
+# no Japanese; mandoc finds nothing wrong in it.
 warnings=$(mktemp)
 trap 'rm -f "$warnings"' EXIT
 for page in $(cd "$prefix" && find share/man -name '*.gz' | sort); do
   name=$(basename "$page" .gz)
   heading=$(echo "${name%.*}" | tr '[:lower:]' '[:upper:]')
-  if ! output=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/$page" 2>"$warnings"); then
-    fail "man -l $page"
-  fi
-  [ -s "$warnings" ] && fail "man -l $page warns: $(cat "$warnings")"
-  # Not through `head`: leaving early, it could kill the echo with SIGPIPE,
-  # which pipefail and -e would take for a failure of the check.
-  first_line=${output%%$'\n'*}
-  [[ $first_line == "$heading(${name##*.})"* ]] || fail "$page renders as '$first_line'"
-  grep -q "Quipster $version" <<<"$output" || fail "$page does not name version $version"
+  locales=(C.UTF-8)
+  [[ $page == share/man/ja/* ]] || locales+=(C)
+  for locale in "${locales[@]}"; do
+    if ! output=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$prefix/$page" 2>"$warnings"); then
+      fail "man -l $page ($locale)"
+    fi
+    [ -s "$warnings" ] && fail "man -l $page warns ($locale): $(cat "$warnings")"
+    # Not through `head`: leaving early, it could kill the echo with SIGPIPE,
+    # which pipefail and -e would take for a failure of the check.
+    first_line=${output%%$'\n'*}
+    [[ $first_line == "$heading(${name##*.})"* ]] || fail "$page renders as '$first_line' ($locale)"
+    grep -q "Quipster $version" <<<"$output" || fail "$page does not name version $version ($locale)"
+  done
+  # Only its style notes (lines over 80 bytes) may remain.
+  lint=$(mandoc -Tlint -W warning "$prefix/$page" 2>&1) || fail "mandoc -Tlint $page: $lint"
 done
 
-[ "$("$prefix/bin/quip" --version)" = "quip $version" ] || fail "quip --version"
+version_line=$("$prefix/bin/quip" --version) || fail "quip --version"
+[ "${version_line%%$'\n'*}" = "quip $version" ] || fail "quip --version says '${version_line%%$'\n'*}'"
 
 [ "$failures" -eq 0 ] && echo "install in $prefix: all checks passed"
 exit $((failures > 0))

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "pass/strip_text.h"
 #include "testing/pass_cases.h"
+#include "testing/pass_fakes.h"
+#include "testing/pass_model.h"
 
 namespace {
 
@@ -68,23 +73,6 @@ TEST(StripComments, RemovesClosedBlockCommentsAndLineCommentsKeepingLineEnds) {
     EXPECT_EQ(text, c.result) << "text: " << c.text;
   }
 }
-
-// Keeps what it is handed; fails every call from the `failFrom`-th on.
-class CKeptText final : public CTextSink {
- public:
-  explicit CKeptText(int failFrom = -1) : m_nFailFrom(failFrom) {}
-  CStatus Write(std::string_view bytes) override {
-    ++calls;
-    if (m_nFailFrom >= 0 && calls > m_nFailFrom) return CStatus::WriteFailed("out", ENOSPC);
-    text += bytes;
-    return {};
-  }
-  std::string text;
-  int calls = 0;
-
- private:
-  int m_nFailFrom;
-};
 
 struct Strips {
   bool tags;
@@ -164,6 +152,76 @@ TEST(StripSink, GivesTheWholeTextsStripsHoweverTheTextIsCut) {
       std::sort(cuts.begin(), cuts.end());
       ASSERT_EQ(StrippedInPieces(text, cuts, strips), StrippedWhole(text, strips))
           << "text " << pass_model::Hex(text) << "; tags " << strips.tags << ", comments " << strips.comments;
+    }
+  }
+}
+
+// Which bytes of a text of `size` bytes the removals cover; a failure for
+// removals out of order, empty, overlapping or past the end.
+std::vector<bool> RemovedBytes(const CStripRemovals& removals, std::size_t size) {
+  std::vector<bool> removed(size);
+  std::size_t last = 0;
+  for (const auto& [from, to] : removals) {
+    EXPECT_TRUE(last <= from && from < to && to <= size) << "[" << from << ", " << to << ") after " << last;
+    if (to > size) break;
+    for (std::size_t i = from; i < to; ++i) removed[i] = true;
+    last = to;
+  }
+  return removed;
+}
+
+// The bytes the model's strip removes, each strip on what the one before
+// left.
+std::vector<bool> ModelRemovedBytes(std::string& text, bool tags) {
+  std::vector<long> origins(text.size());
+  for (std::size_t i = 0; i < origins.size(); ++i) origins[i] = static_cast<long>(i);
+  std::vector<bool> removed(text.size(), true);
+  if (tags)
+    pass_model::ModelStripTags(text, nullptr, origins);
+  else
+    pass_model::ModelStripComments(text, nullptr, origins);
+  for (const long origin : origins) removed[static_cast<std::size_t>(origin)] = false;
+  return removed;
+}
+
+TEST(StripSink, ReportsTheBytesItRemovesAsTheWholeTextsStripsDo) {
+  pass_model::CCaseRandom rng(0x4E30EDull);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = RandomStripText(rng, rng.Between(0, i % 10 == 0 ? 3000 : 40), true);
+    for (const Strips strips : kEveryStrip) {
+      SCOPED_TRACE(::testing::Message() << "text " << pass_model::Hex(text) << "; tags " << strips.tags << ", comments "
+                                        << strips.comments);
+      std::string model = text;
+      const std::vector<bool> modelTags = strips.tags ? ModelRemovedBytes(model, true) : std::vector<bool>(text.size());
+      const std::size_t afterTags = model.size();
+      const std::vector<bool> modelComments =
+          strips.comments ? ModelRemovedBytes(model, false) : std::vector<bool>(afterTags);
+
+      std::string whole = text;
+      CStripRemovals tags, comments;
+      if (strips.tags) StripTagsNotingRemovals(whole, &tags);
+      if (strips.comments) StripCommentsNotingRemovals(whole, &comments);
+      ASSERT_EQ(RemovedBytes(tags, text.size()), modelTags) << "whole text";
+      ASSERT_EQ(RemovedBytes(comments, afterTags), modelComments) << "whole text";
+
+      std::vector<std::size_t> cuts;
+      for (int k = rng.Between(0, 12); k > 0; --k)
+        cuts.push_back(static_cast<std::size_t>(rng.Between(0, static_cast<int>(text.size()))));
+      std::sort(cuts.begin(), cuts.end());
+      CKeptText kept;
+      CStripSink sink(strips.tags, strips.comments, kept);
+      CStripRemovals pieceTags, pieceComments;
+      sink.RecordRemovalsIn(&pieceTags, &pieceComments);
+      std::size_t from = 0;
+      for (std::size_t k = 0; k <= cuts.size(); ++k) {
+        const std::size_t to = k < cuts.size() ? cuts[k] : text.size();
+        ASSERT_TRUE(sink.Write(std::string_view(text).substr(from, to - from)).ok());
+        from = to;
+      }
+      ASSERT_TRUE(sink.Finish().ok());
+      ASSERT_EQ(kept.text, whole);
+      ASSERT_EQ(RemovedBytes(pieceTags, text.size()), modelTags) << "in pieces";
+      ASSERT_EQ(RemovedBytes(pieceComments, afterTags), modelComments) << "in pieces";
     }
   }
 }

@@ -60,7 +60,7 @@ class CaretModelTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (!KnownFontInstalled()) QSKIP("IPAGothic is not installed");
+    if (!KnownFontInstalled()) QSKIP(QUIPSTER_IPA_GOTHIC_MISSING);
   }
   void theKeysMoveAndSelect_data();
   void theKeysMoveAndSelect();

@@ -26,24 +26,12 @@
 #include "shell/goto_line_dlg.h"
 #include "shell/main_frame.h"
 #include "shell/quipster_view.h"
+#include "testing/accessible_text.h"
 #include "testing/cp932.h"
 
 namespace {
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
-
-// The text as a screen reader reads it.
-QAccessibleTextInterface* TextOf(QWidget& widget) {
-  const std::function<QAccessibleInterface*(QAccessibleInterface*)> find = [&](QAccessibleInterface* node) {
-    if (node == nullptr || node->textInterface() != nullptr) return node;
-    for (int i = 0; i < node->childCount(); ++i) {
-      if (QAccessibleInterface* found = find(node->child(i))) return found;
-    }
-    return static_cast<QAccessibleInterface*>(nullptr);
-  };
-  QAccessibleInterface* const text = find(QAccessible::queryAccessibleInterface(&widget));
-  return text != nullptr ? text->textInterface() : nullptr;
-}
 
 // A main window shown, with `text` in `encoding` in its view.
 class CShownFrame {

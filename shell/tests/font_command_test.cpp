@@ -10,12 +10,14 @@
 #include <QTimer>
 
 #include "shell/quipster_view.h"
+#include "testing/known_font.h"
 
 class FontCommandTest : public QObject {
   Q_OBJECT
 
  private slots:
   void theDialogOpensOnMinchoSixteenPixelsHigh() {
+    if (!FontInstalled("IPAMincho")) QSKIP(QUIPSTER_IPA_MINCHO_MISSING);
     CQuipsterView view;
     std::optional<QFont> offered;
     view.SetFontChooser([&offered](const QFont& initial, QWidget*) {

@@ -53,8 +53,11 @@ TEST(InformationSwitches, AnswerOnStandardOutputWithoutADisplay) {
     if (c.help) {
       EXPECT_TRUE(run.out.starts_with("使い方: quipster [ファイル]\n")) << run.out;
       EXPECT_NE(run.out.find("--version"), std::string::npos) << c.args;
+      EXPECT_TRUE(run.out.ends_with("\n\nバグの報告先: <" QUIPSTER_BUG_ADDRESS ">\n")) << c.args;
     } else {
-      EXPECT_EQ(run.out, "quipster " QUIPSTER_VERSION "\n") << c.args;
+      EXPECT_TRUE(run.out.starts_with("quipster " QUIPSTER_VERSION "\nCopyright (C) 2026 The Quipster authors\n"))
+          << c.args;
+      EXPECT_TRUE(run.out.ends_with("一切の保証はありません。\n")) << c.args;
     }
   }
 }
@@ -75,9 +78,13 @@ TEST(InformationSwitches, OtherStartsWithoutADisplayEndWithAMessage) {
   }
 }
 
-TEST(InformationSwitches, AnOutputThatCannotBeWrittenFails) {
+TEST(InformationSwitches, AnOutputThatCannotBeWrittenFailsSayingWhy) {
   CTempDir dir;
-  EXPECT_EQ(RunQuipster(dir, "--help >/dev/full").status, 1);
+  for (const char* args : {"--help >/dev/full", "--version >/dev/full"}) {
+    const Outcome run = RunQuipster(dir, args);
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_EQ(run.err, "quipster: 標準出力 に書き込めません: ディスクに空きがありません\n") << args;
+  }
 }
 
 }  // namespace

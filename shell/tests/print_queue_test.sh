@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# "quipster /pt FILE QuipsterPDF DRIVER PORT", and "quipster /p FILE" when
-# QuipsterPDF is the default printer, print the file, transformed, through a
-# real print queue without showing a window. Needs the PDF queue that
+# "quipster /pt FILE QuipsterPDF DRIVER PORT", and "quipster /p FILE" with
+# QuipsterPDF as the default printer (through LPDEST, which leaves the
+# machine's default alone), print the file, transformed, through a real print
+# queue without showing a window. Needs the PDF queue that
 # scripts/start-print-queue sets up; skipped (77) without it.
 set -euo pipefail
 quipster=$1
 sample=$2
-lpstat -p QuipsterPDF >/dev/null 2>&1 || { echo "no QuipsterPDF print queue"; exit 77; }
+settings=/etc/cups/cups-pdf-quipster.conf
+lpstat -p QuipsterPDF >/dev/null 2>&1 && [ -r "$settings" ] || { echo "no QuipsterPDF print queue"; exit 77; }
 
-out=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
-mkdir -p "$out"
+# Where the queue writes its PDFs, as scripts/start-print-queue set it.
+out=$(awk '$1 == "Out" {print $2}' "$settings")
+[ -d "$out" ] || { echo "FAIL: the queue's folder '$out' is missing"; exit 1; }
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
 # Prints with the given switches and waits for the queue's PDF.
@@ -31,7 +34,5 @@ print_and_wait() {
 }
 
 print_and_wait /pt "$sample" QuipsterPDF driver port
-if LC_ALL=C lpstat -d 2>/dev/null | grep -q 'destination: QuipsterPDF'; then
-  print_and_wait /p "$sample"
-fi
+LPDEST=QuipsterPDF print_and_wait /p "$sample"
 [ ! -e "$profile/Papaya/Quipster.conf" ] || grep -q '^frequency=2' "$profile/Papaya/Quipster.conf"

@@ -27,6 +27,7 @@
 #include "shell/print_setup_dlg.h"
 #include "shell/text_printer.h"
 #include "testing/fakes.h"
+#include "testing/known_font.h"
 
 namespace {
 
@@ -109,6 +110,9 @@ class PrintTest : public QObject {
   void initTestCase() {
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
              "poppler-utils reads the printed pages back (scripts/setup-debian installs it)");
+    // The pages are read back as text, in the fonts the system has for it.
+    if (!KnownFontInstalled()) QSKIP(QUIPSTER_IPA_GOTHIC_MISSING);
+    if (!FontInstalled("IPAMincho")) QSKIP(QUIPSTER_IPA_MINCHO_MISSING);
   }
 
   void pagesFollowOneAnotherWithTheTextInOrder() {

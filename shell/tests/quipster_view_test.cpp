@@ -92,6 +92,7 @@ class QuipsterViewTest : public QObject {
   void decodesCp932AsWindowsDoes_data();
   void decodesCp932AsWindowsDoes();
   void aTextDecodedInPiecesIsTheTextDecodedWhole();
+  void byteOffsetsGoToTheStartOfTheirCharacterAsShown();
   void keepsTheBytesAndShowsThemDecoded_data();
   void keepsTheBytesAndShowsThemDecoded();
   void aTextTooLargeForMemoryLeavesTheViewAsItWas();
@@ -173,6 +174,34 @@ void QuipsterViewTest::decodesCp932AsWindowsDoes() {
 // Every piece but the last ends with a line end that no pair takes as its
 // second byte and that is not the CR of a CR LF; together they are the whole.
 // Only the byte-order mark that begins the text is not shown.
+// Every byte offset of a text made of known characters goes where the text
+// decoded up to the start of its character ends.
+void QuipsterViewTest::byteOffsetsGoToTheStartOfTheirCharacterAsShown() {
+  const struct {
+    CTextEncoding encoding;
+    std::vector<std::string> characters;
+  } cases[] = {
+      {CTextEncoding::kCp932, {Sjis("一"), "a", "\x81\n", "\xB1", Sjis("行"), "\r", "\n", "\x81"}},  // a lead byte last
+      {CTextEncoding::kUtf8, {"\xEF\xBB\xBF", "晴", "a", "\xF0\x9F\x8C\xB8", "\xEF\xBB\xBF", "\xFF", "れ"}},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    std::vector<std::size_t> starts;  // of the character each byte is in
+    for (const std::string& character : c.characters) {
+      starts.insert(starts.end(), character.size(), text.size());
+      text += character;
+    }
+    starts.push_back(text.size());
+    std::vector<std::size_t> offsets(text.size() + 1);
+    for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = i;
+    const std::vector<qsizetype> units = DecodedOffsets(text, c.encoding, offsets);
+    QCOMPARE(units.size(), offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      QCOMPARE(units[i], DecodeText(std::string_view(text).substr(0, starts[i]), c.encoding).size());
+    }
+  }
+}
+
 void QuipsterViewTest::aTextDecodedInPiecesIsTheTextDecodedWhole() {
   const std::string kMarksBeginPieces = "a\n\xEF\xBB\xBF" "b\r\n\xEF\xBB\xBF\xEF\xBB\xBF" "c\r\xEF\xBB\xBF" "d";
   QCOMPARE(DecodeText("\xEF\xBB\xBF\xEF\xBB\xBF" + kMarksBeginPieces, CTextEncoding::kUtf8),

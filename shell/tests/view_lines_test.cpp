@@ -63,7 +63,7 @@ class ViewLinesTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (!KnownFontInstalled()) QSKIP("IPAGothic is not installed");
+    if (!KnownFontInstalled()) QSKIP(QUIPSTER_IPA_GOTHIC_MISSING);
   }
   void linesAreWrappedAsFarAsAsked();
   void theRestIsGuessedFromTheShareWrapped_data();

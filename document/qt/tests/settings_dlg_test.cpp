@@ -410,6 +410,27 @@ class SettingsDlgTest : public QObject {
       QVERIFY(qobject_cast<QPushButton*>(dialog.Item(CSettingsDlg::IDOK))->isDefault());
     }
   }
+
+  // The file dialog starts beside the mode file in use; with the built-in
+  // mode, where the sample modes are, when they are there.
+  void theFileDialogStartsWhereAModeIsToBeFound() {
+    const CTempDir samples;
+    const std::string gone = (samples.Path() / "gone").string();
+    CMode builtIn;
+    CMode fromFile;
+    fromFile.SetPath("/home/me/modes/kansai.mode");
+    const struct {
+      const CMode* mode;
+      std::string samples;
+      std::string folder;
+    } cases[] = {
+        {&builtIn, samples.Path().string(), samples.Path().string()},
+        {&builtIn, gone, ""},
+        {&fromFile, samples.Path().string(), "/home/me/modes"},
+        {nullptr, samples.Path().string(), samples.Path().string()},
+    };
+    for (const auto& c : cases) QCOMPARE(CSettingsDlg::ModeFileFolder(c.mode, c.samples), c.folder);
+  }
 };
 
 QTEST_MAIN(SettingsDlgTest)
