@@ -1,10 +1,11 @@
 // Loading a mode file against the format read line by line the literal way:
 // a Ctrl-Z byte ends the file; the file is UTF-8 when it begins with the
 // byte-order mark (passed over) or is UTF-8 (by the C library's codec) with
-// a byte of 0x80 or above, else CP932; a line ends at LF, with a CR right
+// a byte of 0x80 or above, else EUC-JP when the engine's detection says so
+// (its own tests hold that), else CP932; a line ends at LF, with a CR right
 // before it; the last line needs no line end; each line goes to
 // CMode::ParseLine, and the first one it refuses ends the load, reported by
-// number (with a hint when the file is neither UTF-8 nor CP932) and shown.
+// number (with a hint when the file is taken as CP932 and is not) and shown.
 // The check of the same bytes (mode_check.h) stops at that line too, says
 // so of its hint, and tells why each line it stops at does.
 //
@@ -24,6 +25,7 @@
 #include "engine/mode_check.h"
 #include "engine/mode_file.h"
 #include "engine/mode_messages.h"
+#include "engine/text_encoding.h"
 #include "fuzz/fuzz_support.h"
 #include "testing/cp932.h"
 #include "testing/pass_model.h"
@@ -61,7 +63,10 @@ CMode ModelLoad(std::string content, const std::string& path, std::string& messa
   mode.ClearRules();
   mode.SetPath(path);
   mode.SetName(kNameless);
-  mode.SetEncoding(utf8 ? CTextEncoding::kUtf8 : CTextEncoding::kCp932);
+  const CTextEncoding encoding = utf8                                             ? CTextEncoding::kUtf8
+                                 : DetectEncoding(content) == CTextEncoding::kEucJp ? CTextEncoding::kEucJp
+                                                                                    : CTextEncoding::kCp932;
+  mode.SetEncoding(encoding);
   std::size_t start = 0;
   for (int number = 1; start < content.size(); ++number) {
     const std::size_t lineFeed = content.find('\n', start);
@@ -69,8 +74,9 @@ CMode ModelLoad(std::string content, const std::string& path, std::string& messa
     if (lineFeed != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
     if (!mode.ParseLine(line)) {
       const std::string shown = ShownLine(line, mode.GetEncoding());
-      message = LineErrorMessage(!utf8 && !IsIn(content, "CP932") ? CStatus::BadLineInUnknownEncoding(path, number, shown)
-                                                                   : CStatus::BadLine(path, number, shown));
+      const bool otherEncoding = encoding == CTextEncoding::kCp932 && !IsIn(content, "CP932");
+      message = LineErrorMessage(otherEncoding ? CStatus::BadLineInUnknownEncoding(path, number, shown)
+                                               : CStatus::BadLine(path, number, shown));
       break;
     }
     if (lineFeed == std::string::npos) break;

@@ -15,6 +15,7 @@
 #include "engine/utf16.h"
 #include "engine/utf8.h"
 #include "testing/cp932.h"
+#include "testing/engine_fakes.h"
 #include "testing/japanese_corpus.h"
 
 namespace {
@@ -285,22 +286,13 @@ TEST(ReadFileText, EndsAtTheFirstZeroOnlyWhenAskedAndTellsWhere) {
   EXPECT_FALSE(ReadFileText(cp932, kCp932, false).fitsNone);  // not detected
 }
 
-// A mode in `encoding` made of these mode file lines, numbered from 1.
-CMode ModeOf(CTextEncoding encoding, const std::vector<std::string>& lines) {
-  CMode mode;
-  mode.ClearRules();
-  mode.SetEncoding(encoding);
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(mode.ParseLine(lines[i], static_cast<int>(i) + 1));
-  return mode;
-}
-
 TEST(ConvertMode, GoesToAndFromEveryEncoding) {
   const std::vector<std::string> lines = {
       "r です。 でした。", "r ① ②",   // NEC's row 13
       "r ｶﾞ ｷﾞ",           "r 𠮷 吉",  // line 4: neither CP932 nor EUC-JP has it
       "r ⅰ ⅱ",            // IBM's rows in CP932, rows 89-92 in EUC-JP
   };
-  const CMode utf8 = ModeOf(kUtf8, lines);
+  const CMode utf8 = ModeOfLines(kUtf8, lines);
   const struct {
     CTextEncoding target;
     CTextEncoding modeEncoding;
@@ -324,7 +316,7 @@ TEST(ConvertMode, GoesToAndFromEveryEncoding) {
 
   // From EUC-JP: a rule of JIS X 0212 stays in EUC-JP only; one that is no
   // EUC-JP is left out even there.
-  const CMode euc = ModeOf(kEucJp, {"r " + Euc("です。") + " " + Euc("でした。"), "r \x8F\xB0\xA1 x", "r \xA4 y"});
+  const CMode euc = ModeOfLines(kEucJp, {"r " + Euc("です。") + " " + Euc("でした。"), "r \x8F\xB0\xA1 x", "r \xA4 y"});
   const CModeForEncoding own = ConvertMode(euc, kEucJp);
   EXPECT_EQ(own.leftOutLines, (std::vector<int>{3}));
   EXPECT_EQ(own.mode.GetRules()[1].GetPattern(), "\x8F\xB0\xA1");

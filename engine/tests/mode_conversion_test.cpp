@@ -5,20 +5,12 @@
 #include "engine/mode_conversion.h"
 #include "engine/mode_messages.h"
 #include "testing/cp932.h"
+#include "testing/engine_fakes.h"
 
 namespace {
 
 using testing_cp932::Sjis;
 using testing_cp932::Utf8;
-
-// A mode in `encoding` made of these mode file lines, numbered from 1.
-CMode ModeOf(CTextEncoding encoding, const std::vector<std::string>& lines) {
-  CMode mode;
-  mode.ClearRules();
-  mode.SetEncoding(encoding);
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(mode.ParseLine(lines[i], static_cast<int>(i) + 1));
-  return mode;
-}
 
 TEST(ConvertMode, TheBuiltInModeGoesToUtf8Whole) {
   const CMode builtIn;
@@ -40,19 +32,19 @@ TEST(ConvertMode, TheBuiltInModeGoesToUtf8Whole) {
 TEST(ConvertMode, InItsOwnEncodingAModeStaysAsItIsButForPiecesOfUtf8Characters) {
   // CP932 is matched byte by byte: even a pair that is no character stays
   // (a lead byte takes the space after it with it).
-  const CMode cp932 = ModeOf(CTextEncoding::kCp932, {"r \x81  x", "b " + Sjis("。 （笑）")});
+  const CMode cp932 = ModeOfLines(CTextEncoding::kCp932, {"r \x81  x", "b " + Sjis("。 （笑）")});
   EXPECT_EQ(ConvertMode(cp932, CTextEncoding::kCp932).mode.GetRules().size(), 2u);
   EXPECT_TRUE(ConvertMode(cp932, CTextEncoding::kCp932).leftOutLines.empty());
   // In UTF-8 a rule must not cut a character: the rest of "あ" after a lost
   // first byte goes.
-  const CMode utf8 = ModeOf(CTextEncoding::kUtf8, {"rあx y", "b 。 （笑）"});
+  const CMode utf8 = ModeOfLines(CTextEncoding::kUtf8, {"rあx y", "b 。 （笑）"});
   const CModeForEncoding kept = ConvertMode(utf8, CTextEncoding::kUtf8);
   ASSERT_EQ(kept.mode.GetRules().size(), 1u);
   EXPECT_EQ(kept.mode.GetRules()[0].GetPattern(), "。");
   EXPECT_EQ(kept.leftOutLines, std::vector<int>{1});
   // The unused text of a deletion that is not whole characters is emptied,
   // the rule kept.
-  const CMode deletion = ModeOf(CTextEncoding::kUtf8, {"d ね \xE3\x81", "b 。 （笑）"});
+  const CMode deletion = ModeOfLines(CTextEncoding::kUtf8, {"d ね \xE3\x81", "b 。 （笑）"});
   const CModeForEncoding emptied = ConvertMode(deletion, CTextEncoding::kUtf8);
   ASSERT_EQ(emptied.mode.GetRules().size(), 2u);
   EXPECT_EQ(emptied.mode.GetRules()[0].GetTexts()[0], "");
@@ -60,7 +52,7 @@ TEST(ConvertMode, InItsOwnEncodingAModeStaysAsItIsButForPiecesOfUtf8Characters) 
 }
 
 TEST(ConvertMode, ARuleWithoutAFormInTheTargetIsLeftOutWhole) {
-  const CMode utf8 = ModeOf(CTextEncoding::kUtf8, {
+  const CMode utf8 = ModeOfLines(CTextEncoding::kUtf8, {
                                                       "r ます。 ません。",
                                                       "r 😀 笑",       // line 2: the pattern has no form
                                                       "r です。 でした。",
@@ -80,7 +72,7 @@ TEST(ConvertMode, ARuleWithoutAFormInTheTargetIsLeftOutWhole) {
   EXPECT_EQ(rules[2].GetTexts()[0], "\x81\x60");
   EXPECT_EQ(rules[2].GetLines(), std::vector<int>{6});
 
-  const CMode cp932 = ModeOf(CTextEncoding::kCp932, {"r \x82  x", "r " + Sjis("。") + " \xFF", "r a b"});
+  const CMode cp932 = ModeOfLines(CTextEncoding::kCp932, {"r \x82  x", "r " + Sjis("。") + " \xFF", "r a b"});
   EXPECT_EQ(ConvertMode(cp932, CTextEncoding::kUtf8).leftOutLines, (std::vector<int>{1, 2}));
   EXPECT_EQ(LeftOutRulesMessage({1, 2}, CTextEncoding::kUtf8), "第1行、第2行の規則は UTF-8 の文字にできないため使いません。");
 }

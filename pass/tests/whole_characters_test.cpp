@@ -24,14 +24,6 @@ constexpr CTextEncoding kEucJp = CTextEncoding::kEucJp;
 
 std::string Euc(std::string_view utf8) { return testing_cp932::Convert(utf8, "UTF-8", "EUC-JP-MS"); }
 
-CMode ModeOf(CTextEncoding encoding, const std::vector<std::string>& lines) {
-  CMode mode;
-  mode.ClearRules();
-  mode.SetEncoding(encoding);
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(mode.ParseLine(lines[i], static_cast<int>(i) + 1));
-  return mode;
-}
-
 std::string Transformed(std::string text, const CMode& mode) {
   CNoProgress progress;
   TransformText(text, mode, 4, false, false, progress, 1u);
@@ -40,7 +32,7 @@ std::string Transformed(std::string text, const CMode& mode) {
 
 // い□ is A4A4 A2A2, which holds あ (A4A2) from its second byte on.
 TEST(EucJpMatching, ARuleNeverCutsACharacter) {
-  const CMode mode = ConvertMode(ModeOf(kUtf8, {"r あ X", "r ｱ Y"}), kEucJp).mode;
+  const CMode mode = ConvertMode(ModeOfLines(kUtf8, {"r あ X", "r ｱ Y"}), kEucJp).mode;
   const struct {
     std::string text;
     std::string transformed;
@@ -63,7 +55,7 @@ TEST(EucJpMatching, ARuleNeverCutsACharacter) {
     }
   }
   // Byte for byte in CP932, as ever: the pattern stands where its bytes do.
-  const CMode cp932 = ConvertMode(ModeOf(kUtf8, {"r ｱ Y"}), kCp932).mode;
+  const CMode cp932 = ConvertMode(ModeOfLines(kUtf8, {"r ｱ Y"}), kCp932).mode;
   EXPECT_EQ(Transformed(Sjis("ア"), cp932), Sjis("ア"));
   EXPECT_EQ(Transformed("\x83\xB1", cp932), "\x83Y");
 }
