@@ -29,8 +29,9 @@ constexpr char16_t Cp932SingleCharacter(unsigned char byte) {
 
 // Whether every byte of `text` belongs to a character of CP932: ASCII, a
 // half-width katakana, or a pair that stands for a character. Fast enough to
-// run over every text the programs detect the encoding of: ASCII 8 bytes at a
-// time, a pair by one bit of a small table.
+// run over every text the programs detect the encoding of: a long text is
+// stepped through from several line starts at once, a character by two
+// look-ups in small tables.
 bool IsCp932Text(std::string_view text);
 
 // Appends the bytes that write `character` in CP932; false, appending

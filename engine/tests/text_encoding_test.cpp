@@ -191,6 +191,43 @@ TEST(IsValidText, Cp932IsEveryByteInACharacter) {
   for (const auto& c : cases) EXPECT_EQ(IsValidText(c.text, kCp932), c.valid) << c.text;
 }
 
+// Over long texts the check steps from several line starts at once: it must
+// still agree with decoding character by character, whatever byte is spoiled
+// and wherever, a pair with no character, a lead byte before a line feed and
+// a text that ends in one included.
+TEST(IsValidText, Cp932OverLongTextsAgreesWithDecodingEachCharacter) {
+  const auto decodesWhole = [](std::string_view text) {
+    char32_t ignored;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t length = EncodingInfo(kCp932).DecodeCharacter(text.substr(at), ignored);
+      if (length == 0) return false;
+      at += length;
+    }
+    return true;
+  };
+  std::mt19937 random(7);
+  const std::string pieces[] = {"\x82\xA0", "\x88\x9F", "\x93\xFA", "\x81\x81", "\xE0\xE0", "\xB1",
+                                "a",        " ",        "\n",       "\x81\x42\n", "\xE0\x40"};
+  const std::string spoilers[] = {"\x80", "\xA0", "\xFD", "\x82", "\n", std::string(1, '\0')};
+  int invalid = 0;
+  for (int round = 0; round < 60; ++round) {
+    std::string text;
+    const std::size_t length = (std::size_t{64} << 10) + random() % (std::size_t{256} << 10);
+    while (text.size() < length) text += pieces[random() % std::size(pieces)];
+    ASSERT_TRUE(IsValidText(text, kCp932));
+    if (round % 3 == 1) text.replace(random() % text.size(), 1, spoilers[random() % std::size(spoilers)]);
+    if (round % 3 == 2) {  // a pair with no character where a character begins: after a line feed
+      const std::size_t feed = text.find('\n', random() % text.size());
+      if (feed != std::string::npos) text.insert(feed + 1, round % 2 == 0 ? "\x88\x40" : "\x98\x73");
+    }
+    if (round % 10 == 1) text.back() = '\x88';  // a lead byte at the very end
+    const bool expected = decodesWhole(text);
+    invalid += expected ? 0 : 1;
+    EXPECT_EQ(IsValidText(text, kCp932), expected) << "round " << round << ", " << text.size() << " bytes";
+  }
+  EXPECT_GT(invalid, 10);  // the spoiled texts were looked at too
+}
+
 TEST(EncodingNamed, KnowsTheNamesInAnyCase) {
   EXPECT_EQ(EncodingNamed("cp932"), kCp932);
   EXPECT_EQ(EncodingNamed("Shift_JIS"), kCp932);
