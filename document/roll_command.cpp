@@ -31,5 +31,8 @@ std::string QuipCommandLine(const CRollRecipe& recipe) {
   if (recipe.stripTags) command += " -t";
   if (recipe.stripComments) command += " -c";
   if (recipe.encodingChosen) command += " -e " + std::string(EncodingInfo(recipe.encoding).names.front());
-  return command + " " + ShellQuoted(recipe.sourcePath);
+  // quip takes "-" for standard input and a word that begins with one for
+  // an option: such a file is named from the current folder.
+  const bool readAsOption = recipe.sourcePath.starts_with('-');
+  return command + " " + ShellQuoted(readAsOption ? "./" + recipe.sourcePath : recipe.sourcePath);
 }

@@ -113,6 +113,11 @@ TEST(RollCommand, NamesEverySettingOfTheRoll) {
   recipe.encodingChosen = false;
   recipe.modePath = CMode::kBuiltInPath;
   EXPECT_EQ(QuipCommandLine(recipe), "quip -l 0 -s 4294967295 -m '?\?\?\?' -t -c '/t/a b'");
+  // A file that quip would take for standard input or for an option.
+  recipe.sourcePath = "-";
+  EXPECT_EQ(QuipCommandLine(recipe), "quip -l 0 -s 4294967295 -m '?\?\?\?' -t -c ./-");
+  recipe.sourcePath = "-l 4";
+  EXPECT_EQ(QuipCommandLine(recipe), "quip -l 0 -s 4294967295 -m '?\?\?\?' -t -c './-l 4'");
 }
 
 // A text with something for every rule of the built-in mode, tags and
