@@ -135,16 +135,19 @@ std::size_t CPrefixKeys::LongKeyOf(const char* data, std::size_t length) const {
 // The hits that pass the second look: a short pattern's pair, a whole
 // pattern shorter than a long key, or a long key.
 std::uint64_t CPrefixKeys::SecondLook(const char* data, std::uint64_t hits) const {
+  // Every look at every hit, without a branch on what an earlier one
+  // found: the looks go to memory side by side rather than each after the
+  // other, and no branch guesses wrong.
   std::uint64_t kept = 0;
   for (; hits != 0; hits &= hits - 1) {
     const std::size_t i = static_cast<std::size_t>(std::countr_zero(hits));
     const char* at = data + i;
-    bool passes = m_bShortPatterns && Bit(m_shortPairs.data(), PairAt(at));
-    for (std::uint32_t lengths = m_nShorterLengths; !passes && lengths != 0; lengths &= lengths - 1) {
-      passes = Bit(m_longKeys.data(), LongKeyOf(at, static_cast<std::size_t>(std::countr_zero(lengths))));
+    std::uint64_t passes = Bit(m_longKeys.data(), LongKeyOf(at, m_nLongKeyLength));
+    if (m_bShortPatterns) passes |= Bit(m_shortPairs.data(), PairAt(at));
+    for (std::uint32_t lengths = m_nShorterLengths; lengths != 0; lengths &= lengths - 1) {
+      passes |= Bit(m_longKeys.data(), LongKeyOf(at, static_cast<std::size_t>(std::countr_zero(lengths))));
     }
-    if (!passes) passes = Bit(m_longKeys.data(), LongKeyOf(at, m_nLongKeyLength));
-    kept |= std::uint64_t{passes} << i;
+    kept |= passes << i;
   }
   return kept;
 }
