@@ -82,15 +82,20 @@ const CPairBits& PairBits() {
 
 namespace {
 
+// Whether a lead byte of kind `leadKind` (kByteKinds) and `second` stand for
+// a character.
+bool PairBitHolds(const CPairBits& pairs, std::uint8_t leadKind, unsigned char second) {
+  const std::size_t index = (leadKind - kFirstLead) * std::size_t{256} + second;
+  return (pairs[index / 64] >> (index % 64) & 1) != 0;
+}
+
 // The check from `at` on, `at` at the start of a character.
 bool IsCp932Span(const unsigned char* at, const unsigned char* const end) {
   const CPairBits& pairs = PairBits();
   while (at < end) {
     const std::uint8_t kind = kByteKinds[*at];
     if (kind >= kFirstLead) {
-      if (end - at < 2) return false;
-      const std::size_t index = (kind - kFirstLead) * std::size_t{256} + at[1];
-      if ((pairs[index / 64] >> (index % 64) & 1) == 0) return false;
+      if (end - at < 2 || !PairBitHolds(pairs, kind, at[1])) return false;
       at += 2;
       continue;
     }
@@ -105,12 +110,11 @@ bool IsCp932Span(const unsigned char* at, const unsigned char* const end) {
   return true;
 }
 
-// For the interleaved check and the pairs the vector check looks up, a row
-// of 256 entries for each kind of first byte, one for each byte after it:
-// 1 where the two begin a text that reads on. Row 0 is for the characters
-// of one byte (any byte may follow), rows 1 to 60 for the lead bytes (the
-// pairs that stand for a character), row 61 for the bytes that are no
-// character (none).
+// For the interleaved check, a row of 256 entries for each kind of first
+// byte, one for each byte after it: 1 where the two begin a text that reads
+// on. Row 0 is for the characters of one byte (any byte may follow), rows
+// 1 to 60 for the lead bytes (the pairs that stand for a character), row 61
+// for the bytes that are no character (none).
 constexpr std::size_t kLoneRow = 61;
 using CStepRows = std::array<std::uint8_t, 62 * 256>;
 
@@ -284,10 +288,10 @@ struct CPairTables {
 };
 
 // Whether a byte that may lead (kMayLead) and the byte after it make a
-// character: never for a byte that is no character alone, whose row of
-// StepRows is empty.
-bool MakeACharacter(const CStepRows& rows, unsigned char first, unsigned char second) {
-  return rows[(kSteps[first] & ~1u) + second] != 0;
+// character: never for a byte that is no character alone.
+bool MakeACharacter(const CPairBits& pairs, unsigned char first, unsigned char second) {
+  const std::uint8_t kind = kByteKinds[first];
+  return kind >= kFirstLead && PairBitHolds(pairs, kind, second);
 }
 
 // The rectangles as tables, less any that holds a pair with no character
@@ -300,15 +304,16 @@ const CPairTables& CommonPairTables() {
       made.leads.Add(kCommonPairs[i].leads, static_cast<std::uint8_t>(1u << i));
       made.seconds.Add(kCommonPairs[i].seconds, static_cast<std::uint8_t>(1u << i));
     }
-    const CStepRows& rows = StepRows();
+    const CPairBits& pairs = PairBits();
     std::uint8_t wrong = 0;
     for (unsigned first = 0; first < 256; ++first) {
+      const auto f = static_cast<unsigned char>(first);
+      if (made.leads.Of(f) == 0) continue;
       for (unsigned second = 0; second < 256; ++second) {
-        const auto f = static_cast<unsigned char>(first);
         const auto s = static_cast<unsigned char>(second);
         const std::uint8_t sets = made.leads.Of(f) & made.seconds.Of(s);
         if (sets == 0 || IsRareNonSecond(second)) continue;
-        if (!IsCp932LeadByte(f) || !MakeACharacter(rows, f, s)) wrong |= sets;
+        if (!IsCp932LeadByte(f) || !MakeACharacter(pairs, f, s)) wrong |= sets;
       }
     }
     for (std::uint8_t& entry : made.leads.high) entry &= static_cast<std::uint8_t>(~wrong);
@@ -349,7 +354,7 @@ class CVectorCheck {
         m_secondLow(Broadcast(CommonPairTables().seconds.low)) {}
 
   __attribute__((target("avx2"))) bool Check(const unsigned char* at, const unsigned char* const end) const {
-    const CStepRows& rows = StepRows();
+    const CPairBits& pairs = PairBits();
     __m256i leadSets = _mm256_setzero_si256();  // of the 32 bytes before
     std::uint64_t carried = 0;                  // 1 where the first byte of the 64 is a second byte
     for (; end - at >= 64; at += 64) {
@@ -368,7 +373,7 @@ class CVectorCheck {
       }
       for (; unsure != 0; unsure &= unsure - 1) {
         const unsigned char* second = at + std::countr_zero(unsure);
-        if (!MakeACharacter(rows, second[-1], second[0])) return false;
+        if (!MakeACharacter(pairs, second[-1], second[0])) return false;
       }
     }
     return IsCp932Span(at - carried, end);
