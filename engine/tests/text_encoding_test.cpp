@@ -30,10 +30,7 @@ TEST(DetectEncoding, UsesTheByteOrderMarkOrValidUtf8WithAHighByte) {
       {"empty", "", kCp932},
       {"ASCII only", "Hello, world.\r\n", kCp932},
       {"a byte-order mark alone", "\xEF\xBB\xBF", kUtf8},
-      {"a byte-order mark before ASCII",
-       "\xEF\xBB\xBF"
-       "abc",
-       kUtf8},
+      {"a byte-order mark before ASCII", "\xEF\xBB\xBF" "abc", kUtf8},
       {"a byte-order mark before bytes that are no UTF-8", "\xEF\xBB\xBF\x82\xA0", kUtf8},
       {"UTF-8 kana and kanji", "今日はいい天気です。", kUtf8},
       {"UTF-8 half-width katakana", "ﾃｽﾄ", kUtf8},
@@ -67,24 +64,11 @@ TEST(ScanUtf8, AgreesWithTheCodecOnRandomTextsOfEveryLength) {
   // Pieces of valid and invalid UTF-8 that cross the 32-byte blocks of the
   // vector check at every place; mostly valid texts, so that the check runs
   // to the end, and one piece that is wrong somewhere.
-  const std::vector<std::string> good = {
-      "a", " ", "\r\n", "é", "あ", "漢", "ｱ", "😀", "\xEF\xBB\xBF", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF", "\xEE\x80\x80"};
-  const std::vector<std::string> bad = {"\x80",
-                                        "\xC0\x80",
-                                        "\xC1\xBF",
-                                        "\xE0\x80\x80",
-                                        "\xE0\x9F\xBF",
-                                        "\xED\xA0\x80",
-                                        "\xF0\x80\x80\x80",
-                                        "\xF4\x90\x80\x80",
-                                        "\xF5\x80\x80\x80",
-                                        "\xFF",
-                                        "\xE3\x81",
-                                        "\xE3",
-                                        "\xC3",
-                                        "\xF0\x9F\x98",
-                                        "\xE3\x81\x82\x80",
-                                        "\x82\xA0"};
+  const std::vector<std::string> good = {"a", " ", "\r\n", "é", "あ", "漢", "ｱ", "😀", "\xEF\xBB\xBF", "\xF4\x8F\xBF\xBF",
+                                         "\xED\x9F\xBF", "\xEE\x80\x80"};
+  const std::vector<std::string> bad = {"\x80", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80",
+                                        "\xF0\x80\x80\x80", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF", "\xE3\x81",
+                                        "\xE3", "\xC3", "\xF0\x9F\x98", "\xE3\x81\x82\x80", "\x82\xA0"};
   std::mt19937 random(20261218);
   int mismatches = 0;
   for (int i = 0; i < 20000; ++i) {
@@ -171,26 +155,31 @@ TEST(ConvertText, RefusesBytesThatAreNoCharacterAndWritesTheRest) {
       {Sjis("ます。"), kCp932, kUtf8, "ます。"},
       {"ます。", kUtf8, kCp932, Sjis("ます。")},
       {"", kCp932, kUtf8, ""},
-      {"\x81", kCp932, kUtf8, std::nullopt},          // a lone lead byte
+      {"\x81", kCp932, kUtf8, std::nullopt},        // a lone lead byte
       {"\x81\x42\x82", kCp932, kUtf8, std::nullopt},  // one at the end
       {"\xA0", kCp932, kUtf8, std::nullopt},
-      {"\x81\x42", kUtf8, kCp932, std::nullopt},  // no UTF-8
+      {"\x81\x42", kUtf8, kCp932, std::nullopt},    // no UTF-8
       {"あ\xE3", kUtf8, kUtf8, std::nullopt},
       {"あ", kUtf8, kUtf8, "あ"},
   };
   for (const auto& c : cases) EXPECT_EQ(ConvertText(c.text, c.from, c.to), c.converted) << c.text;
 }
 
-// Every pair by the table, and the bytes around runs of ASCII, which the
-// check passes over eight at a time.
+// Every pair by the table, alone, amid a block of 64 bytes and across the
+// edge of one (where the vector check passes the common pairs without the
+// table), and the bytes around runs of ASCII, which the check one character
+// at a time passes over eight at a time.
 TEST(IsValidText, Cp932IsEveryByteInACharacter) {
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
     if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
     for (int second = 0; second <= 0xFF; ++second) {
       const std::string pair{static_cast<char>(lead), static_cast<char>(second)};
-      const bool character =
-          Cp932PairCharacter(static_cast<unsigned char>(lead), static_cast<unsigned char>(second)) != u'\uFFFD';
+      const bool character = Cp932PairCharacter(static_cast<unsigned char>(lead), static_cast<unsigned char>(second)) != u'\uFFFD';
       EXPECT_EQ(IsValidText(pair, kCp932), character) << lead << " " << second;
+      for (const std::size_t before : {std::size_t{30}, std::size_t{63}}) {
+        const std::string text = std::string(before, 'a') + pair + std::string(64, 'b');
+        EXPECT_EQ(IsValidText(text, kCp932), character) << lead << " " << second << " after " << before << " bytes";
+      }
     }
   }
   const std::string eight(8, 'a');
@@ -227,13 +216,14 @@ std::string RandomCp932(std::mt19937& random, std::size_t length, const std::str
   return text;
 }
 
-// Over long texts the check steps from several line starts at once: it must
-// still agree with decoding character by character, whatever byte is spoiled
-// and wherever, a pair with no character, a lead byte before a line feed and
-// a text that ends in one included.
+// Over long texts the check without vectors steps from several line starts
+// at once: it and the vector check must still agree with decoding character
+// by character, whatever byte is spoiled and wherever, a pair with no
+// character, a lead byte before a line feed and a text that ends in one
+// included.
 TEST(IsValidText, Cp932OverLongTextsAgreesWithDecodingEachCharacter) {
   std::mt19937 random(7);
-  const std::string pieces[] = {"\x82\xA0", "\x88\x9F", "\x93\xFA", "\x81\x81",   "\xE0\xE0", "\xB1",
+  const std::string pieces[] = {"\x82\xA0", "\x88\x9F", "\x93\xFA", "\x81\x81", "\xE0\xE0", "\xB1",
                                 "a",        " ",        "\n",       "\x81\x42\n", "\xE0\x40"};
   const std::string spoilers[] = {"\x80", "\xA0", "\xFD", "\x82", "\n", std::string(1, '\0')};
   int invalid = 0;
