@@ -229,9 +229,11 @@ struct CNibbleTables {
 
 // What the vector check asks of a byte on its own. It takes every byte that
 // is no character alone for a lead byte as well (0x80, 0xA0, 0xFD-0xFF):
-// where one begins a character, the pair it seems to lead is looked up and
-// found to stand for none. That makes the bytes that may lead two sets, in
-// the two top bits, which a shift and the sign bits tell at once.
+// where one begins a character the text is wrong whatever follows, and the
+// pair it seems to lead is looked up and found to stand for none; where one
+// is a second byte, it is taken for one all the same. That makes the bytes
+// that may lead two sets, in the two top bits, which a shift and the sign
+// bits tell at once.
 constexpr std::uint8_t kMayLead = 0x80;       // 0x80-0x9F and 0xE0-0xFF
 constexpr std::uint8_t kMayLeadToo = 0x40;    // 0xA0
 constexpr std::uint8_t kNoSecondSets = 0x30;  // 0x7F, 0xFD-0xFF: rare, and never after a lead
@@ -429,8 +431,10 @@ class CVectorCheck {
 
 bool IsCp932Text(std::string_view text) {
 #if QUIPSTER_X86_VECTORS
+  // A text shorter than a block, as a mode's patterns mostly are, goes
+  // straight to the check one character at a time.
   static const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-  if (kHasAvx2) {
+  if (text.size() >= 64 && kHasAvx2) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
     return CVectorCheck().Check(begin, begin + text.size());
   }
