@@ -21,7 +21,7 @@ std::optional<CModeRule> ConvertRule(const CModeRule& rule, CTextEncoding from, 
   if (!pattern) return std::nullopt;
   CModeRule converted;
   converted.SetPattern(std::move(*pattern));
-  const std::vector<std::string>& texts = rule.GetTexts();
+  const CRuleArray<std::string> texts = rule.GetTexts();
   converted.ReserveAlternatives(texts.size());
   for (std::size_t k = 0; k < texts.size(); ++k) {
     const int action = rule.GetActions()[k];

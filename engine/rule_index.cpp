@@ -267,7 +267,7 @@ void CRuleIndex::WriteRecords(const std::vector<CModeRule>& rules) {
   std::size_t later = 0;
   std::size_t laterBytes = 0;
   for (const CModeRule& rule : rules) {
-    const std::vector<std::string>& texts = rule.GetTexts();
+    const CRuleArray<std::string> texts = rule.GetTexts();
     if (texts.empty()) continue;
     check(texts[0].size() <= UINT32_MAX && rule.GetPattern().size() <= UINT32_MAX);
     units += (sizeof(RecordHead) + rule.GetPattern().size() + texts[0].size() + kRecordUnit - 1) / kRecordUnit;
@@ -280,9 +280,9 @@ void CRuleIndex::WriteRecords(const std::vector<CModeRule>& rules) {
   m_laterTexts.reserve(laterBytes);
   m_recordOfRule.assign(rules.size(), 0);
   for (std::size_t r = 0; r < rules.size(); ++r) {
-    const std::vector<std::string>& texts = rules[r].GetTexts();
+    const CRuleArray<std::string> texts = rules[r].GetTexts();
     if (texts.empty()) continue;
-    const std::vector<std::int32_t>& actions = rules[r].GetActions();
+    const CRuleArray<std::int32_t> actions = rules[r].GetActions();
     const std::string& pattern = rules[r].GetPattern();
     m_recordOfRule[r] = static_cast<std::uint32_t>(m_records.size() / kRecordUnit);
     const RecordHead head{static_cast<std::uint32_t>(r),
