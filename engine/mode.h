@@ -68,7 +68,10 @@ class CMode {
   void ClearRules();
   // Makes room for `count` rules in all, so that appending up to that many
   // moves none.
-  void ReserveRules(std::size_t count) { WritableRules().reserve(count); }
+  void ReserveRules(std::size_t count) {
+    WritableRules().reserve(count);
+    m_firstRuleOf.Reserve(count);
+  }
 
   // Replaces the whole mode by the built-in mode: six rules, path "????",
   // CP932.

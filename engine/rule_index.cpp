@@ -41,13 +41,15 @@ Key KeyOf(std::string_view pattern, std::uint32_t rule, std::uint32_t record) {
   return {head, rule, record, pattern.data(), static_cast<std::uint32_t>(pattern.size())};
 }
 
-bool Before(const Key& a, const Key& b) {
-  if (a.head != b.head) return a.head < b.head;
-  const int order = a.Pattern().compare(b.Pattern());
+// Whether key `a` goes before key `b` of the same head: by the bytes after
+// those the heads show to be the same, then by rule.
+bool BeforeInRun(const Key& a, const Key& b) {
+  const std::size_t same = std::min<std::size_t>({8, a.length, b.length});
+  const int order = a.Pattern().substr(same).compare(b.Pattern().substr(same));
   return order != 0 ? order < 0 : a.rule < b.rule;
 }
 
-// Sorts keys as Before orders them: by their heads, a digit at a time from
+// Sorts keys by their patterns, then rules: by their heads, a digit at a time from
 // the lowest (a stable radix sort, so that keys of one pattern stay in rule
 // order), then each run of one head by the whole pattern, which few runs
 // need.
@@ -67,7 +69,7 @@ void SortKeys(std::vector<Key>& keys) {
   }
   for (auto run = keys.begin(); run != keys.end();) {
     const auto end = std::find_if(run, keys.end(), [&](const Key& key) { return key.head != run->head; });
-    if (end - run > 1) std::sort(run, end, Before);
+    if (end - run > 1) std::sort(run, end, BeforeInRun);
     run = end;
   }
 }
