@@ -31,7 +31,6 @@ std::size_t CFirstRuleTable::SlotOf(std::string_view pattern, std::uint32_t hash
 
 std::uint32_t CFirstRuleTable::Find(std::string_view pattern, const std::vector<CModeRule>& rules) {
   if (!m_bMade) {
-    GrowTo(std::max(m_nReserved, rules.size()));
     for (std::size_t r = 0; r < rules.size(); ++r) Add(static_cast<std::uint32_t>(r), rules);
     m_bMade = true;
   }
@@ -76,22 +75,11 @@ void CFirstRuleTable::Clear() {
   m_nMissSlot = kNoSlot;
   m_slots.clear();
   m_nUsed = 0;
-  m_nReserved = 0;
 }
 
-void CFirstRuleTable::Reserve(std::size_t count) {
-  m_nReserved = std::max(m_nReserved, count);
-  if (m_bMade) GrowTo(count);
-}
-
-void CFirstRuleTable::Grow() { GrowTo(m_slots.size()); }
-
-void CFirstRuleTable::GrowTo(std::size_t count) {
-  std::size_t size = std::max(kFewestSlots, m_slots.size());
-  while (size < 2 * std::max(count, m_nUsed + 1)) size *= 2;
-  if (size == m_slots.size()) return;
+void CFirstRuleTable::Grow() {
   m_nMissSlot = kNoSlot;
-  std::vector<Slot> old(size);
+  std::vector<Slot> old(std::max(kFewestSlots, 2 * m_slots.size()));
   old.swap(m_slots);
   const std::size_t mask = m_slots.size() - 1;
   for (const Slot& slot : old) {

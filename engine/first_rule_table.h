@@ -28,9 +28,6 @@ class CFirstRuleTable {
   void Appended(std::uint32_t rule, const std::vector<CModeRule>& rules);
   // The rules were cleared.
   void Clear();
-  // Makes the table, when it is made, big enough for `count` rules in all,
-  // so that appending up to that many never rebuilds it.
-  void Reserve(std::size_t count);
 
  private:
   struct Slot {
@@ -47,13 +44,10 @@ class CFirstRuleTable {
                      bool& sameHashSeen) const;
   void Add(std::uint32_t rule, const std::vector<CModeRule>& rules);
   void Grow();
-  // Rebuilds the table with room for `count` rules (at least those in it).
-  void GrowTo(std::size_t count);
 
   bool m_bMade = false;
   std::vector<Slot> m_slots;  // a power of two of them, or none
   std::size_t m_nUsed = 0;
-  std::size_t m_nReserved = 0;  // rules the table is to have room for
   // Where the pattern the last Find did not find would go, and its hash, for
   // the rule that is appended next (the loader looks a pattern up, then
   // appends its rule): kNoSlot once anything was added.

@@ -68,10 +68,7 @@ class CMode {
   void ClearRules();
   // Makes room for `count` rules in all, so that appending up to that many
   // moves none.
-  void ReserveRules(std::size_t count) {
-    WritableRules().reserve(count);
-    m_firstRuleOf.Reserve(count);
-  }
+  void ReserveRules(std::size_t count) { WritableRules().reserve(count); }
 
   // Replaces the whole mode by the built-in mode: six rules, path "????",
   // CP932.

@@ -36,27 +36,6 @@ TEST(Mode, FindRuleGivesTheFirstRuleOfEachPattern) {
   EXPECT_EQ(mode.FindRule("p5"), 0);
 }
 
-// Room made for fewer rules than come, for more, and once the table is made
-// (as the loader makes room for a rule a line before it looks any up).
-TEST(Mode, FindRuleGivesTheFirstRuleOfEachPatternWhereverRoomWasMade) {
-  const struct {
-    std::size_t before;  // room made before the first look-up
-    std::size_t after;   // and after it
-  } cases[] = {{100, 0}, {5000, 0}, {0, 5000}, {3, 40}};
-  for (const auto& c : cases) {
-    CMode mode;
-    mode.ClearRules();
-    mode.ReserveRules(c.before);
-    for (int i = 0; i < 1500; ++i) mode.AppendRule(RuleOf("p" + std::to_string(i % 1000), "x"));
-    EXPECT_EQ(mode.FindRule("p999"), 999) << c.before << " " << c.after;
-    mode.ReserveRules(c.after);
-    for (int i = 1500; i < 3000; ++i) mode.AppendRule(RuleOf("p" + std::to_string(i % 2000), "x"));
-    EXPECT_EQ(mode.FindRule("p5"), 5) << c.before << " " << c.after;
-    EXPECT_EQ(mode.FindRule("p1999"), 1999) << c.before << " " << c.after;
-    EXPECT_EQ(mode.FindRule("p2000"), -1) << c.before << " " << c.after;
-  }
-}
-
 TEST(Mode, ACopyKeepsItsRulesWhicheverOfThemChanges) {
   CMode original;
   original.ClearRules();
