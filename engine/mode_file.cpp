@@ -20,6 +20,9 @@ constexpr std::string_view kNamelessName = "\x8C\xA0" "\x95\xBA" "\x89\x71";  //
 // passed over together.
 std::size_t FindFirstSpace(std::string_view content, CTextEncoding encoding) {
   const CEncodingInfo& info = EncodingInfo(encoding);
+  // A UTF-8 step takes a byte below 0x80 only as a character of its own,
+  // so that the first space byte is the first space character.
+  if (info.textEncoding == CTextEncoding::kUtf8) return content.find(' ');
   std::size_t i = 0;
   while (i < content.size()) {
     if (content[i] == ' ') return i;
