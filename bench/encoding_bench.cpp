@@ -1,8 +1,8 @@
 // UTF-8 beside CP932: the pass with the built-in mode written in UTF-8 over
 // the prose of BM_TransformBuiltInMode in UTF-8, and the detection of a
-// text's encoding over 64 MiB (UTF-8, Shift_JIS, EUC-JP), beside the pass
-// over the same 64 MiB. Compare
-// the Time columns: the prose is the same, its bytes half as many again.
+// text's encoding over 64 MiB (UTF-8, Shift_JIS, EUC-JP) and the check of the
+// Shift_JIS text alone, beside the pass over the same 64 MiB. Compare the
+// Time columns: the prose is the same, its bytes half as many again.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +25,11 @@ const CMode& BuiltInModeInUtf8() {
 
 const std::string& Utf8Prose64MiB() {
   static const std::string text = JapaneseProseUtf8OfSize(k64MiB);
+  return text;
+}
+
+const std::string& Cp932Prose64MiB() {
+  static const std::string text = JapaneseProseOfSize(k64MiB);
   return text;
 }
 
@@ -66,16 +71,25 @@ BENCHMARK(BM_DetectUtf8_64MiB)->Unit(benchmark::kMillisecond);
 // Shift_JIS prose is looked at to its end as well: it fails the UTF-8 and
 // EUC-JP checks early, and is then checked to be valid Shift_JIS.
 void BM_DetectCp932_64MiB(benchmark::State& state) {
-  static const std::string text = JapaneseProseOfSize(k64MiB);
+  const std::string& text = Cp932Prose64MiB();
   for (auto _ : state) benchmark::DoNotOptimize(DetectEncoding(text));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_DetectCp932_64MiB)->Unit(benchmark::kMillisecond);
 
+// The part of that detection that reads the whole text: the check that it
+// is valid Shift_JIS.
+void BM_IsValidCp932_64MiB(benchmark::State& state) {
+  const std::string& text = Cp932Prose64MiB();
+  for (auto _ : state) benchmark::DoNotOptimize(IsValidText(text, CTextEncoding::kCp932));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_IsValidCp932_64MiB)->Unit(benchmark::kMillisecond);
+
 // EUC-JP prose is valid Shift_JIS in part only, and both readings are scored.
 void BM_DetectEucJp_64MiB(benchmark::State& state) {
   static const std::string text =
-      ConvertText(JapaneseProseOfSize(k64MiB), CTextEncoding::kCp932, CTextEncoding::kEucJp).value_or(std::string());
+      ConvertText(Cp932Prose64MiB(), CTextEncoding::kCp932, CTextEncoding::kEucJp).value_or(std::string());
   for (auto _ : state) benchmark::DoNotOptimize(DetectEncoding(text));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }

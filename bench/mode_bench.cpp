@@ -9,6 +9,8 @@
 //   built-in          the built-in mode itself (x_built_in is 1)
 //   common_10000      the 10,000 words the prose holds most often
 //   rare_10000        10,000 words it never holds
+//   dictionary_10000  10,000 of the dictionary's words, spread over it, as
+//                     they come: some the prose holds, most it does not
 //   dictionary_100000 100,000 of the dictionary's words, spread over it
 //   no_1000           1,000 words beginning with 「の」 (the dictionary's 969
 //                     and phrases of 「の」 and a common word), on the prose
@@ -282,6 +284,9 @@ std::vector<CPassCase> PassCases() {
       {"built-in", builtIn, "prose", ProseOf16MiB, both},
       {"common_10000", ModeOfWords([] { return CommonWords(10000); }), "prose", ProseOf16MiB, both},
       {"rare_10000", ModeOfWords([] { return RareWords(10000); }), "prose", ProseOf16MiB, both},
+      {"dictionary_10000",
+       ModeOfWords([] { return DictionaryWordsWhere(10000, [](const std::string&) { return true; }); }), "prose",
+       ProseOf16MiB, both},
       {"dictionary_100000",
        ModeOfWords([] { return DictionaryWordsWhere(100000, [](const std::string&) { return true; }); }), "prose",
        ProseOf16MiB, both},

@@ -29,10 +29,15 @@ constexpr char16_t Cp932SingleCharacter(unsigned char byte) {
 
 // Whether every byte of `text` belongs to a character of CP932: ASCII, a
 // half-width katakana, or a pair that stands for a character. Fast enough to
-// run over every text the programs detect the encoding of: a long text is
-// stepped through from several line starts at once, a character by two
-// look-ups in small tables.
+// run over every text the programs detect the encoding of: with 256-bit
+// vectors, 64 bytes at a time, the pair table looked up only for the pairs
+// outside the kana, the common punctuation and most kanji.
 bool IsCp932Text(std::string_view text);
+
+// The same verdict without vector instructions, as IsCp932Text gives it on
+// processors without them: a long text is stepped through from several line
+// starts at once, a character by two look-ups in small tables.
+bool IsCp932TextPortably(std::string_view text);
 
 // Appends the bytes that write `character` in CP932; false, appending
 // nothing, when CP932 has no form for it.

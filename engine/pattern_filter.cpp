@@ -1,6 +1,7 @@
 #include "engine/pattern_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -413,9 +414,29 @@ bool CCandidateScanner::LoadBlock(std::size_t from) {
 bool CCandidateScanner::LoadPairBlock(std::size_t from) {
   if (from + m_nBlockSize + CPrefixKeys::kReach > m_text.size()) return false;
   const char* data = m_text.data() + from;
-  m_nHits = m_filter.m_keys ? m_filter.m_keys->Hits(data, m_nBlockSize, m_bWide) : m_filter.PairHits(data, m_nBlockSize);
+  m_nHits = m_filter.m_keys ? KeyHits(data) : m_filter.PairHits(data, m_nBlockSize);
   m_nBlock = from;
   return true;
+}
+
+std::uint64_t CCandidateScanner::KeyHits(const char* data) {
+  const CPrefixKeys& keys = *m_filter.m_keys;
+  if (!keys.HasSecondLook()) return keys.Hits(data, m_nBlockSize, m_bWide);
+  if (m_nBlocksUnlooked > 0) {
+    --m_nBlocksUnlooked;
+    return keys.Hits(data, m_nBlockSize, m_bWide, /*secondLook=*/false);
+  }
+  const std::uint64_t first = keys.Hits(data, m_nBlockSize, m_bWide, /*secondLook=*/false);
+  const std::uint64_t kept = keys.SecondLook(data, first);
+  m_nLooked += static_cast<std::size_t>(std::popcount(first));
+  m_nKept += static_cast<std::size_t>(std::popcount(kept));
+  if (m_nLooked >= kSecondLookSample) {
+    // A hit the second look rules out saves a draw and a walk, about three
+    // times what the look costs: it pays while it rules out a third.
+    if (3 * m_nKept > 2 * m_nLooked) m_nBlocksUnlooked = kBlocksWithoutSecondLook;
+    m_nLooked = m_nKept = 0;
+  }
+  return kept;
 }
 
 const char* CCandidateScanner::BlockBytes(std::size_t block) {

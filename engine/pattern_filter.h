@@ -140,6 +140,9 @@ class CCandidateScanner {
   // itself, or near its end a copy padded with zeros.
   const char* BlockBytes(std::size_t block);
   std::size_t ScanOneByOne(std::size_t from, std::size_t to) const;
+  // The keys' hits of the block at `data`, with the second look while it
+  // pays.
+  std::uint64_t KeyHits(const char* data);
 
   const CPatternFilter& m_filter;
   std::string_view m_text;
@@ -147,6 +150,16 @@ class CCandidateScanner {
   bool m_bWide;                       // 256-bit vectors
   std::size_t m_nBlock = SIZE_MAX;    // first position of the block looked at last
   std::uint64_t m_nHits = 0;          // bit i: a rule may apply at m_nBlock + i
+  // The second look pays where it rules out many of the first look's hits;
+  // in a stretch of text where it rules out few (a mode of the very words
+  // the text is full of), it is left out, for kBlocksWithoutSecondLook
+  // blocks after each kSecondLookSample hits it looked at. Which positions
+  // the scanner yields changes, never the walk's result.
+  static constexpr std::size_t kSecondLookSample = 1024;
+  static constexpr std::size_t kBlocksWithoutSecondLook = 1024;
+  std::size_t m_nLooked = 0;           // first-look hits of the sample so far
+  std::size_t m_nKept = 0;             // of those, the ones the second look kept
+  std::size_t m_nBlocksUnlooked = 0;   // blocks still to go without it
   alignas(32) char m_end[kBlockReach + 32];  // the padded copy of the text's end
 };
 

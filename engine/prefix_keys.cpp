@@ -21,9 +21,10 @@ constexpr std::size_t kShortestKey = 3;
 constexpr std::size_t kBitsPerKey = 16;
 constexpr std::size_t kFewestKeyBits = std::size_t{1} << 12;
 constexpr std::size_t kMostKeyBits = std::size_t{1} << 21;
-// From this many patterns on, their index does not fit the second-level
-// cache, and a second look at a position costs less than a walk there.
-constexpr std::size_t kSecondLookFrom = 20000;
+// From this many patterns on, so many keys pass positions where none of
+// the patterns stands that a second look costs less than the walks it
+// saves (CCandidateScanner leaves it out while it does not).
+constexpr std::size_t kSecondLookFrom = 2000;
 
 // The hash of a key: its first and second four bytes (little-endian, masked)
 // each multiplied by an odd number, summed, and the top bits taken.
@@ -135,16 +136,19 @@ std::size_t CPrefixKeys::LongKeyOf(const char* data, std::size_t length) const {
 // The hits that pass the second look: a short pattern's pair, a whole
 // pattern shorter than a long key, or a long key.
 std::uint64_t CPrefixKeys::SecondLook(const char* data, std::uint64_t hits) const {
+  // Every look at every hit, without a branch on what an earlier one
+  // found: the looks go to memory side by side rather than each after the
+  // other, and no branch guesses wrong.
   std::uint64_t kept = 0;
   for (; hits != 0; hits &= hits - 1) {
     const std::size_t i = static_cast<std::size_t>(std::countr_zero(hits));
     const char* at = data + i;
-    bool passes = m_bShortPatterns && Bit(m_shortPairs.data(), PairAt(at));
-    for (std::uint32_t lengths = m_nShorterLengths; !passes && lengths != 0; lengths &= lengths - 1) {
-      passes = Bit(m_longKeys.data(), LongKeyOf(at, static_cast<std::size_t>(std::countr_zero(lengths))));
+    std::uint64_t passes = Bit(m_longKeys.data(), LongKeyOf(at, m_nLongKeyLength));
+    if (m_bShortPatterns) passes |= Bit(m_shortPairs.data(), PairAt(at));
+    for (std::uint32_t lengths = m_nShorterLengths; lengths != 0; lengths &= lengths - 1) {
+      passes |= Bit(m_longKeys.data(), LongKeyOf(at, static_cast<std::size_t>(std::countr_zero(lengths))));
     }
-    if (!passes) passes = Bit(m_longKeys.data(), LongKeyOf(at, m_nLongKeyLength));
-    kept |= std::uint64_t{passes} << i;
+    kept |= passes << i;
   }
   return kept;
 }
@@ -208,7 +212,7 @@ __attribute__((target("avx2"))) std::uint64_t Hits64(const char* data, const std
 }  // namespace
 #endif
 
-std::uint64_t CPrefixKeys::Hits(const char* data, std::size_t count, bool wide) const {
+std::uint64_t CPrefixKeys::Hits(const char* data, std::size_t count, bool wide, bool secondLook) const {
   std::uint64_t hits = 0;
 #if QUIPSTER_X86_VECTORS
   if (wide && count == 64) {
@@ -223,5 +227,5 @@ std::uint64_t CPrefixKeys::Hits(const char* data, std::size_t count, bool wide) 
       for (std::size_t i = 0; i < count; ++i) hits |= Bit(m_shortPairs.data(), PairAt(data + i)) << i;
     }
   }
-  return m_nLongKeyLength != 0 ? SecondLook(data, hits) : hits;
+  return secondLook && m_nLongKeyLength != 0 ? SecondLook(data, hits) : hits;
 }

@@ -19,11 +19,11 @@
 // enough that few patterns are judged by their first two bytes alone. Of the
 // positions where no pattern stands, a few in a hundred pass.
 //
-// A mode of so many patterns that the rules' index outgrows the caches has a
-// second look taken at each position that passes, by a longer key (half as
-// long again) or, for a pattern shorter than that, the whole pattern: a
-// look-up or two, where walking the index past a key that many patterns
-// share would cost several reads from memory.
+// A mode of many patterns has a second look taken at each position that
+// passes, by a longer key (half as long again) or, for a pattern shorter
+// than that, the whole pattern: a few look-ups side by side, where walking
+// the index past a key that many patterns share would cost several reads
+// from memory, and the draw and the walk a position that passes costs.
 //
 // Built from the rules as they stand (rules without alternatives are left
 // out); never changes after.
@@ -42,8 +42,15 @@ class CPrefixKeys {
 
   // Bit i: position i of `data` passes, for i below `count` (at most 64).
   // Reads data[0 .. count + kReach). `wide`: the processor has 256-bit
-  // vectors.
-  std::uint64_t Hits(const char* data, std::size_t count, bool wide) const;
+  // vectors. `secondLook`: with one, it is taken (without, more positions
+  // pass, and the same ones do with the positions they pass).
+  std::uint64_t Hits(const char* data, std::size_t count, bool wide, bool secondLook = true) const;
+
+  // Whether the keys have a second look (a mode of many patterns), and
+  // the hits of the first look (`hits`, of positions from `data` on, as
+  // Hits reads them) that pass it.
+  bool HasSecondLook() const { return m_nLongKeyLength != 0; }
+  std::uint64_t SecondLook(const char* data, std::uint64_t hits) const;
 
   std::size_t KeyLength() const { return m_nKeyLength; }
 
@@ -53,7 +60,6 @@ class CPrefixKeys {
   // The hash of the first `length` bytes of `data` (up to kReach), and that
   // length.
   std::size_t LongKeyOf(const char* data, std::size_t length) const;
-  std::uint64_t SecondLook(const char* data, std::uint64_t hits) const;
 
   using PairBits = std::array<std::uint64_t, 256 * 256 / 64>;
   PairBits m_shortPairs{};  // of the patterns shorter than a key, and every pair a one-byte pattern begins

@@ -1,6 +1,7 @@
 // The encodings on any bytes:
 // - the vector UTF-8 check says what a plain check of the definition says,
-//   wherever the text starts in memory and in the check's blocks;
+//   wherever the text starts in memory and in the check's blocks, and the
+//   CP932 check, both its paths, what reading a character at a time says;
 // - detection follows from that and from the byte-order mark;
 // - the validity of a text in either encoding, and conversion round trips:
 //   what converts from UTF-8 to CP932 converts back to UTF-8 that writes
@@ -39,8 +40,9 @@ namespace {
 
 constexpr std::size_t kHeader = 6;
 constexpr std::size_t kMaxPassText = 4096;
-// The vector check takes 32 bytes at a time.
+// The vector checks take 32 bytes (UTF-8) and 64 bytes (CP932) at a time.
 constexpr std::size_t kBlock = 32;
+constexpr std::size_t kCp932Block = 64;
 
 // UTF-8 as its definition has it, a character at a time: the length a lead
 // byte gives, continuation bytes, and the second byte's range that rules out
@@ -137,11 +139,30 @@ bool IsCp932ByCharacters(std::string_view text) {
   return true;
 }
 
+// The CP932 check, its vector path and the one a character at a time, at
+// every place in memory relative to the vector path's blocks and cut by
+// them elsewhere after ASCII.
+void CheckCp932Check(std::string_view text, bool validCp932) {
+  const auto expect = [&](const char* what, bool checked, std::string_view shown) {
+    if (checked != validCp932) fuzz_support::Fail(what, validCp932 ? "valid" : "not valid", std::string(shown));
+  };
+  expect("IsValidText for CP932", IsValidText(text, CTextEncoding::kCp932), text);
+  expect("the CP932 check a character at a time", IsCp932TextPortably(text), text);
+  std::vector<char> buffer(text.size() + kCp932Block);
+  for (std::size_t shift = 0; shift < kCp932Block; shift += 7) {
+    std::copy(text.begin(), text.end(), buffer.begin() + static_cast<std::ptrdiff_t>(shift));
+    const std::string_view moved(buffer.data() + shift, text.size());
+    expect("the CP932 check depends on where the text is", IsCp932Text(moved), moved);
+  }
+  for (std::size_t lead = 1; lead < kCp932Block; lead += 5) {
+    const std::string after = std::string(lead, 'a') + std::string(text);
+    expect("the CP932 check depends on the blocks", IsCp932Text(after), after);
+  }
+}
+
 void CheckConversions(std::string_view text, bool valid) {
   const bool validCp932 = IsCp932ByCharacters(text);
-  if (IsValidText(text, CTextEncoding::kCp932) != validCp932) {
-    fuzz_support::Fail("IsValidText for CP932", validCp932 ? "valid" : "not valid", std::string(text));
-  }
+  CheckCp932Check(text, validCp932);
   // UTF-8 to CP932 and back: UTF-8 that writes the same CP932.
   const std::optional<std::string> cp932 = ConvertText(text, CTextEncoding::kUtf8, CTextEncoding::kCp932);
   if (cp932 && !valid) fuzz_support::Fail("text that is not UTF-8 converted from UTF-8", "nothing", *cp932);

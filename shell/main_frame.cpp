@@ -305,19 +305,22 @@ void CMainFrame::CreateStatusBar() {
   bar->addWidget(m_message, 1);
   const QFontMetrics metrics(bar->font());
 
-  // The roll shown, as wide as the widest there can be.
+  // The roll shown, as wide as the widest there can be, and its changes.
+  // Both give way to a menu's or a button's prompt, which takes their room
+  // as well as the message pane's: they tell of the text, which a prompt
+  // covers only while the mouse is on a menu.
   m_rollPane = new QLabel(bar);
   m_rollPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   m_rollPane->setAlignment(Qt::AlignCenter);
   m_rollPane->setFixedWidth(metrics.horizontalAdvance(QString::fromStdString(ui::RollPaneText(4294967295u, 20, 20))) +
                             2 * metrics.averageCharWidth());
-  bar->addPermanentWidget(m_rollPane);
+  bar->addWidget(m_rollPane);
   m_changesPane = new QLabel(bar);
   m_changesPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   m_changesPane->setAlignment(Qt::AlignCenter);
   m_changesPane->setFixedWidth(metrics.horizontalAdvance(QString::fromStdString(ui::ChangeCountText(9999999))) +
                                2 * metrics.averageCharWidth());
-  bar->addPermanentWidget(m_changesPane);
+  bar->addWidget(m_changesPane);
 
   // The encoding of the text shown, left of the lock indicators, as wide as
   // the widest name.

@@ -1,6 +1,7 @@
 #include "document/qt/settings_dlg.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -80,16 +81,25 @@ CSettingsDlg::CSettingsDlg(QWidget* owner, CMessageSink& messages) : QDialog(own
   connect(m_builtIn, &QPushButton::clicked, this, &CSettingsDlg::OnBuiltInMode);
   m_chooseFile = [this]() -> std::optional<std::string> {
     CFileDialogRequest request;
-    request.folder = ModeFileFolder(m_pMode, QUIPSTER_SAMPLE_MODES_DIR);
+    request.folder = ModeFileFolder(m_pMode, SampleModeFolders());
     return AskForFileName(this, request);
   };
 }
 
-std::string CSettingsDlg::ModeFileFolder(const CMode* mode, const std::string& samples) {
+std::string CSettingsDlg::ModeFileFolder(const CMode* mode, const std::vector<std::string>& samples) {
   if (mode != nullptr && mode->GetPath() != CMode::kBuiltInPath) return FolderOf(mode->GetPath());
   // Where another mode is to be found, while none is chosen yet.
-  std::error_code unknown;
-  return std::filesystem::is_directory(samples, unknown) ? samples : std::string();
+  for (const std::string& folder : samples) {
+    std::error_code unknown;
+    if (std::filesystem::is_directory(folder, unknown)) return folder;
+  }
+  return {};
+}
+
+std::vector<std::string> CSettingsDlg::SampleModeFolders() {
+  const QByteArray program = QFile::encodeName(QCoreApplication::applicationDirPath());
+  const std::filesystem::path beside = std::filesystem::path(program.toStdString()).parent_path() / "share" / "quipster";
+  return {beside.lexically_normal().string(), QUIPSTER_SAMPLE_MODES_DIR};
 }
 
 int CSettingsDlg::exec() {

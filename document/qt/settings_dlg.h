@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/settings_dialog_runner.h"
 #include "document/message_sink.h"
@@ -54,10 +55,15 @@ class CSettingsDlg final : public QDialog {
   void OnBuiltInMode();
 
   // Where the load button's file dialog starts for `mode`: in the folder of
-  // its file, or, for the built-in mode, in `samples` (where the sample
-  // modes are installed) when that is a folder; else nowhere in particular
+  // its file, or, for the built-in mode, in the first of `samples` (where
+  // the sample modes may be) that is a folder; else nowhere in particular
   // (the working directory).
-  static std::string ModeFileFolder(const CMode* mode, const std::string& samples);
+  static std::string ModeFileFolder(const CMode* mode, const std::vector<std::string>& samples);
+  // Where the sample modes may be, in order: beside the program, as
+  // `share/quipster` next to its `bin` (an installed program, wherever its
+  // prefix, and one run from its build folder, which has the samples
+  // there), then where the build meant them to be installed.
+  static std::vector<std::string> SampleModeFolders();
 
   // How the load button asks for a file; a file dialog unless replaced.
   void SetFileChooser(std::function<std::optional<std::string>()> chooser) { m_chooseFile = std::move(chooser); }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,50 @@ TEST(CandidateScanner, FindsEveryPositionWithManyPatterns) {
     }
     ExpectFoundInRandomText(patterns, random, alphabet, random() % 300, 8);
     if (HasFatalFailure()) return;
+  }
+}
+
+// A mode of enough patterns for the second look, over a long text: the
+// patterns one after the other, then a run of a byte that one pattern is
+// made of, where the look rules out none of the first look's hits and is
+// left out for stretches, then stray bytes, where it is taken again. No
+// stretch passes over a position where a pattern stands.
+TEST(CandidateScanner, FindsEveryPositionWhereTheSecondLookIsLeftOutAndTakenAgain) {
+  std::mt19937 random(20261219);
+  const std::string alphabet = "ab\x81\x82\xE3";
+  std::vector<std::string> patterns;
+  std::set<std::string> known;
+  std::set<std::size_t> lengths;
+  while (patterns.size() < 3000) {
+    const std::string pattern = RandomBytes(random, alphabet, 6 + random() % 5);
+    if (!known.insert(pattern).second) continue;
+    patterns.push_back(pattern);
+    lengths.insert(pattern.size());
+  }
+  patterns.push_back("aaaaaaa");
+  known.insert(patterns.back());
+  lengths.insert(patterns.back().size());
+  std::string text;
+  while (text.size() < 50000) text += patterns[random() % patterns.size()];
+  text += std::string(200000, 'a');
+  text += RandomBytes(random, alphabet + "cdefgh", 200000);
+  const CMode mode = ModeOf(patterns);
+  const CPatternFilter filter(mode.GetRules());
+  const auto stands = [&](std::size_t p) {
+    return std::any_of(lengths.begin(), lengths.end(),
+                       [&](std::size_t length) { return known.count(text.substr(p, length)) > 0; });
+  };
+  for (const Width width : {Width::kWidest, Width::kNarrow}) {
+    CCandidateScanner scanner(filter, text, width);
+    std::size_t from = 0;
+    std::size_t found = 0;
+    while (from <= text.size()) {
+      const std::size_t next = scanner.Next(from, text.size() + 1);
+      for (std::size_t p = from; p < next; ++p) ASSERT_FALSE(stands(p)) << "position " << p << " passed over";
+      found += next <= text.size() && stands(next);
+      from = next + 1;
+    }
+    EXPECT_GT(found, 200000u);  // the run of the byte stands everywhere
   }
 }
 

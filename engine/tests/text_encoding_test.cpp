@@ -165,8 +165,10 @@ TEST(ConvertText, RefusesBytesThatAreNoCharacterAndWritesTheRest) {
   for (const auto& c : cases) EXPECT_EQ(ConvertText(c.text, c.from, c.to), c.converted) << c.text;
 }
 
-// Every pair by the table, and the bytes around runs of ASCII, which the
-// check passes over eight at a time.
+// Every pair by the table, alone, amid a block of 64 bytes and across the
+// edge of one (where the vector check passes the common pairs without the
+// table), and the bytes around runs of ASCII, which the check one character
+// at a time passes over eight at a time.
 TEST(IsValidText, Cp932IsEveryByteInACharacter) {
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
     if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
@@ -174,6 +176,10 @@ TEST(IsValidText, Cp932IsEveryByteInACharacter) {
       const std::string pair{static_cast<char>(lead), static_cast<char>(second)};
       const bool character = Cp932PairCharacter(static_cast<unsigned char>(lead), static_cast<unsigned char>(second)) != u'\uFFFD';
       EXPECT_EQ(IsValidText(pair, kCp932), character) << lead << " " << second;
+      for (const std::size_t before : {std::size_t{30}, std::size_t{63}}) {
+        const std::string text = std::string(before, 'a') + pair + std::string(64, 'b');
+        EXPECT_EQ(IsValidText(text, kCp932), character) << lead << " " << second << " after " << before << " bytes";
+      }
     }
   }
   const std::string eight(8, 'a');
@@ -191,29 +197,38 @@ TEST(IsValidText, Cp932IsEveryByteInACharacter) {
   for (const auto& c : cases) EXPECT_EQ(IsValidText(c.text, kCp932), c.valid) << c.text;
 }
 
-// Over long texts the check steps from several line starts at once: it must
-// still agree with decoding character by character, whatever byte is spoiled
-// and wherever, a pair with no character, a lead byte before a line feed and
-// a text that ends in one included.
+// Whether `text` decodes whole, one character after another.
+bool DecodesWholeAsCp932(std::string_view text) {
+  char32_t ignored;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = EncodingInfo(kCp932).DecodeCharacter(text.substr(at), ignored);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+// Valid CP932 of at least `length` bytes, pieces drawn at random.
+template <std::size_t kPieces>
+std::string RandomCp932(std::mt19937& random, std::size_t length, const std::string (&pieces)[kPieces]) {
+  std::string text;
+  while (text.size() < length) text += pieces[random() % kPieces];
+  return text;
+}
+
+// Over long texts the check without vectors steps from several line starts
+// at once: it and the vector check must still agree with decoding character
+// by character, whatever byte is spoiled and wherever, a pair with no
+// character, a lead byte before a line feed and a text that ends in one
+// included.
 TEST(IsValidText, Cp932OverLongTextsAgreesWithDecodingEachCharacter) {
-  const auto decodesWhole = [](std::string_view text) {
-    char32_t ignored;
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t length = EncodingInfo(kCp932).DecodeCharacter(text.substr(at), ignored);
-      if (length == 0) return false;
-      at += length;
-    }
-    return true;
-  };
   std::mt19937 random(7);
   const std::string pieces[] = {"\x82\xA0", "\x88\x9F", "\x93\xFA", "\x81\x81", "\xE0\xE0", "\xB1",
                                 "a",        " ",        "\n",       "\x81\x42\n", "\xE0\x40"};
   const std::string spoilers[] = {"\x80", "\xA0", "\xFD", "\x82", "\n", std::string(1, '\0')};
   int invalid = 0;
   for (int round = 0; round < 60; ++round) {
-    std::string text;
-    const std::size_t length = (std::size_t{64} << 10) + random() % (std::size_t{256} << 10);
-    while (text.size() < length) text += pieces[random() % std::size(pieces)];
+    std::string text = RandomCp932(random, (std::size_t{64} << 10) + random() % (std::size_t{256} << 10), pieces);
     ASSERT_TRUE(IsValidText(text, kCp932));
     if (round % 3 == 1) text.replace(random() % text.size(), 1, spoilers[random() % std::size(spoilers)]);
     if (round % 3 == 2) {  // a pair with no character where a character begins: after a line feed
@@ -221,11 +236,85 @@ TEST(IsValidText, Cp932OverLongTextsAgreesWithDecodingEachCharacter) {
       if (feed != std::string::npos) text.insert(feed + 1, round % 2 == 0 ? "\x88\x40" : "\x98\x73");
     }
     if (round % 10 == 1) text.back() = '\x88';  // a lead byte at the very end
-    const bool expected = decodesWhole(text);
+    const bool expected = DecodesWholeAsCp932(text);
     invalid += expected ? 0 : 1;
     EXPECT_EQ(IsValidText(text, kCp932), expected) << "round " << round << ", " << text.size() << " bytes";
+    EXPECT_EQ(IsCp932TextPortably(text), expected) << "round " << round << ", " << text.size() << " bytes";
   }
   EXPECT_GT(invalid, 10);  // the spoiled texts were looked at too
+}
+
+// The check takes 64 bytes at a time, where it tells characters apart by the
+// runs of bytes that may lead a pair and passes the common pairs without the
+// table: short texts that start anywhere, runs that cross blocks (E0 85 is a
+// character, 85 E0 none, so a run read out of step fails), pairs outside
+// the common ones, and one wrong piece anywhere.
+TEST(IsValidText, Cp932InBlocksAgreesWithDecodingEachCharacter) {
+  std::mt19937 random(20261219);
+  const std::string pieces[] = {"\x82\xA0", "\x82\xF1", "\x83\x93", "\x83\x80", "\x88\x9F",
+                                "\x98\x40", "\x81\x5B", "\x81\xFC", "\xEA\xA4", "\xE0\x85\xE0\x85\xE0\x85",
+                                "\x81\x81", "\xFB\xFC", "\xB1",     "\x7F",     "a",
+                                "\n"};
+  const std::string spoilers[] = {"\x80",     "\xA0",     "\xFD",     "\xFF",     "\x82",     "\x82\xF2", "\x83\x97",
+                                  "\x81\xAD", "\x85\x40", "\x89\x7F", "\x89\xFD", "\x82\x3F", "\x85\xE0"};
+  int mismatches = 0;
+  int invalid = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t offset = random() % 32;  // where the text starts in its buffer
+    std::string buffer = std::string(offset, 'x') + RandomCp932(random, random() % 260, pieces);
+    if (random() % 2 == 0) {
+      buffer.insert(offset + random() % (buffer.size() - offset + 1), spoilers[random() % std::size(spoilers)]);
+    }
+    const std::string_view text = std::string_view(buffer).substr(offset);
+    const bool expected = DecodesWholeAsCp932(text);
+    invalid += expected ? 0 : 1;
+    if (IsCp932Text(text) != expected || IsCp932TextPortably(text) != expected) {
+      if (mismatches++ == 0) ADD_FAILURE() << "first mismatch on " << testing::PrintToString(std::string(text));
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(invalid, 5000);
+}
+
+// Each piece at every place across the first two block edges, followed by
+// ASCII and at the end of the text.
+TEST(IsValidText, Cp932PiecesAtEveryPlaceOfABlock) {
+  std::string run;
+  for (int i = 0; i < 40; ++i) run += "\xE0\x85";
+  const struct {
+    std::string piece;
+    bool validBeforeAscii;
+    bool validAtTheEnd;
+  } cases[] = {
+      {"\x82\xA0", true, true},    // a pair across an edge where the lead ends a block
+      {"\x82\x9F", true, true},    // a pair the table is asked about
+      {"\x82\xF2", false, false},  // no character, amid a block
+      {"\x89\x7F", false, false},  // no pair ends in DEL
+      {"\x89\xFD", false, false},
+      {"\x7F", true, true},
+      {"\xA0", false, false},
+      {"\x80", false, false},
+      {"\xFD", false, false},
+      {"\xE0", true, false},                  // E0 62 is a character
+      {"\x88", false, false},                 // 88 62 is none
+      {run, true, true},                      // a run of lead bytes over a block edge
+      {"\x85" + run, false, false},           // the same run out of step
+      {"\xE0" + run + "\x85", false, false},  // out of step after a lead
+      {run + "\xE0", true, false},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t place = 0; place <= 130; ++place) {
+      for (const bool atTheEnd : {false, true}) {
+        const std::string text = std::string(place, 'a') + c.piece + (atTheEnd ? "" : std::string(70, 'b'));
+        const bool valid = atTheEnd ? c.validAtTheEnd : c.validBeforeAscii;
+        const std::string what = testing::PrintToString(c.piece) + " after " + std::to_string(place) +
+                                 (atTheEnd ? " bytes, at the end" : " bytes, before ASCII");
+        ASSERT_EQ(DecodesWholeAsCp932(text), valid) << what;
+        EXPECT_EQ(IsCp932Text(text), valid) << what;
+        EXPECT_EQ(IsCp932TextPortably(text), valid) << what;
+      }
+    }
+  }
 }
 
 TEST(EncodingNamed, KnowsTheNamesInAnyCase) {

@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -461,6 +462,30 @@ class MainFrameTest : public QObject {
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     QVERIFY(panes[1]->geometry().right() < panes[2]->geometry().left());
+  }
+
+  // A prompt longer than the message pane is shown whole over the roll's
+  // panes, which come back after it; the encoding and the indicators stay.
+  void aPromptTakesTheRollPanesRoom() {
+    CMainFrame frame;
+    frame.resize(800, 600);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QStatusBar* const bar = frame.statusBar();
+    const QLabel* const encoding = frame.StatusPanes()[1];
+    QVERIFY(frame.RollPane()->isVisible() && frame.ChangesPane()->isVisible());
+    const QString prompt = frame.Action(ui::ID_APP_ABOUT)->statusTip();
+    const int room = encoding->geometry().left() - bar->contentsRect().left();
+    QVERIFY(QFontMetrics(bar->font()).horizontalAdvance(prompt) < room);
+    QVERIFY(QFontMetrics(bar->font()).horizontalAdvance(prompt) > frame.StatusPanes()[0]->width());
+    QStatusTipEvent tip(prompt);
+    QCoreApplication::sendEvent(&frame, &tip);
+    QCOMPARE(bar->currentMessage(), prompt);
+    QVERIFY(!frame.RollPane()->isVisible() && !frame.ChangesPane()->isVisible());
+    QVERIFY(encoding->isVisible());
+    QStatusTipEvent none{QString()};
+    QCoreApplication::sendEvent(&frame, &none);
+    QVERIFY(frame.RollPane()->isVisible() && frame.ChangesPane()->isVisible());
   }
 
   void theCaptionIsTheTitleThenTheProgram() {

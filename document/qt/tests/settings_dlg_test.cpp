@@ -415,19 +415,22 @@ class SettingsDlgTest : public QObject {
   // mode, where the sample modes are, when they are there.
   void theFileDialogStartsWhereAModeIsToBeFound() {
     const CTempDir samples;
+    const std::string here = samples.Path().string();
     const std::string gone = (samples.Path() / "gone").string();
     CMode builtIn;
     CMode fromFile;
     fromFile.SetPath("/home/me/modes/kansai.mode");
     const struct {
       const CMode* mode;
-      std::string samples;
+      std::vector<std::string> samples;
       std::string folder;
     } cases[] = {
-        {&builtIn, samples.Path().string(), samples.Path().string()},
-        {&builtIn, gone, ""},
-        {&fromFile, samples.Path().string(), "/home/me/modes"},
-        {nullptr, samples.Path().string(), samples.Path().string()},
+        {&builtIn, {here}, here},
+        {&builtIn, {gone}, ""},
+        {&builtIn, {gone, here}, here},  // beside the program first, then where they were to be installed
+        {&builtIn, {}, ""},
+        {&fromFile, {here}, "/home/me/modes"},
+        {nullptr, {here}, here},
     };
     for (const auto& c : cases) QCOMPARE(CSettingsDlg::ModeFileFolder(c.mode, c.samples), c.folder);
   }
