@@ -28,6 +28,24 @@ CModeRule& CModeRule::operator=(const CModeRule& other) {
   return *this;
 }
 
+CModeRule::CModeRule(CModeRule&& other) noexcept
+    : m_strPattern(std::move(other.m_strPattern)),
+      m_strFirstText(std::move(other.m_strFirstText)),
+      m_nFirstAction(other.m_nFirstAction),
+      m_nFirstLine(other.m_nFirstLine),
+      m_bHasFirst(std::exchange(other.m_bHasFirst, false)),
+      m_many(std::move(other.m_many)) {}
+
+CModeRule& CModeRule::operator=(CModeRule&& other) noexcept {
+  m_strPattern = std::move(other.m_strPattern);
+  m_strFirstText = std::move(other.m_strFirstText);
+  m_nFirstAction = other.m_nFirstAction;
+  m_nFirstLine = other.m_nFirstLine;
+  m_bHasFirst = std::exchange(other.m_bHasFirst, false);
+  m_many = std::move(other.m_many);
+  return *this;
+}
+
 void CModeRule::AddAlternative(int action, std::string text, int line) {
   const std::int32_t clamped = std::clamp<std::int32_t>(action, actionReplace, actionDelete);
   if (!m_many && !m_bHasFirst) {

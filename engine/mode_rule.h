@@ -42,8 +42,9 @@ class CModeRule {
   CModeRule() = default;
   CModeRule(const CModeRule& other);
   CModeRule& operator=(const CModeRule& other);
-  CModeRule(CModeRule&& other) noexcept = default;
-  CModeRule& operator=(CModeRule&& other) noexcept = default;
+  // A rule moved from has no alternatives, as the arrays it held would not.
+  CModeRule(CModeRule&& other) noexcept;
+  CModeRule& operator=(CModeRule&& other) noexcept;
   ~CModeRule() = default;
 
   void SetPattern(std::string pattern) { m_strPattern = std::move(pattern); }

@@ -90,6 +90,19 @@ TEST(ModeRule, CopiesOfEitherSizeAreDeep) {
   EXPECT_EQ(target.GetActions(), (std::vector<std::int32_t>{1, 2}));
   target.AddAlternative(0, "c");
   EXPECT_EQ(several.GetTexts().size(), 2u);
+
+  // Moved from, either size is left without alternatives, ready for new ones.
+  CModeRule moved = std::move(one);
+  CModeRule movedOver;
+  movedOver = std::move(several);
+  EXPECT_EQ(moved.GetTexts(), std::vector<std::string>{"only"});
+  EXPECT_EQ(movedOver.GetTexts(), (std::vector<std::string>{"a", "b"}));
+  for (CModeRule* left : {&one, &several}) {
+    EXPECT_TRUE(left->GetTexts().empty());
+    left->AddAlternative(2, "new", 9);
+    EXPECT_EQ(left->GetTexts(), std::vector<std::string>{"new"});
+    EXPECT_EQ(left->GetLines(), std::vector<int>{9});
+  }
 }
 
 TEST(ModeRule, CopiesAreDeepAndAssignmentReplacesEverything) {
