@@ -15,9 +15,23 @@
 // look-up after Clear, so that a list that is only built and never searched
 // (a mode written in another encoding) costs nothing. The rules are passed
 // in on every call and must be those the table was told of.
+//
+// A copy starts unmade, whatever the source holds: it is made again on its
+// own first look-up, so that copying the rules' owner copies no table (for
+// a large mode, megabytes that a copy seldom searches).
 class CFirstRuleTable {
  public:
   static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  CFirstRuleTable() = default;
+  CFirstRuleTable(const CFirstRuleTable&) {}
+  CFirstRuleTable& operator=(const CFirstRuleTable& other) {
+    if (this != &other) Clear();
+    return *this;
+  }
+  CFirstRuleTable(CFirstRuleTable&&) noexcept = default;
+  CFirstRuleTable& operator=(CFirstRuleTable&&) noexcept = default;
+  ~CFirstRuleTable() = default;
 
   // The first rule of `rules` whose pattern is `pattern`, or kNone.
   std::uint32_t Find(std::string_view pattern, const std::vector<CModeRule>& rules);

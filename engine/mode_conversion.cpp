@@ -21,7 +21,7 @@ std::optional<CModeRule> ConvertRule(const CModeRule& rule, CTextEncoding from, 
   if (!pattern) return std::nullopt;
   CModeRule converted;
   converted.SetPattern(std::move(*pattern));
-  const std::vector<std::string>& texts = rule.GetTexts();
+  const CRuleArray<std::string> texts = rule.GetTexts();
   converted.ReserveAlternatives(texts.size());
   for (std::size_t k = 0; k < texts.size(); ++k) {
     const int action = rule.GetActions()[k];
@@ -33,9 +33,36 @@ std::optional<CModeRule> ConvertRule(const CModeRule& rule, CTextEncoding from, 
   return converted;
 }
 
+// Whether every pattern and text of the rules is UTF-8. Checked many at a
+// time, a line feed between each and the next, which costs far less than a
+// check of each: a line feed is never part of a longer character, so that
+// the whole is UTF-8 exactly when every part is.
+bool AllUtf8(const std::vector<CModeRule>& rules) {
+  constexpr std::size_t kBatch = std::size_t{64} << 10;  // stays in the caches
+  std::string batch;
+  batch.reserve(kBatch);
+  const auto add = [&batch](const std::string& text) {
+    if (batch.size() + text.size() >= kBatch && !batch.empty()) {
+      if (!IsValidText(batch, CTextEncoding::kUtf8)) return false;
+      batch.clear();
+    }
+    batch += text;
+    batch += '\n';
+    return true;
+  };
+  for (const CModeRule& rule : rules) {
+    if (!add(rule.GetPattern())) return false;
+    for (const std::string& text : rule.GetTexts()) {
+      if (!add(text)) return false;
+    }
+  }
+  return IsValidText(batch, CTextEncoding::kUtf8);
+}
+
 // Whether every pattern and text of the rules is whole characters of
 // `encoding`.
 bool AllWhole(const std::vector<CModeRule>& rules, CTextEncoding encoding) {
+  if (encoding == CTextEncoding::kUtf8) return AllUtf8(rules);
   return std::all_of(rules.begin(), rules.end(), [encoding](const CModeRule& rule) {
     return IsValidText(rule.GetPattern(), encoding) &&
            std::all_of(rule.GetTexts().begin(), rule.GetTexts().end(),

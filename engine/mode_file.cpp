@@ -1,12 +1,14 @@
 #include "engine/mode_file.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/mode_file_source.h"
 #include "engine/mode_messages.h"
 #include "engine/text_lines.h"
+#include "engine/utf16.h"
 #include "engine/utf8.h"
 
 namespace {
@@ -18,12 +20,23 @@ constexpr std::string_view kNamelessName = "\x8C\xA0" "\x95\xBA" "\x89\x71";  //
 // passed over together.
 std::size_t FindFirstSpace(std::string_view content, CTextEncoding encoding) {
   const CEncodingInfo& info = EncodingInfo(encoding);
+  // A UTF-8 step takes a byte below 0x80 only as a character of its own,
+  // so that the first space byte is the first space character.
+  if (info.textEncoding == CTextEncoding::kUtf8) return content.find(' ');
   std::size_t i = 0;
   while (i < content.size()) {
     if (content[i] == ' ') return i;
     i += info.CharacterLength(content.substr(i));
   }
   return std::string::npos;
+}
+
+// The UTF-16 byte order that `bytes` begin with the byte-order mark of, if
+// any.
+std::optional<CTextEncoding> Utf16ByteOrderOf(std::string_view bytes) {
+  if (bytes.starts_with(kUtf16LeByteOrderMark)) return CTextEncoding::kUtf16Le;
+  if (bytes.starts_with(kUtf16BeByteOrderMark)) return CTextEncoding::kUtf16Be;
+  return std::nullopt;
 }
 
 // The action code of a rule line's first byte, or -1 when it starts no rule.
@@ -55,14 +68,16 @@ CStatus CModeFileParser::LoadFile(const std::string& path) {
   if (!read.ok()) return read;
 
   // A UTF-16 file is read as its UTF-8 form, which the mode then is in.
-  const CDetectedEncoding detected = DetectTextEncoding(bytes);
-  if (IsUtf16(detected.encoding)) {
-    CFileText utf8 = ReadFileText(std::move(bytes), detected.encoding, /*endAtZero=*/false);
+  // Only its byte-order mark tells UTF-16, so that the whole text is looked
+  // at once, for the other encodings, and only up to a Ctrl-Z.
+  const std::optional<CTextEncoding> utf16 = Utf16ByteOrderOf(bytes);
+  if (utf16) {
+    CFileText utf8 = ReadFileText(std::move(bytes), *utf16, /*endAtZero=*/false);
     if (utf8.badUnitAt) return CStatus::BadUtf16(path, *utf8.badUnitAt);
     bytes = std::move(utf8.text);
   }
   std::string_view text = EndAtCtrlZ(bytes);
-  m_mode.SetEncoding(IsUtf16(detected.encoding) ? CTextEncoding::kUtf8 : DetectEncoding(text));
+  m_mode.SetEncoding(utf16 ? CTextEncoding::kUtf8 : DetectEncoding(text));
   if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
 
   // Room for a rule a line, so that the rules are never moved as they come

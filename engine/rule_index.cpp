@@ -41,13 +41,15 @@ Key KeyOf(std::string_view pattern, std::uint32_t rule, std::uint32_t record) {
   return {head, rule, record, pattern.data(), static_cast<std::uint32_t>(pattern.size())};
 }
 
-bool Before(const Key& a, const Key& b) {
-  if (a.head != b.head) return a.head < b.head;
-  const int order = a.Pattern().compare(b.Pattern());
+// Whether key `a` goes before key `b` of the same head: by the bytes after
+// those the heads show to be the same, then by rule.
+bool BeforeInRun(const Key& a, const Key& b) {
+  const std::size_t same = std::min<std::size_t>({8, a.length, b.length});
+  const int order = a.Pattern().substr(same).compare(b.Pattern().substr(same));
   return order != 0 ? order < 0 : a.rule < b.rule;
 }
 
-// Sorts keys as Before orders them: by their heads, a digit at a time from
+// Sorts keys by their patterns, then rules: by their heads, a digit at a time from
 // the lowest (a stable radix sort, so that keys of one pattern stay in rule
 // order), then each run of one head by the whole pattern, which few runs
 // need.
@@ -67,7 +69,7 @@ void SortKeys(std::vector<Key>& keys) {
   }
   for (auto run = keys.begin(); run != keys.end();) {
     const auto end = std::find_if(run, keys.end(), [&](const Key& key) { return key.head != run->head; });
-    if (end - run > 1) std::sort(run, end, Before);
+    if (end - run > 1) std::sort(run, end, BeforeInRun);
     run = end;
   }
 }
@@ -94,6 +96,9 @@ class CRuleTrieBuilder {
   void Build(std::vector<Key>& keys) {
     SortKeys(keys);
     m_cells.reserve(2 * keys.size() + kBlock);  // what modes of words take, about
+    // As many as the cells will likely be, so that growing it with them
+    // seldom moves it.
+    m_index.m_recordOfNode.reserve(m_cells.capacity());
     AddBlock();
     Claim(CRuleIndex::kRoot, CRuleIndex::kNoParent);
     m_stack.push_back({0, keys.size(), 0, CRuleIndex::kRoot});
@@ -207,8 +212,8 @@ class CRuleTrieBuilder {
 
   // The free cells of the open blocks, in a ring. The open blocks follow
   // each other, so that a cell's links go by its index modulo theirs.
-  std::uint32_t& Next(std::uint32_t cell) { return m_next[cell % m_next.size()]; }
-  std::uint32_t& Previous(std::uint32_t cell) { return m_previous[cell % m_previous.size()]; }
+  std::uint32_t& Next(std::uint32_t cell) { return m_next[cell % kRingCells]; }
+  std::uint32_t& Previous(std::uint32_t cell) { return m_previous[cell % kRingCells]; }
   void Link(std::uint32_t cell) {
     if (m_nFree == kNone) {
       Next(cell) = Previous(cell) = m_nFree = cell;
@@ -233,8 +238,10 @@ class CRuleTrieBuilder {
   CRuleIndex& m_index;
   std::vector<CRuleIndex::Cell>& m_cells;
   std::vector<std::pair<std::uint32_t, std::uint32_t>>& m_laterRules;
-  std::vector<std::uint32_t> m_next = std::vector<std::uint32_t>(kOpenBlocks * kBlock);
-  std::vector<std::uint32_t> m_previous = std::vector<std::uint32_t>(kOpenBlocks * kBlock);
+  // Of a fixed size, a power of two, so that a cell's place is a mask.
+  static constexpr std::uint32_t kRingCells = kOpenBlocks * kBlock;
+  std::array<std::uint32_t, kRingCells> m_next;
+  std::array<std::uint32_t, kRingCells> m_previous;
   std::uint32_t m_nFree = kNone;  // a free cell of the open blocks, or kNone
   std::uint32_t m_nFirstOpenBlock = 0;
   std::vector<Node> m_stack;
@@ -244,33 +251,41 @@ class CRuleTrieBuilder {
 
 CRuleIndex::CRuleIndex(const std::vector<CModeRule>& rules) {
   if (rules.size() <= kRulesTriedInTurn) return;
-  WriteRecords(rules);
-  // The patterns as the records have them, close together.
+  const std::size_t records = WriteRecords(rules);
+  // The patterns as the records have them, close together, read in one
+  // sweep of the records rather than another of the rules.
   std::vector<Key> keys;
-  keys.reserve(rules.size());
-  for (std::size_t r = 0; r < rules.size(); ++r) {
-    if (rules[r].GetTexts().empty()) continue;
-    const std::uint32_t record = m_recordOfRule[r];
-    keys.push_back(
-        KeyOf(std::string_view(Pattern(record), Head(record).patternLength), static_cast<std::uint32_t>(r), record));
+  keys.reserve(records);
+  const std::size_t units = m_records.size() / kRecordUnit;
+  for (std::size_t record = 0; record < units;) {
+    const RecordHead head = Head(static_cast<std::uint32_t>(record));
+    keys.push_back(KeyOf(std::string_view(Pattern(static_cast<std::uint32_t>(record)), head.patternLength), head.rule,
+                         static_cast<std::uint32_t>(record)));
+    record += RecordUnits(head.patternLength, head.firstLength);
   }
   CRuleTrieBuilder(*this).Build(keys);
 }
 
-void CRuleIndex::WriteRecords(const std::vector<CModeRule>& rules) {
+std::size_t CRuleIndex::RecordUnits(std::size_t patternLength, std::size_t firstLength) {
+  return (sizeof(RecordHead) + patternLength + firstLength + kRecordUnit - 1) / kRecordUnit;
+}
+
+std::size_t CRuleIndex::WriteRecords(const std::vector<CModeRule>& rules) {
   // More than the index can number, or a text longer than it can measure:
   // as much as memory could not hold.
   const auto check = [](bool fits) {
     if (!fits) throw std::bad_alloc();
   };
   std::size_t units = 0;
+  std::size_t records = 0;
   std::size_t later = 0;
   std::size_t laterBytes = 0;
   for (const CModeRule& rule : rules) {
-    const std::vector<std::string>& texts = rule.GetTexts();
+    const CRuleArray<std::string> texts = rule.GetTexts();
     if (texts.empty()) continue;
     check(texts[0].size() <= UINT32_MAX && rule.GetPattern().size() <= UINT32_MAX);
-    units += (sizeof(RecordHead) + rule.GetPattern().size() + texts[0].size() + kRecordUnit - 1) / kRecordUnit;
+    units += RecordUnits(rule.GetPattern().size(), texts[0].size());
+    ++records;
     later += texts.size() - 1;
     for (std::size_t k = 1; k < texts.size(); ++k) laterBytes += texts[k].size();
   }
@@ -280,9 +295,9 @@ void CRuleIndex::WriteRecords(const std::vector<CModeRule>& rules) {
   m_laterTexts.reserve(laterBytes);
   m_recordOfRule.assign(rules.size(), 0);
   for (std::size_t r = 0; r < rules.size(); ++r) {
-    const std::vector<std::string>& texts = rules[r].GetTexts();
+    const CRuleArray<std::string> texts = rules[r].GetTexts();
     if (texts.empty()) continue;
-    const std::vector<std::int32_t>& actions = rules[r].GetActions();
+    const CRuleArray<std::int32_t> actions = rules[r].GetActions();
     const std::string& pattern = rules[r].GetPattern();
     m_recordOfRule[r] = static_cast<std::uint32_t>(m_records.size() / kRecordUnit);
     const RecordHead head{static_cast<std::uint32_t>(r),
@@ -301,6 +316,7 @@ void CRuleIndex::WriteRecords(const std::vector<CModeRule>& rules) {
       m_laterTexts += texts[k];
     }
   }
+  return records;
 }
 
 std::uint32_t CRuleIndex::LaterRule(std::uint32_t state, std::uint32_t untried) const {

@@ -216,7 +216,12 @@ class CRuleIndex {
   // The first rule from `untried` on of the pattern of node `state`, whose
   // first rule comes before `untried`.
   std::uint32_t LaterRule(std::uint32_t state, std::uint32_t untried) const;
-  void WriteRecords(const std::vector<CModeRule>& rules);
+  // The units of the record of a rule whose pattern and first text are
+  // this long.
+  static std::size_t RecordUnits(std::size_t patternLength, std::size_t firstLength);
+  // Writes the record of every rule with alternatives, in rule order, and
+  // returns how many.
+  std::size_t WriteRecords(const std::vector<CModeRule>& rules);
 
   std::vector<Cell> m_cells;  // none: every rule is tried in turn
   // The record of the first rule of a node that ends a pattern and is no

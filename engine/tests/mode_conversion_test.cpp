@@ -51,6 +51,31 @@ TEST(ConvertMode, InItsOwnEncodingAModeStaysAsItIsButForPiecesOfUtf8Characters) 
   EXPECT_EQ(emptied.mode.GetRules()[1].GetTexts()[0], "（笑）");
 }
 
+// A character cut in two between a pattern and its text, or between two
+// texts of a rule, is no character, in a mode of a few rules and in one of
+// many (whose strings are checked many at a time): wherever the rule stands,
+// it alone is left out.
+TEST(ConvertMode, InUtf8ACharacterSplitBetweenTwoStringsIsNoCharacter) {
+  const std::vector<std::vector<std::string>> splits = {
+      {"r x\xE3\x81 \x82y"},                // あ: two bytes end the pattern, one begins the text
+      {"b x \xE3\x81", "a x \x82\xE3\x81\x82"},  // the same across the two texts of a rule
+  };
+  for (const std::size_t before : {std::size_t{0}, std::size_t{3}, std::size_t{4000}}) {
+    for (const std::vector<std::string>& split : splits) {
+      std::vector<std::string> lines;
+      for (std::size_t i = 0; i < before; ++i) lines.push_back("r い" + std::to_string(i) + " うえおかきくけこ");
+      lines.insert(lines.end(), split.begin(), split.end());
+      lines.push_back("r 。 ！");
+      const CModeForEncoding converted = ConvertMode(ModeOfLines(CTextEncoding::kUtf8, lines), CTextEncoding::kUtf8);
+      std::vector<int> leftOut;
+      for (std::size_t k = 0; k < split.size(); ++k) leftOut.push_back(static_cast<int>(before + k + 1));
+      EXPECT_EQ(converted.leftOutLines, leftOut) << before << " rules before " << split[0];
+      ASSERT_EQ(converted.mode.GetRules().size(), before + 1) << before << " rules before " << split[0];
+      EXPECT_EQ(converted.mode.GetRules().back().GetPattern(), "。");
+    }
+  }
+}
+
 TEST(ConvertMode, ARuleWithoutAFormInTheTargetIsLeftOutWhole) {
   const CMode utf8 = ModeOfLines(CTextEncoding::kUtf8, {
                                                       "r ます。 ません。",

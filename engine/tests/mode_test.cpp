@@ -56,4 +56,27 @@ TEST(Mode, ACopyKeepsItsRulesWhicheverOfThemChanges) {
   EXPECT_EQ(before.FindRule("c"), 2);
 }
 
+// A copy made after its source looked rules up, and one assigned over a mode
+// that had: each finds its own rules, old and new.
+TEST(Mode, ACopyOfAModeThatLookedRulesUpFindsItsOwnRules) {
+  CMode original;
+  original.ClearRules();
+  for (int i = 0; i < 40; ++i) original.AppendRule(RuleOf("p" + std::to_string(i), "x"));
+  ASSERT_EQ(original.FindRule("p7"), 7);
+  CMode copy = original;
+  copy.AppendRule(RuleOf("q", "y"));
+  original.AppendRule(RuleOf("r", "z"));
+  EXPECT_EQ(copy.FindRule("p39"), 39);
+  EXPECT_EQ(copy.FindRule("q"), 40);
+  EXPECT_EQ(copy.FindRule("r"), -1);
+  EXPECT_EQ(original.FindRule("r"), 40);
+  EXPECT_EQ(original.FindRule("q"), -1);
+
+  CMode assigned;
+  ASSERT_GE(assigned.FindRule("\x81\x42"), 0);  // the built-in 。
+  assigned = copy;
+  EXPECT_EQ(assigned.FindRule("q"), 40);
+  EXPECT_EQ(assigned.FindRule("\x81\x42"), -1);
+}
+
 }  // namespace
