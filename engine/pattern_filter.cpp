@@ -421,12 +421,12 @@ bool CCandidateScanner::LoadPairBlock(std::size_t from) {
 
 std::uint64_t CCandidateScanner::KeyHits(const char* data) {
   const CPrefixKeys& keys = *m_filter.m_keys;
-  if (!keys.HasSecondLook()) return keys.Hits(data, m_nBlockSize, m_bWide);
+  const std::uint64_t first = keys.Hits(data, m_nBlockSize, m_bWide);
+  if (!keys.HasSecondLook()) return first;
   if (m_nBlocksUnlooked > 0) {
     --m_nBlocksUnlooked;
-    return keys.Hits(data, m_nBlockSize, m_bWide, /*secondLook=*/false);
+    return first;
   }
-  const std::uint64_t first = keys.Hits(data, m_nBlockSize, m_bWide, /*secondLook=*/false);
   const std::uint64_t kept = keys.SecondLook(data, first);
   m_nLooked += static_cast<std::size_t>(std::popcount(first));
   m_nKept += static_cast<std::size_t>(std::popcount(kept));

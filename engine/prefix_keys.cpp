@@ -212,7 +212,7 @@ __attribute__((target("avx2"))) std::uint64_t Hits64(const char* data, const std
 }  // namespace
 #endif
 
-std::uint64_t CPrefixKeys::Hits(const char* data, std::size_t count, bool wide, bool secondLook) const {
+std::uint64_t CPrefixKeys::Hits(const char* data, std::size_t count, bool wide) const {
   std::uint64_t hits = 0;
 #if QUIPSTER_X86_VECTORS
   if (wide && count == 64) {
@@ -227,5 +227,5 @@ std::uint64_t CPrefixKeys::Hits(const char* data, std::size_t count, bool wide, 
       for (std::size_t i = 0; i < count; ++i) hits |= Bit(m_shortPairs.data(), PairAt(data + i)) << i;
     }
   }
-  return secondLook && m_nLongKeyLength != 0 ? SecondLook(data, hits) : hits;
+  return hits;
 }

@@ -42,9 +42,8 @@ class CPrefixKeys {
 
   // Bit i: position i of `data` passes, for i below `count` (at most 64).
   // Reads data[0 .. count + kReach). `wide`: the processor has 256-bit
-  // vectors. `secondLook`: with one, it is taken (without, more positions
-  // pass, and the same ones do with the positions they pass).
-  std::uint64_t Hits(const char* data, std::size_t count, bool wide, bool secondLook = true) const;
+  // vectors. The first look only: SecondLook takes the second.
+  std::uint64_t Hits(const char* data, std::size_t count, bool wide) const;
 
   // Whether the keys have a second look (a mode of many patterns), and
   // the hits of the first look (`hits`, of positions from `data` on, as
